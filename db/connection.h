@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+class TADOQuery;
+
+// The one connection to a label database file. The connection string names the
+// file and the database password:
+//   "Provider=...;Data Source=<file>;Mode=ReadWrite;Jet OLEDB:Database Password=<pw>; ..."
+// A file that is no database of this kind, a damaged file or a wrong password makes
+// Open fail with a clear message and leaves the file untouched.
+class TADOConnection
+{
+public:
+    TADOConnection();
+    ~TADOConnection();
+    TADOConnection(const TADOConnection &) = delete;
+    TADOConnection &operator=(const TADOConnection &) = delete;
+
+    const QString &ConnectionString() const;
+    // Only while closed; throws otherwise.
+    void SetConnectionString(const QString &connectionString);
+
+    bool Connected() const;
+    // false closes the connection with every query on it.
+    void SetConnected(bool connected);
+    void Open();
+    void Close();
+
+    // The file named by the connection string ("Data Source").
+    QString DataSource() const;
+
+    // Makes a new, empty database file of this kind carrying the password. Refuses to
+    // overwrite an existing file.
+    static void CreateDatabase(const QString &fileName, const QString &password);
+
+    // Runs one statement without rows (in one transaction); returns the rows changed.
+    int Execute(const QString &statement);
+
+    // For the layer's own queries.
+    sqlite3 *Handle() const;
+    void RegisterQuery(TADOQuery *query);
+    void UnregisterQuery(TADOQuery *query);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

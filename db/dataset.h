@@ -1,0 +1,155 @@
+#pragma once
+
+#include "core/recordcursor.h"
+#include "db/field.h"
+
+#include <QFlags>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TDataSource;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+enum class TLocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };
+Q_DECLARE_FLAGS(TLocateOptions, TLocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TLocateOptions)
+
+using TDataSetNotifyEvent = std::function<void(class TDataSet &)>;
+
+// Stable identity of a row of the current result: valid until the data set closes
+// or reopens, unaffected by deletions of other rows. 0 is no bookmark.
+using TBookmark = quint64;
+
+// A data set with a static cursor: opening reads the whole result; the current row
+// can be browsed, edited, appended, posted, cancelled and deleted. Subclasses say
+// where rows come from and where posted rows and deletions go.
+//
+// Handlers are plain members so that callers can read, detach and restore them.
+class TDataSet : public RecordCursor
+{
+public:
+    TDataSet();
+    ~TDataSet() override;
+    TDataSet(const TDataSet &) = delete;
+    TDataSet &operator=(const TDataSet &) = delete;
+
+    TDataSetNotifyEvent BeforeOpen;
+    TDataSetNotifyEvent BeforeInsert;
+    TDataSetNotifyEvent AfterInsert;
+    TDataSetNotifyEvent BeforePost;
+
+    bool Active() const;
+    void SetActive(bool active);
+    // Fires BeforeOpen, reads the result, makes the first row current.
+    void Open();
+    // Discards an unposted row; drops every bookmark.
+    void Close();
+
+    TDataSetState State() const;
+    bool IsEmpty() const;
+    int RecordCount() const;
+    // 1-based position of the current row; 0 when there is none.
+    int RecNo() const;
+    void SetRecNo(int recNo);
+    bool Eof() const override;
+    bool Bof() const;
+
+    // Moving ends the editing of the current row as Append does.
+    void First() override;
+    void Next() override;
+    void Prior();
+    void Last();
+
+    // Does nothing while editing or inserting; on an empty data set inserts instead
+    // (insert handlers included).
+    void Edit();
+    // Ends the editing of the current row (posted when modified, else cancelled),
+    // fires BeforeInsert (which may stop it by throwing), adds an empty row in
+    // dsInsert, fires AfterInsert.
+    void Append();
+    // Fires BeforePost, stores the row; it stays current with its automatic key
+    // readable. On failure the row stays in editing and nothing is stored.
+    void Post();
+    void Cancel();
+    // Removes the current row from the store at once.
+    void Delete();
+    // True while the row being edited or inserted has changed values.
+    bool Modified() const;
+
+    int FieldCount() const;
+    TField &Fields(int index);
+    const TField &Fields(int index) const;
+    // Names match regardless of letter case; FindField gives null, FieldByName throws.
+    TField *FindField(const QString &name);
+    const TField *FindField(const QString &name) const;
+    TField &FieldByName(const QString &name);
+    const TField &FieldByName(const QString &name) const;
+
+    // Makes the first row whose field equals the value current and yields true, or
+    // yields false and moves nothing. An integer field matches exactly; text fields
+    // honour the options.
+    bool Locate(const QString &keyField, const QVariant &value, TLocateOptions options);
+
+    TBookmark GetBookmark() const;
+    bool BookmarkValid(TBookmark bookmark) const;
+    // Throws when the bookmark no longer names a row.
+    void GotoBookmark(TBookmark bookmark);
+    // Negative, zero or positive by the rows' order in the data set.
+    int CompareBookmarks(TBookmark a, TBookmark b) const;
+
+    // Nesting: bound controls follow the data set again when every disabling is undone.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const;
+
+    // Reading any row without moving the cursor (for grids). row is 0-based.
+    // Values as TField::AsVariant gives them.
+    QVariant ValueAt(int row, int field) const;
+    TBookmark BookmarkAt(int row) const;
+
+    // RecordCursor
+    bool HasField(const QString &name) const override;
+    QVariant FieldValue(const QString &name) const override;
+
+    // Data sources register themselves.
+    void AttachDataSource(TDataSource *source);
+    void DetachDataSource(TDataSource *source);
+
+    // Used by TField.
+    QVariant CurrentValue(int field) const;
+    void SetCurrentValue(int field, const QVariant &value);
+
+protected:
+    struct FieldDef
+    {
+        QString name;
+        TFieldType type = TFieldType::ftString;
+        int size = 0;
+    };
+    struct Row
+    {
+        TBookmark bookmark = 0;
+        std::vector<QVariant> values;
+    };
+
+    // Reads the definitions and rows of the result.
+    virtual void InternalOpen(std::vector<FieldDef> &fields, std::vector<Row> &rows) = 0;
+    virtual void InternalClose() {}
+    // Stores a posted row: an appended one (inserted true) receives its automatic key
+    // into `row`; an edited one is written back from `original` to `row`. Throws on
+    // failure, leaving the store unchanged.
+    virtual void InternalPost(Row &row, const Row *original, bool inserted) = 0;
+    virtual void InternalDelete(const Row &row) = 0;
+
+    TBookmark NewBookmark();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
