@@ -10,6 +10,8 @@ function(plombinki_gtest name)
   add_executable(${name} ${T_SOURCES})
   plombinki_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+  # One CTest entry per executable: nothing runs at build time, and GUI tests get the
+  # offscreen platform whatever the machine has.
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
 endfunction()
