@@ -1,0 +1,210 @@
+#include "app/mainwindow.h"
+
+#include "app/toolbar.h"
+#include "app/forms.h"
+#include "core/codepage.h"
+#include "platform/errorreport.h"
+#include "platform/helpviewer.h"
+#include "platform/messagebox.h"
+#include "platform/webpage.h"
+#include "store/database.h"
+#include "store/settings.h"
+#include "widgets/dbgrid.h"
+#include "widgets/dbnavigator.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const int HelpContextMain = 1001;
+
+QFont windowFont()
+{
+    // Tahoma is not on Linux: DejaVu Sans (installed with the program) at the same
+    // pixel height, else the system font.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    if (!QFontDatabase::families().contains(font.family()))
+        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(12);
+    return font;
+}
+
+} // namespace
+
+TAppForm::TAppForm(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("AppForm"));
+    setWindowTitle(QStringLiteral("Plombinki Elektryczne"));
+    setFont(windowFont());
+    resize(1095, 697);
+
+    createActions();
+    createMenus();
+    createToolBar();
+    createSearchPanel();
+    createGrid();
+    createStatusBar();
+
+    auto *client = new QWidget(this);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(MainToolBar);
+    layout->addWidget(SearchPanel);
+    layout->addWidget(ControlGrid, 1);
+    setCentralWidget(client);
+
+    ProgramSettings = std::make_unique<TSettings>();
+    ProgramSettings->LoadFromRegistry();
+    ProgramTitle = QStringLiteral("Plombinki Elektryczne");
+    ProgramVersion = QStringLiteral("8.22.2022");
+}
+
+TAppForm::~TAppForm() = default;
+
+QString TAppForm::WebPageAddress()
+{
+    return QStringLiteral("https://plombinki.pl");
+}
+
+void TAppForm::BindDataModule(TDataProt *dataModule)
+{
+    TDataSource *source = dataModule ? &dataModule->ControlSrc : nullptr;
+    ControlGrid->SetDataSource(source);
+    ControlsDBNavigator->SetDataSource(source);
+}
+
+bool TAppForm::connected() const
+{
+    return DataProt && DataProt->ADOConnection.Connected();
+}
+
+void TAppForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // After the show has been handled, so that the window is up under the message.
+    QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
+}
+
+void TAppForm::FormShow()
+{
+    UpdateConnectionState();
+    if (ControlGrid->isEnabled() && ControlGrid->isVisible())
+        ControlGrid->setFocus();
+}
+
+void TAppForm::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    try {
+        FormCloseQuery(canClose);
+    } catch (...) {
+        // The settings could not be written: say so, but let the user leave; keeping
+        // the window open would refuse every later close the same way.
+        ShowErrorReport(std::current_exception(), ProgramTitle);
+    }
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TAppForm::FormCloseQuery(bool &)
+{
+    ProgramSettings->SaveToRegistry();
+}
+
+void TAppForm::ShowConnectionMessage()
+{
+    MessageBox(QStringLiteral("Brak połączenia z bazą danych."), ProgramTitle, MB_OK | MB_ICONERROR);
+}
+
+bool TAppForm::CheckConnection()
+{
+    if (connected())
+        return true;
+    ShowConnectionMessage();
+    return false;
+}
+
+void TAppForm::UpdateConnectionState()
+{
+    const bool open = connected();
+    for (QAction *action : {AddEmptyAction, AddCopyAction, AddFromProtAction, PrintPreviewAction, DeleteAction,
+                            AddFromObjAction, EditDetailsAction})
+        action->setEnabled(open);
+    QString caption = open ? fromAnsi(toAnsi(QStringLiteral("Baza danych: ")) + ProgramSettings->DataFile)
+                           : QStringLiteral("Brak połączenia z bazą danych!");
+    DataBaseNameBtn->setText(caption.replace(u'&', QStringLiteral("&&")));
+    if (!open)
+        ShowConnectionMessage();
+}
+
+void TAppForm::FilesExitActionExecute()
+{
+    close();
+}
+
+void TAppForm::DataBaseNameBtnClick()
+{
+    SettingsAction->trigger();
+}
+
+void TAppForm::HelpActionExecute()
+{
+    ShowHelpContext(HelpContextMain, ProgramTitle);
+}
+
+void TAppForm::HelpOpenWebActionExecute()
+{
+    OpenWebPage(WebPageAddress(), ProgramTitle);
+}
+
+// Operations of the windows still to come. The add operations and printing begin
+// with the connection guard.
+
+void TAppForm::AddEmptyActionExecute()
+{
+    if (!CheckConnection())
+        return;
+}
+
+void TAppForm::EditDetailsActionExecute() {}
+
+void TAppForm::AddCopyActionExecute()
+{
+    if (!CheckConnection())
+        return;
+}
+
+void TAppForm::AddFromProtActionExecute()
+{
+    if (!CheckConnection())
+        return;
+}
+
+void TAppForm::AddFromObjActionExecute()
+{
+    if (!CheckConnection())
+        return;
+}
+
+void TAppForm::Next6MonthsActionExecute() {}
+void TAppForm::Next1YearActionExecute() {}
+void TAppForm::Next5YearActionExecute() {}
+
+void TAppForm::PrintPreviewActionExecute()
+{
+    if (!CheckConnection())
+        return;
+}
+
+void TAppForm::SettingsActionExecute() {}
+void TAppForm::AboutActionExecute() {}

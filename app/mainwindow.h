@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class TDataProt;
+class TDBGrid;
+class TDBNavigator;
+class TSettings;
+class TToolBar;
+class TToolButton;
+enum class TNavigateBtn;
+
+// The main window: the label register with its search panel, the tool bar, the menus
+// and the status bar with the record navigator and the database button. Holds what
+// the whole program shares: the settings, the program title and version.
+//
+// Its components are public, as the program's other windows and the tests reach them.
+class TAppForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TAppForm(QWidget *parent = nullptr);
+    ~TAppForm() override;
+
+    // Actions, in their list's order.
+    QAction *FilesExitAction;
+    QAction *AboutAction;
+    QAction *PrintPreviewAction;
+    QAction *PreviewAction;
+    QAction *AddFromProtAction;
+    QAction *AddFromObjAction;
+    QAction *AddEmptyAction;
+    QAction *AddCopyAction;
+    QAction *SettingsAction;
+    QAction *EditDetailsAction;
+    QAction *DeleteAction;
+    QAction *Next6MonthsAction;
+    QAction *Next1YearAction;
+    QAction *Next5YearAction;
+    QAction *HelpAction;
+    QAction *HelpOpenWebAction;
+
+    QMenu *MMenuFiles;
+    QMenu *MMenuNew;
+    QMenu *MMenuHelp;
+    QMenu *MainPopupMenu;
+
+    TToolBar *MainToolBar;
+    TToolButton *SelectProtToolButton;
+    TToolButton *SelectObjToolButton;
+
+    QFrame *SearchPanel;
+    QLabel *SearchLabel;
+    QLineEdit *ControlSearchEdit;
+    QPushButton *RemoveFilterBtn;
+
+    TDBGrid *ControlGrid;
+
+    QStatusBar *ElStatusBar1;
+    TDBNavigator *ControlsDBNavigator;
+    QPushButton *DataBaseNameBtn;
+
+    // Own fields.
+    std::unique_ptr<TSettings> ProgramSettings;
+    QString ProgramTitle;
+    QString ProgramVersion;
+
+    // The web page of the program.
+    static QString WebPageAddress();
+
+    // Binds the grid and the navigator to the data module's label data source (null:
+    // unbinds them before the data module goes).
+    void BindDataModule(TDataProt *dataModule);
+
+    // Window.
+    void FormShow();
+    void FormCloseQuery(bool &CanClose);
+    void UpdateConnectionState();
+    void FilesExitActionExecute();
+    void DataBaseNameBtnClick();
+    void HelpActionExecute();
+    void HelpOpenWebActionExecute();
+
+    // Label register.
+    void ProtGridTitleClick(int column);
+    void ControlSearchEditKeyDown(int &key, Qt::KeyboardModifiers shift);
+    void RemoveFilterBtnClick();
+    void SearchPanelResize();
+    void ControlGridKeyDown(int &key, Qt::KeyboardModifiers shift);
+    void ControlGridDblClick();
+    void ControlGridColEnter();
+    void DeleteActionExecute();
+    void ControlsDBNavigatorBeforeNavBtnAction(TNavigateBtn button);
+
+    // Adding and editing labels. The register's keys and double-click call the two
+    // operations directly; they are virtual so that tests can watch that routing.
+    virtual void AddEmptyActionExecute();
+    virtual void EditDetailsActionExecute();
+    void AddCopyActionExecute();
+    void AddFromProtActionExecute();
+    void AddFromObjActionExecute();
+    void Next6MonthsActionExecute();
+    void Next1YearActionExecute();
+    void Next5YearActionExecute();
+    void PrintPreviewActionExecute();
+    void SettingsActionExecute();
+    void AboutActionExecute();
+
+    // The guard of the add operations and printing: false, after the connection
+    // message, when the database is not connected.
+    bool CheckConnection();
+    // "Brak połączenia z bazą danych." with the error icon.
+    void ShowConnectionMessage();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createSearchPanel();
+    void createGrid();
+    void createStatusBar();
+    bool connected() const;
+    void reopenRegister();
+
+    bool m_shown = false;
+};
