@@ -150,6 +150,10 @@ protected:
     TBookmark NewBookmark();
 
 private:
+    void CheckBrowseModeInternal();
+    void NotifyScrolledInternal();
+    void NotifyStateInternal();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -1,0 +1,313 @@
+#include "db/field.h"
+
+#include "db/cell.h"
+#include "db/dataset.h"
+#include "db/error.h"
+#include "db/values.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace db::cell {
+
+QVariant toVariant(const QVariant &cell, TFieldType type)
+{
+    if (!cell.isValid())
+        return {};
+    switch (cell.typeId()) {
+    case QMetaType::LongLong:
+        if (type == TFieldType::ftDateTime)
+            return dates::toQDateTime(TDateTime(cell.toLongLong()));
+        if (type == TFieldType::ftString)
+            return QString::number(cell.toLongLong());
+        if (type == TFieldType::ftFloat)
+            return double(cell.toLongLong());
+        return cell;
+    case QMetaType::Double:
+        if (type == TFieldType::ftDateTime)
+            return dates::toQDateTime(cell.toDouble());
+        if (type == TFieldType::ftString)
+            return toString(cell, TFieldType::ftFloat);
+        return cell;
+    default:
+        return cell;
+    }
+}
+
+QString toString(const QVariant &cell, TFieldType type)
+{
+    if (!cell.isValid())
+        return {};
+    switch (cell.typeId()) {
+    case QMetaType::QString:
+        return cell.toString();
+    case QMetaType::LongLong:
+        if (type == TFieldType::ftDateTime)
+            return values::displayText(TDateTime(cell.toLongLong()));
+        return QString::number(cell.toLongLong());
+    case QMetaType::Double:
+        if (type == TFieldType::ftDateTime)
+            return values::displayText(cell.toDouble());
+        return QLocale(QLocale::Polish).toString(cell.toDouble(), 'g', 15).remove(QChar(0xA0));
+    default:
+        return cell.toString();
+    }
+}
+
+} // namespace db::cell
+
+namespace {
+
+constexpr qint64 int32Min = std::numeric_limits<qint32>::min();
+constexpr qint64 int32Max = std::numeric_limits<qint32>::max();
+
+EDatabaseError conversionError(const QString &text, const QString &what, const QString &field)
+{
+    return EDatabaseError(u"„%1” nie jest %2 (pole „%3”)."_s.arg(text, what, field));
+}
+
+EDatabaseError rangeError(const QString &value, const QString &field)
+{
+    return EDatabaseError(
+        u"Wartość %1 pola „%2” wykracza poza zakres liczb całkowitych (od -2147483648 do 2147483647)."_s.arg(value, field));
+}
+
+} // namespace
+
+TField::TField(TDataSet &dataSet, int index, QString name, TFieldType type, int size)
+    : m_dataSet(dataSet), m_index(index), m_name(std::move(name)), m_type(type), m_size(size)
+{
+}
+
+bool TField::IsNull() const
+{
+    return !m_dataSet.CurrentValue(m_index).isValid();
+}
+
+void TField::Clear()
+{
+    SetAsVariant(QVariant());
+}
+
+QString TField::AsString() const
+{
+    return db::cell::toString(m_dataSet.CurrentValue(m_index), m_type);
+}
+
+qint32 TField::AsInteger() const
+{
+    const QVariant cell = m_dataSet.CurrentValue(m_index);
+    if (!cell.isValid())
+        return 0;
+    qint64 value = 0;
+    switch (cell.typeId()) {
+    case QMetaType::LongLong:
+        value = cell.toLongLong();
+        break;
+    case QMetaType::Double: {
+        const double d = m_type == TFieldType::ftDateTime ? std::trunc(cell.toDouble()) : std::round(cell.toDouble());
+        if (!(d >= double(int32Min) && d <= double(int32Max)))
+            throw rangeError(AsString(), m_name);
+        return qint32(d);
+    }
+    default: {
+        const QString text = cell.toString();
+        if (text.trimmed().isEmpty())
+            return 0;
+        const auto parsed = db::values::parseInteger(text);
+        if (!parsed)
+            throw conversionError(text, u"poprawną liczbą całkowitą"_s, m_name);
+        value = *parsed;
+    }
+    }
+    if (value < int32Min || value > int32Max)
+        throw rangeError(QString::number(value), m_name);
+    return qint32(value);
+}
+
+TDateTime TField::AsDateTime() const
+{
+    const QVariant cell = m_dataSet.CurrentValue(m_index);
+    if (!cell.isValid())
+        return 0;
+    switch (cell.typeId()) {
+    case QMetaType::LongLong:
+        return TDateTime(cell.toLongLong());
+    case QMetaType::Double:
+        return cell.toDouble();
+    default: {
+        const QString text = cell.toString();
+        if (text.trimmed().isEmpty())
+            return 0;
+        const auto parsed = db::values::parseDateTime(text);
+        if (!parsed)
+            throw conversionError(text, u"poprawną datą"_s, m_name);
+        return *parsed;
+    }
+    }
+}
+
+QVariant TField::AsVariant() const
+{
+    return db::cell::toVariant(m_dataSet.CurrentValue(m_index), m_type);
+}
+
+void TField::SetAsString(const QString &value)
+{
+    switch (m_type) {
+    case TFieldType::ftString:
+        m_dataSet.SetCurrentValue(m_index, value);
+        return;
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftInteger: {
+        if (value.trimmed().isEmpty()) {
+            m_dataSet.SetCurrentValue(m_index, QVariant());
+            return;
+        }
+        const auto parsed = db::values::parseInteger(value);
+        if (!parsed)
+            throw conversionError(value, u"poprawną liczbą całkowitą"_s, m_name);
+        if (*parsed < int32Min || *parsed > int32Max)
+            throw rangeError(value.trimmed(), m_name);
+        m_dataSet.SetCurrentValue(m_index, QVariant(qint64(*parsed)));
+        return;
+    }
+    case TFieldType::ftFloat: {
+        if (value.trimmed().isEmpty()) {
+            m_dataSet.SetCurrentValue(m_index, QVariant());
+            return;
+        }
+        const auto parsed = db::values::parseFloat(value);
+        if (!parsed)
+            throw conversionError(value, u"poprawną liczbą"_s, m_name);
+        m_dataSet.SetCurrentValue(m_index, QVariant(*parsed));
+        return;
+    }
+    case TFieldType::ftDateTime: {
+        if (value.trimmed().isEmpty()) {
+            m_dataSet.SetCurrentValue(m_index, QVariant());
+            return;
+        }
+        const auto parsed = db::values::parseDateTime(value);
+        if (!parsed)
+            throw conversionError(value, u"poprawną datą"_s, m_name);
+        m_dataSet.SetCurrentValue(m_index, QVariant(*parsed));
+        return;
+    }
+    }
+}
+
+void TField::SetAsInteger(qint32 value)
+{
+    switch (m_type) {
+    case TFieldType::ftString:
+        m_dataSet.SetCurrentValue(m_index, QString::number(value));
+        return;
+    case TFieldType::ftFloat:
+    case TFieldType::ftDateTime:
+        m_dataSet.SetCurrentValue(m_index, QVariant(double(value)));
+        return;
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftInteger:
+        m_dataSet.SetCurrentValue(m_index, QVariant(qint64(value)));
+        return;
+    }
+}
+
+void TField::SetAsDateTime(TDateTime value)
+{
+    switch (m_type) {
+    case TFieldType::ftString:
+        m_dataSet.SetCurrentValue(m_index, db::values::displayText(value));
+        return;
+    case TFieldType::ftFloat:
+    case TFieldType::ftDateTime:
+        m_dataSet.SetCurrentValue(m_index, QVariant(double(value)));
+        return;
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftInteger: {
+        const double days = std::trunc(value);
+        if (!(days >= double(int32Min) && days <= double(int32Max)))
+            throw rangeError(QString::number(days, 'f', 0), m_name);
+        m_dataSet.SetCurrentValue(m_index, QVariant(qint64(days)));
+        return;
+    }
+    }
+}
+
+void TField::SetAsVariant(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        m_dataSet.SetCurrentValue(m_index, QVariant());
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        SetAsString(value.toString());
+        return;
+    case QMetaType::QDateTime:
+        SetAsDateTime(dates::fromQDateTime(value.toDateTime()));
+        return;
+    case QMetaType::QDate:
+        SetAsDateTime(dates::fromQDate(value.toDate()));
+        return;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong: {
+        bool ok = false;
+        const qint64 v = value.toLongLong(&ok);
+        if (!ok)
+            throw rangeError(value.toString(), m_name);
+        switch (m_type) {
+        case TFieldType::ftString:
+            m_dataSet.SetCurrentValue(m_index, QString::number(v));
+            return;
+        case TFieldType::ftFloat:
+        case TFieldType::ftDateTime:
+            m_dataSet.SetCurrentValue(m_index, QVariant(double(v)));
+            return;
+        case TFieldType::ftAutoInc:
+        case TFieldType::ftInteger:
+            if (v < int32Min || v > int32Max)
+                throw rangeError(QString::number(v), m_name);
+            m_dataSet.SetCurrentValue(m_index, QVariant(v));
+            return;
+        }
+        return;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double v = value.toDouble();
+        switch (m_type) {
+        case TFieldType::ftString:
+            m_dataSet.SetCurrentValue(m_index, db::cell::toString(QVariant(v), TFieldType::ftFloat));
+            return;
+        case TFieldType::ftFloat:
+        case TFieldType::ftDateTime:
+            m_dataSet.SetCurrentValue(m_index, QVariant(v));
+            return;
+        case TFieldType::ftAutoInc:
+        case TFieldType::ftInteger: {
+            const double r = std::round(v);
+            if (!(r >= double(int32Min) && r <= double(int32Max)))
+                throw rangeError(QString::number(v), m_name);
+            m_dataSet.SetCurrentValue(m_index, QVariant(qint64(r)));
+            return;
+        }
+        }
+        return;
+    }
+    default:
+        SetAsString(value.toString());
+    }
+}

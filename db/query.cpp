@@ -1,0 +1,361 @@
+#include "db/query.h"
+
+#include "db/connection.h"
+#include "db/error.h"
+#include "db/jetsql.h"
+#include "db/sqlite.h"
+#include "db/values.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+using db::detail::Statement;
+using db::detail::Transaction;
+using db::jet::ColumnKind;
+
+namespace {
+
+QByteArray quoteName(const QByteArray &name)
+{
+    QByteArray quoted = name;
+    quoted.replace('"', "\"\"");
+    return '"' + quoted + '"';
+}
+
+} // namespace
+
+struct TADOQuery::Private
+{
+    explicit Private(TADOQuery *query) : sql([query] { query->Close(); }) {}
+
+    TADOConnection *connection = nullptr;
+    TStrings sql;
+    // Where posted rows go: the one table of the result and its key column;
+    // table empty when the result cannot be written back.
+    QByteArray table;
+    int keyColumn = -1;
+    std::vector<QByteArray> columnNames; // in the table; empty: not from it
+    std::vector<ColumnKind> kinds;
+
+    sqlite3 *db() const
+    {
+        if (!connection || !connection->Handle())
+            throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
+        return connection->Handle();
+    }
+    void bindCell(Statement &stmt, int index, const QVariant &cell, ColumnKind kind) const;
+    [[noreturn]] void readOnly() const
+    {
+        throw EDatabaseError(
+            u"Wyników tego zapytania nie można zmieniać: nie pochodzą z jednej tabeli wraz z jej kluczem."_s);
+    }
+};
+
+void TADOQuery::Private::bindCell(Statement &stmt, int index, const QVariant &cell, ColumnKind kind) const
+{
+    if (!cell.isValid()) {
+        stmt.bindNull(index);
+        return;
+    }
+    switch (cell.typeId()) {
+    case QMetaType::LongLong:
+        if (kind == ColumnKind::DateTime)
+            stmt.bind(index, db::values::isoText(TDateTime(cell.toLongLong())));
+        else
+            stmt.bind(index, cell.toLongLong());
+        return;
+    case QMetaType::Double:
+        if (kind == ColumnKind::DateTime)
+            stmt.bind(index, db::values::isoText(cell.toDouble()));
+        else
+            stmt.bind(index, cell.toDouble());
+        return;
+    default:
+        stmt.bind(index, cell.toString().toUtf8());
+    }
+}
+
+TADOQuery::TADOQuery(TADOConnection *connection) : d(std::make_unique<Private>(this))
+{
+    SetConnection(connection);
+}
+
+TADOQuery::~TADOQuery()
+{
+    if (d->connection)
+        d->connection->UnregisterQuery(this);
+}
+
+TADOConnection *TADOQuery::Connection() const
+{
+    return d->connection;
+}
+
+void TADOQuery::SetConnection(TADOConnection *connection)
+{
+    if (connection == d->connection)
+        return;
+    Close();
+    if (d->connection)
+        d->connection->UnregisterQuery(this);
+    d->connection = connection;
+    if (d->connection)
+        d->connection->RegisterQuery(this);
+}
+
+TStrings &TADOQuery::SQL()
+{
+    return d->sql;
+}
+
+const TStrings &TADOQuery::SQL() const
+{
+    return d->sql;
+}
+
+int TADOQuery::ExecSQL()
+{
+    if (!d->connection)
+        throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
+    if (!d->connection->Connected())
+        d->connection->Open();
+    return d->connection->Execute(d->sql.Text());
+}
+
+void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, std::vector<Row> &rows)
+{
+    if (!d->connection)
+        throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
+    if (!d->connection->Connected())
+        d->connection->Open();
+    sqlite3 *db = d->db();
+    Statement stmt(db, db::jet::translate(d->sql.Text()).toUtf8());
+    sqlite3_stmt *s = stmt.get();
+    const int columns = sqlite3_column_count(s);
+    if (columns == 0)
+        throw EDatabaseError(u"Polecenie SQL nie zwraca wierszy; nie można go otworzyć jako zapytania."_s);
+
+    d->table.clear();
+    d->keyColumn = -1;
+    d->columnNames.assign(std::size_t(columns), QByteArray());
+    d->kinds.assign(std::size_t(columns), ColumnKind::Other);
+    fields.resize(std::size_t(columns));
+
+    QByteArray table;
+    bool singleTable = true;
+    std::vector<bool> autoInc(std::size_t(columns), false);
+    for (int c = 0; c < columns; ++c) {
+        FieldDef &def = fields[std::size_t(c)];
+        def.name = QString::fromUtf8(sqlite3_column_name(s, c));
+        const db::jet::ColumnType type = db::jet::parseDeclaredType(sqlite3_column_decltype(s, c));
+        d->kinds[std::size_t(c)] = type.kind;
+        def.size = type.kind == ColumnKind::Text ? type.size : 0;
+        const char *columnTable = sqlite3_column_table_name(s, c);
+        const char *origin = sqlite3_column_origin_name(s, c);
+        const char *database = sqlite3_column_database_name(s, c);
+        if (columnTable && origin) {
+            if (table.isEmpty())
+                table = columnTable;
+            else if (table != columnTable)
+                singleTable = false;
+            if (database && qstrcmp(database, "main") != 0)
+                singleTable = false;
+            int notNull = 0, primaryKey = 0, autoIncrement = 0;
+            const char *declared = nullptr;
+            const char *collation = nullptr;
+            if (sqlite3_table_column_metadata(db, database, columnTable, origin, &declared, &collation, &notNull,
+                                              &primaryKey, &autoIncrement)
+                == SQLITE_OK) {
+                autoInc[std::size_t(c)] = autoIncrement != 0;
+                if (primaryKey && declared && qstricmp(declared, "INTEGER") == 0)
+                    d->keyColumn = d->keyColumn == -1 ? c : -2;
+            }
+            d->columnNames[std::size_t(c)] = origin;
+        }
+    }
+    // Two columns of one name (a join): the later ones carry their table's name.
+    for (int c = 1; c < columns; ++c)
+        for (int e = 0; e < c; ++e)
+            if (fields[std::size_t(c)].name.compare(fields[std::size_t(e)].name, Qt::CaseInsensitive) == 0) {
+                const char *columnTable = sqlite3_column_table_name(s, c);
+                fields[std::size_t(c)].name =
+                    QString::fromUtf8(columnTable ? columnTable : "") + u'.' + fields[std::size_t(c)].name;
+                break;
+            }
+    if (singleTable && !table.isEmpty() && d->keyColumn >= 0) {
+        // The key must be the table's only primary key column to be its row key.
+        Statement info(db, "SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0");
+        info.bind(1, table);
+        if (info.step() && sqlite3_column_int(info.get(), 0) == 1)
+            d->table = table;
+    }
+    if (d->table.isEmpty())
+        d->keyColumn = -1;
+
+    const std::vector<ColumnKind> &kinds = d->kinds;
+    while (stmt.step()) {
+        Row row;
+        row.values.resize(std::size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            QVariant &cell = row.values[std::size_t(c)];
+            switch (sqlite3_column_type(s, c)) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+                if (kinds[std::size_t(c)] == ColumnKind::DateTime)
+                    cell = QVariant(double(sqlite3_column_int64(s, c)));
+                else
+                    cell = QVariant(qint64(sqlite3_column_int64(s, c)));
+                break;
+            case SQLITE_FLOAT:
+                cell = QVariant(sqlite3_column_double(s, c));
+                break;
+            default: {
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
+                const int bytes = sqlite3_column_bytes(s, c);
+                if (kinds[std::size_t(c)] == ColumnKind::DateTime) {
+                    if (const auto date = db::values::parseIso(text, bytes)) {
+                        cell = QVariant(*date);
+                        break;
+                    }
+                }
+                cell = QVariant(QString::fromUtf8(text, bytes));
+            }
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+
+    for (int c = 0; c < columns; ++c) {
+        FieldDef &def = fields[std::size_t(c)];
+        switch (d->kinds[std::size_t(c)]) {
+        case ColumnKind::Integer:
+            def.type = autoInc[std::size_t(c)] ? TFieldType::ftAutoInc : TFieldType::ftInteger;
+            break;
+        case ColumnKind::Float:
+            def.type = TFieldType::ftFloat;
+            break;
+        case ColumnKind::DateTime:
+            def.type = TFieldType::ftDateTime;
+            break;
+        case ColumnKind::Text:
+            def.type = TFieldType::ftString;
+            break;
+        case ColumnKind::Other: {
+            // An expression: typed by its first value.
+            def.type = TFieldType::ftString;
+            for (const Row &row : rows) {
+                const QVariant &cell = row.values[std::size_t(c)];
+                if (!cell.isValid())
+                    continue;
+                if (cell.typeId() == QMetaType::LongLong) {
+                    def.type = TFieldType::ftInteger;
+                    d->kinds[std::size_t(c)] = ColumnKind::Integer;
+                } else if (cell.typeId() == QMetaType::Double) {
+                    def.type = TFieldType::ftFloat;
+                    d->kinds[std::size_t(c)] = ColumnKind::Float;
+                }
+                break;
+            }
+        }
+        }
+        if (def.type == TFieldType::ftString)
+            for (Row &row : rows) {
+                QVariant &cell = row.values[std::size_t(c)];
+                if (cell.isValid() && cell.typeId() != QMetaType::QString)
+                    cell = cell.toString();
+            }
+    }
+}
+
+void TADOQuery::InternalClose() {}
+
+void TADOQuery::InternalPost(Row &row, const Row *original, bool inserted)
+{
+    if (d->table.isEmpty())
+        d->readOnly();
+    sqlite3 *db = d->db();
+    const int columns = int(d->columnNames.size());
+    std::vector<int> written;
+    for (int c = 0; c < columns; ++c) {
+        if (d->columnNames[std::size_t(c)].isEmpty())
+            continue;
+        const QVariant &value = row.values[std::size_t(c)];
+        if (inserted ? value.isValid()
+                     : !(value.typeId() == original->values[std::size_t(c)].typeId()
+                         && value == original->values[std::size_t(c)]))
+            written.push_back(c);
+    }
+    // Expression columns cannot be stored; a change to one is refused rather
+    // than silently dropped.
+    for (int c = 0; c < columns; ++c)
+        if (d->columnNames[std::size_t(c)].isEmpty()) {
+            const QVariant &value = row.values[std::size_t(c)];
+            if (inserted ? value.isValid() : !(value == original->values[std::size_t(c)]))
+                d->readOnly();
+        }
+
+    QByteArray sql;
+    if (inserted) {
+        if (written.empty()) {
+            sql = "INSERT INTO " + quoteName(d->table) + " DEFAULT VALUES";
+        } else {
+            QByteArray names, marks;
+            for (int c : written) {
+                if (!names.isEmpty()) {
+                    names += ", ";
+                    marks += ", ";
+                }
+                names += quoteName(d->columnNames[std::size_t(c)]);
+                marks += '?';
+            }
+            sql = "INSERT INTO " + quoteName(d->table) + " (" + names + ") VALUES (" + marks + ")";
+        }
+    } else {
+        if (written.empty())
+            return;
+        if (!original->values[std::size_t(d->keyColumn)].isValid())
+            d->readOnly();
+        QByteArray sets;
+        for (int c : written) {
+            if (!sets.isEmpty())
+                sets += ", ";
+            sets += quoteName(d->columnNames[std::size_t(c)]) + " = ?";
+        }
+        sql = "UPDATE " + quoteName(d->table) + " SET " + sets + " WHERE "
+            + quoteName(d->columnNames[std::size_t(d->keyColumn)]) + " = ?";
+    }
+
+    Transaction transaction(db);
+    Statement stmt(db, sql);
+    int index = 1;
+    for (int c : written)
+        d->bindCell(stmt, index++, row.values[std::size_t(c)], d->kinds[std::size_t(c)]);
+    if (!inserted)
+        d->bindCell(stmt, index, original->values[std::size_t(d->keyColumn)], ColumnKind::Integer);
+    stmt.step();
+    if (sqlite3_changes(db) != 1)
+        throw EDatabaseError(u"Wiersza nie ma już w bazie danych: usunął go inny użytkownik lub program."_s);
+    const qint64 key = inserted ? sqlite3_last_insert_rowid(db) : 0;
+    stmt = Statement();
+    transaction.commit();
+    if (inserted)
+        row.values[std::size_t(d->keyColumn)] = QVariant(key);
+}
+
+void TADOQuery::InternalDelete(const Row &row)
+{
+    if (d->table.isEmpty())
+        d->readOnly();
+    const QVariant &key = row.values[std::size_t(d->keyColumn)];
+    if (!key.isValid())
+        d->readOnly();
+    sqlite3 *db = d->db();
+    Transaction transaction(db);
+    Statement stmt(db, "DELETE FROM " + quoteName(d->table) + " WHERE "
+                           + quoteName(d->columnNames[std::size_t(d->keyColumn)]) + " = ?");
+    d->bindCell(stmt, 1, key, ColumnKind::Integer);
+    stmt.step();
+    stmt = Statement();
+    transaction.commit();
+}

@@ -1,0 +1,174 @@
+#include "dbtestutil.h"
+
+#include "db/connectionstring.h"
+#include "db/error.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+using namespace dbtest;
+
+TEST(ConnectionString, PartsByKeyWithoutRegardToCaseAndBlanks)
+{
+    const auto info = db::parseConnectionString(connectionString(QStringLiteral("/tmp/a b/plombinki.mdb")));
+    EXPECT_EQ(info.provider, QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    EXPECT_EQ(info.dataSource, QStringLiteral("/tmp/a b/plombinki.mdb"));
+    EXPECT_EQ(info.mode, QStringLiteral("ReadWrite"));
+    EXPECT_EQ(info.password, QStringLiteral("vb5861"));
+    EXPECT_FALSE(info.readOnly());
+
+    const auto other = db::parseConnectionString(
+        QStringLiteral(" data SOURCE = \"/x;y.mdb\" ; JET OLEDB:DATABASE PASSWORD= p;w ;mode=Read;;junk"));
+    EXPECT_EQ(other.dataSource, QStringLiteral("/x;y.mdb"));
+    EXPECT_EQ(other.password, QStringLiteral("p"));
+    EXPECT_TRUE(other.readOnly());
+    EXPECT_THROW(db::parseConnectionString(QStringLiteral("Provider=SQLOLEDB;Data Source=x")), EDatabaseError);
+}
+
+class ConnectionFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    // Opening fails with a Polish message containing `expected`, and the file keeps
+    // every byte.
+    void expectRefused(const QString &file, const QString &pw, const QString &expected)
+    {
+        const QByteArray before = fileBytes(file);
+        TADOConnection c;
+        c.SetConnectionString(connectionString(file, pw));
+        try {
+            c.Open();
+            ADD_FAILURE() << "opened " << file.toStdString();
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.message().contains(expected)) << e.message().toStdString();
+        }
+        EXPECT_FALSE(c.Connected());
+        EXPECT_EQ(fileBytes(file), before);
+        EXPECT_TRUE(QFile::exists(file));
+    }
+
+    QString path(const char *name) { return dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ConnectionFiles, CreateThenOpenWithThePasswordOnly)
+{
+    const QString file = path("baza.mdb");
+    TADOConnection::CreateDatabase(file, password);
+    EXPECT_THROW(TADOConnection::CreateDatabase(file, password), EDatabaseError); // never overwrites
+    {
+        TADOConnection c;
+        c.SetConnectionString(connectionString(file));
+        c.Open();
+        EXPECT_TRUE(c.Connected());
+        EXPECT_EQ(c.DataSource(), file);
+        EXPECT_THROW(c.SetConnectionString(QString()), EDatabaseError);
+        c.SetConnected(false);
+        EXPECT_FALSE(c.Connected());
+    }
+    expectRefused(file, QStringLiteral("zlehaslo"), QStringLiteral("Nieprawidłowe hasło"));
+    expectRefused(file, QString(), QStringLiteral("Nieprawidłowe hasło"));
+}
+
+TEST_F(ConnectionFiles, MissingFileIsNotCreated)
+{
+    const QString file = path("brak.mdb");
+    TADOConnection c;
+    c.SetConnectionString(connectionString(file));
+    try {
+        c.Open();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nie istnieje"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(ConnectionFiles, ForeignTextEmptyAndDamagedFilesAreRefusedUntouched)
+{
+    // An SQLite database of another program.
+    const QString foreign = path("obca.mdb");
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE t (a); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    expectRefused(foreign, password, QStringLiteral("nie jest bazą danych programu"));
+
+    const QString text = path("tekst.mdb");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("To jest zwykły plik tekstowy, nie baza danych.\n");
+    }
+    expectRefused(text, password, QStringLiteral("nie jest bazą danych programu"));
+
+    const QString empty = path("pusta.mdb");
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    expectRefused(empty, password, QStringLiteral("nie jest bazą danych programu"));
+
+    // A database of ours with many rows, then truncated, then with a page overwritten.
+    const QString good = path("dobra.mdb");
+    TADOConnection::CreateDatabase(good, password);
+    {
+        TADOConnection c;
+        c.SetConnectionString(connectionString(good));
+        c.Open();
+        c.Execute(QStringLiteral("CREATE TABLE t (id COUNTER PRIMARY KEY, s TEXT(255))"));
+        for (int i = 0; i < 300; ++i)
+            c.Execute(QStringLiteral("INSERT INTO t (s) VALUES (\"%1\")").arg(QString(200, QLatin1Char('x'))));
+    }
+    const QByteArray original = fileBytes(good);
+    ASSERT_GT(original.size(), 8 * 4096);
+
+    const QString truncated = path("obcieta.mdb");
+    {
+        QFile f(truncated);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original.left(original.size() / 2));
+    }
+    expectRefused(truncated, password, QStringLiteral("uszkodzony"));
+
+    const QString cutOdd = path("niepelna.mdb");
+    {
+        QFile f(cutOdd);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original.left(original.size() - 100));
+    }
+    expectRefused(cutOdd, password, QStringLiteral("uszkodzony"));
+
+    const QString corrupt = path("zepsuta.mdb");
+    {
+        QByteArray bytes = original;
+        // Scramble the page where the schema's and tables' b-tree roots live.
+        for (int i = 4096; i < 3 * 4096; ++i)
+            bytes[i] = char((i * 7919) & 0xff);
+        QFile f(corrupt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    expectRefused(corrupt, password, QStringLiteral("uszkodzony"));
+}
+
+TEST_F(ConnectionFiles, ClosingTheConnectionClosesItsQueries)
+{
+    const QString file = path("baza.mdb");
+    TADOConnection::CreateDatabase(file, password);
+    TADOConnection c;
+    c.SetConnectionString(connectionString(file));
+    TADOQuery q(&c);
+    q.SQL().Add(QStringLiteral("Select 1;"));
+    q.Open(); // connects on its own
+    EXPECT_TRUE(c.Connected());
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    c.SetConnected(false);
+    EXPECT_FALSE(q.Active());
+    EXPECT_THROW(c.Execute(QStringLiteral("Select 1;")), EDatabaseError);
+}
