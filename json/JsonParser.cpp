@@ -1,0 +1,508 @@
+#include "JsonParser.h"
+
+#include "JsonChars.h"
+#include "JsonError.h"
+#include "JsonStream.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace VuzEroz {
+
+namespace {
+
+// Raised by the UTF-8 reading at the first fault; ParseUtf8 then reads the decoded
+// text again to report the fault with its UTF-16 row and column.
+struct TUtf8Fault {};
+
+// ---------------------------------------------------------------------------------
+// Number arithmetic. Every step is computed in extended precision (64-bit
+// significand) and rounded to a double when it is stored, which is what makes 0.3
+// read as 0.30000000000000004. Overflow raises EOverflow.
+
+using TExtended = long double;
+static_assert(sizeof(TExtended) >= 10, "the number reader needs an extended-precision long double");
+
+inline double Stored(TExtended Value) {
+  const double Result = static_cast<double>(Value);
+  if (std::isinf(Result))
+    throw EOverflow();
+  return Result;
+}
+
+// 10 to the Magnitude by repeated squaring, lowest bit first.
+TExtended FormPowerOfTen(std::uint32_t Magnitude) {
+  TExtended Result = 1;
+  TExtended Base = 10;
+  for (;;) {
+    if (Magnitude & 1u) {
+      Result *= Base;
+      if (std::isinf(Result))
+        throw EOverflow();
+    }
+    Magnitude >>= 1;
+    if (Magnitude == 0)
+      return Result;
+    Base *= Base;
+    if (std::isinf(Base))
+      throw EOverflow();
+  }
+}
+
+constexpr std::uint32_t PowerTableSize = 400;
+constexpr std::size_t ScaleTableSize = 400;
+
+struct TNumberTables {
+  TExtended Positive[PowerTableSize];
+  TExtended Negative[PowerTableSize];
+  double Scale[ScaleTableSize]; // the weight of the k-th fraction digit
+  TNumberTables() {
+    for (std::uint32_t Index = 0; Index < PowerTableSize; ++Index) {
+      Positive[Index] = FormPowerOfTen(Index);
+      Negative[Index] = 1 / Positive[Index];
+    }
+    double Weight = 0.1;
+    for (std::size_t Index = 0; Index < ScaleTableSize; ++Index) {
+      Scale[Index] = Weight;
+      Weight = static_cast<double>(Weight * static_cast<TExtended>(0.1L));
+    }
+  }
+};
+
+const TNumberTables &NumberTables() {
+  static const TNumberTables Tables;
+  return Tables;
+}
+
+constexpr std::uint64_t ExactIntegerLimit = std::uint64_t{1} << 53;
+// Exponent digits beyond this many are counted no further: any exponent above 4932
+// already lies beyond the extended range and fails the same way.
+constexpr std::uint32_t ExponentCap = 100000000;
+
+// ---------------------------------------------------------------------------------
+// The reader, for UTF-16 code units or for UTF-8 bytes.
+
+template <class TChar> constexpr bool IsUtf8 = sizeof(TChar) == 1;
+
+inline int HexValue(unsigned Value) {
+  if (Value >= '0' && Value <= '9')
+    return static_cast<int>(Value - '0');
+  if (Value >= 'A' && Value <= 'F')
+    return static_cast<int>(Value - 'A' + 10);
+  if (Value >= 'a' && Value <= 'f')
+    return static_cast<int>(Value - 'a' + 10);
+  return -1;
+}
+
+} // namespace
+
+template <class TChar> class TJsonParserCore {
+public:
+  TJsonParserCore(const TChar *Begin, const TChar *End, TStringBuilder &Builder, std::vector<TJson *> &Elements)
+      : FBegin(Begin), FEnd(End), FCursor(Begin), FBuilder(Builder), FElements(Elements) {}
+
+  TJsonPtr ParseRoot() {
+    TJsonPtr Root = ParseValue(0);
+    SkipWhiteSpace();
+    if (FCursor != FEnd)
+      Error(FCursor, u"Unexpected character");
+    return Root;
+  }
+
+private:
+  const TChar *const FBegin;
+  const TChar *const FEnd;
+  const TChar *FCursor;
+  TStringBuilder &FBuilder;
+  std::vector<TJson *> &FElements;
+
+  [[noreturn]] void Error(const TChar *At, std::u16string_view Message) const {
+    if constexpr (IsUtf8<TChar>) {
+      (void)At;
+      (void)Message;
+      throw TUtf8Fault();
+    } else {
+      std::int64_t Row;
+      std::int64_t Column;
+      PositionToRowColumn(std::u16string_view(FBegin, static_cast<std::size_t>(FEnd - FBegin)),
+                          static_cast<std::size_t>(At - FBegin), Row, Column);
+      const std::string Place = "Error at " + std::to_string(Row) + ", " + std::to_string(Column) + ": ";
+      std::u16string Text(Place.begin(), Place.end());
+      Text.append(Message);
+      throw EJsonError(Text);
+    }
+  }
+
+  void SkipWhiteSpace() noexcept {
+    while (FCursor != FEnd && IsJsonWhiteSpace(*FCursor))
+      ++FCursor;
+  }
+
+  void Read(char16_t Expected) {
+    if (FCursor == FEnd || *FCursor != Expected) {
+      const char16_t Text[] = {u'\'', Expected, u'\'', u' ', u'e', u'x', u'p', u'e', u'c', u't', u'e', u'd'};
+      Error(FCursor, std::u16string_view(Text, 12));
+    }
+    ++FCursor;
+  }
+
+  TJsonPtr ParseValue(int Depth) {
+    SkipWhiteSpace();
+    if (FCursor == FEnd)
+      Error(FCursor, u"No JSON value found");
+    switch (*FCursor) {
+    case u'"':
+      return TJsonString::Create(ParseString());
+    case u'-':
+    case u'0':
+    case u'1':
+    case u'2':
+    case u'3':
+    case u'4':
+    case u'5':
+    case u'6':
+    case u'7':
+    case u'8':
+    case u'9':
+      return TJsonNumber::Create(ParseNumber());
+    case u'[':
+      return ParseArray(Depth + 1);
+    case u'{':
+      return ParseObject(Depth + 1);
+    default:
+      return ParseLiteral();
+    }
+  }
+
+  TJsonPtr ParseLiteral() {
+    const TChar *const Start = FCursor;
+    while (FCursor != FEnd) {
+      const char16_t Unit = *FCursor;
+      if (IsJsonWhiteSpace(Unit) || IsJsonStructural(Unit) || Unit == u'-' || Unit == u'"')
+        break;
+      ++FCursor;
+    }
+    const std::size_t Length = static_cast<std::size_t>(FCursor - Start);
+    const auto Is = [Start, Length](const char *Word, std::size_t WordLength) {
+      if (Length != WordLength)
+        return false;
+      for (std::size_t Index = 0; Index < Length; ++Index)
+        if (Start[Index] != static_cast<unsigned char>(Word[Index]))
+          return false;
+      return true;
+    };
+    if (Is("null", 4))
+      return TJsonPtr(JsonNull);
+    if (Is("false", 5))
+      return TJsonPtr(JsonFalse);
+    if (Is("true", 4))
+      return TJsonPtr(JsonTrue);
+    std::u16string Message = u"Incorrect value ";
+    Message.append(Start, FCursor);
+    Error(Start, Message);
+  }
+
+  static bool IsPlain(TChar Unit) noexcept {
+    if constexpr (IsUtf8<TChar>)
+      return Unit != '"' && Unit != '\\' && Unit < 0x80;
+    else
+      return Unit != u'"' && Unit != u'\\';
+  }
+
+  void AppendRun(const TChar *From, const TChar *To) {
+    char16_t *Out = FBuilder.Reserve(static_cast<std::size_t>(To - From));
+    while (From != To)
+      *Out++ = static_cast<char16_t>(*From++);
+    FBuilder.Commit(Out);
+  }
+
+  std::u16string ParseString() {
+    if (FCursor == FEnd || *FCursor != u'"')
+      Error(FCursor, u"String expected");
+    ++FCursor;
+    const TChar *Run = FCursor;
+    while (FCursor != FEnd && IsPlain(*FCursor))
+      ++FCursor;
+    if (FCursor != FEnd && *FCursor == u'"') {
+      std::u16string Text(Run, FCursor);
+      ++FCursor;
+      return Text;
+    }
+    FBuilder.Clear();
+    AppendRun(Run, FCursor);
+    while (FCursor != FEnd) {
+      const char16_t Unit = *FCursor;
+      if (Unit == u'"')
+        break;
+      if (Unit == u'\\') {
+        const TChar *const Backslash = FCursor;
+        ++FCursor;
+        if (FCursor == FEnd)
+          break;
+        switch (*FCursor) {
+        case u'"':
+        case u'/':
+        case u'\\':
+          FBuilder.Append(static_cast<char16_t>(*FCursor));
+          break;
+        case u'b':
+          FBuilder.Append(u'\b');
+          break;
+        case u'f':
+          FBuilder.Append(u'\f');
+          break;
+        case u'n':
+          FBuilder.Append(u'\n');
+          break;
+        case u'r':
+          FBuilder.Append(u'\r');
+          break;
+        case u't':
+          FBuilder.Append(u'\t');
+          break;
+        case u'u': {
+          ++FCursor;
+          unsigned Code = 0;
+          for (int Digit = 0; Digit < 4; ++Digit) {
+            const int Value = FCursor == FEnd ? -1 : HexValue(*FCursor);
+            if (Value < 0)
+              Error(FCursor, u"Hexadecimal digit expected");
+            Code = Code * 16 + static_cast<unsigned>(Value);
+            ++FCursor;
+          }
+          FBuilder.Append(static_cast<char16_t>(Code));
+          continue;
+        }
+        default:
+          Error(Backslash, u"Incorrect escape sequence");
+        }
+        ++FCursor;
+        continue;
+      }
+      if constexpr (IsUtf8<TChar>) {
+        if (Unit >= 0x80) {
+          char16_t *Out = FBuilder.Reserve(2);
+          FBuilder.Commit(DecodeUtf8Sequence(FCursor, FEnd, Out));
+          continue;
+        }
+      }
+      Run = FCursor;
+      while (FCursor != FEnd && IsPlain(*FCursor))
+        ++FCursor;
+      AppendRun(Run, FCursor);
+    }
+    if (FCursor == FEnd)
+      Error(FCursor, u"Unterminated string");
+    ++FCursor;
+    return FBuilder.GetText();
+  }
+
+  bool AtDigit() const noexcept { return FCursor != FEnd && IsJsonDigit(*FCursor); }
+
+  unsigned NextDigit() noexcept { return static_cast<unsigned>(*FCursor++ - u'0'); }
+
+  double ParseNumber() {
+    bool Negative = false;
+    if (*FCursor == u'-') {
+      Negative = true;
+      ++FCursor;
+      if (FCursor == FEnd)
+        Error(FCursor, u"Number expected");
+    }
+    double Value;
+    if (*FCursor == u'0') {
+      ++FCursor;
+      Value = 0;
+    } else if (IsJsonDigit(*FCursor)) {
+      // While the value stays below 2^53 every step is exact, in an integer as well.
+      std::uint64_t Exact = NextDigit();
+      while (AtDigit()) {
+        const std::uint64_t Longer = Exact * 10 + static_cast<std::uint64_t>(*FCursor - u'0');
+        if (Longer >= ExactIntegerLimit)
+          break;
+        Exact = Longer;
+        ++FCursor;
+      }
+      Value = static_cast<double>(Exact);
+      while (AtDigit()) {
+        const unsigned Digit = NextDigit();
+        Value = Stored(static_cast<TExtended>(Digit) + 10 * static_cast<TExtended>(Value));
+      }
+    } else {
+      Error(FCursor, u"Number expected");
+    }
+    if (FCursor != FEnd && *FCursor == u'.') {
+      ++FCursor;
+      if (!AtDigit())
+        Error(FCursor, u"Digit expected");
+      const double *const Scale = NumberTables().Scale;
+      std::size_t Place = 0;
+      do {
+        const unsigned Digit = NextDigit();
+        // Past the table the weight has reached zero and stays there.
+        if (Digit != 0 && Place < ScaleTableSize)
+          Value = static_cast<double>(static_cast<TExtended>(Digit) * static_cast<TExtended>(Scale[Place]) +
+                                      static_cast<TExtended>(Value));
+        ++Place;
+      } while (AtDigit());
+    }
+    if (FCursor != FEnd && (*FCursor == u'e' || *FCursor == u'E')) {
+      ++FCursor;
+      bool NegativeExponent = false;
+      if (FCursor != FEnd && (*FCursor == u'+' || *FCursor == u'-')) {
+        NegativeExponent = *FCursor == u'-';
+        ++FCursor;
+      }
+      if (!AtDigit())
+        Error(FCursor, u"Digit expected");
+      std::uint32_t Magnitude = 0;
+      do {
+        const unsigned Digit = NextDigit();
+        if (Magnitude < ExponentCap)
+          Magnitude = Magnitude * 10 + Digit;
+      } while (AtDigit());
+      TExtended Power;
+      if (Magnitude < PowerTableSize) {
+        const TNumberTables &Tables = NumberTables();
+        Power = NegativeExponent ? Tables.Negative[Magnitude] : Tables.Positive[Magnitude];
+      } else {
+        Power = FormPowerOfTen(Magnitude);
+        if (NegativeExponent)
+          Power = 1 / Power;
+      }
+      Value = Stored(Power * static_cast<TExtended>(Value));
+    }
+    return Negative ? -Value : Value;
+  }
+
+  TJsonPtr ParseArray(int Depth) {
+    if (Depth > JsonMaxDepth)
+      Error(FCursor, u"Nesting deeper than 1000 levels");
+    ++FCursor;
+    SkipWhiteSpace();
+    // The values wait on the shared list until the array is closed, then move into
+    // an array of exactly their number; a fault releases them.
+    const std::size_t Base = FElements.size();
+    struct TPending {
+      std::vector<TJson *> &Elements;
+      std::size_t Base;
+      ~TPending() {
+        while (Elements.size() > Base) {
+          TJsonDeleter()(Elements.back());
+          Elements.pop_back();
+        }
+      }
+    } Pending{FElements, Base};
+    if (FCursor != FEnd && *FCursor != u']') {
+      for (;;) {
+        FElements.push_back(nullptr);
+        FElements.back() = ParseValue(Depth).release();
+        SkipWhiteSpace();
+        if (FCursor == FEnd || *FCursor != u',')
+          break;
+        ++FCursor;
+        SkipWhiteSpace();
+      }
+    }
+    Read(u']');
+    TJsonOwned<TJsonArray> Array(new TJsonArray());
+    Array->FElements.assign(FElements.begin() + static_cast<std::ptrdiff_t>(Base), FElements.end());
+    FElements.resize(Base);
+    return Array;
+  }
+
+  TJsonPtr ParseObject(int Depth) {
+    if (Depth > JsonMaxDepth)
+      Error(FCursor, u"Nesting deeper than 1000 levels");
+    ++FCursor;
+    SkipWhiteSpace();
+    TJsonOwned<TJsonObject> Object(new TJsonObject());
+    if (FCursor != FEnd && *FCursor != u'}') {
+      for (;;) {
+        std::u16string Name = ParseString();
+        SkipWhiteSpace();
+        Read(u':');
+        SkipWhiteSpace();
+        TJsonPtr Value = ParseValue(Depth);
+        Object->Append(std::move(Name), Value.get());
+        (void)Value.release();
+        SkipWhiteSpace();
+        if (FCursor == FEnd || *FCursor != u',')
+          break;
+        ++FCursor;
+        SkipWhiteSpace();
+      }
+    }
+    Read(u'}');
+    return Object;
+  }
+};
+
+void PositionToRowColumn(std::u16string_view Text, std::size_t Position, std::int64_t &Row, std::int64_t &Column) {
+  Row = 1;
+  Column = 1;
+  if (Text.empty())
+    return;
+  if (Position >= Text.size())
+    Position = Text.size() - 1;
+  for (std::size_t Index = 0; Index < Position; ++Index) {
+    switch (Text[Index]) {
+    case u'\t':
+      Column += 8 - (Column - 1) % 8;
+      break;
+    case u'\r':
+      ++Row;
+      Column = 1;
+      break;
+    case u'\n':
+      if (Index == 0 || Text[Index - 1] != u'\r') {
+        ++Row;
+        Column = 1;
+      }
+      break;
+    default:
+      ++Column;
+    }
+  }
+}
+
+TJsonParser::TJsonParser() : FStringBuilder(256) {}
+
+TJsonParser::~TJsonParser() = default;
+
+TJsonPtr TJsonParser::Parse(std::u16string_view Text) {
+  FElements.clear();
+  TJsonParserCore<char16_t> Core(Text.data(), Text.data() + Text.size(), FStringBuilder, FElements);
+  return Core.ParseRoot();
+}
+
+TJsonPtr TJsonParser::ParseAnsi(std::string_view Ansi) {
+  // Read the bytes directly; only a fault needs the decoded text, for its position.
+  FElements.clear();
+  const auto *Begin = reinterpret_cast<const unsigned char *>(Ansi.data());
+  try {
+    TJsonParserCore<unsigned char> Core(Begin, Begin + Ansi.size(), FStringBuilder, FElements);
+    return Core.ParseRoot();
+  } catch (const TUtf8Fault &) {
+  }
+  const std::u16string Text = Utf8ToUtf16(Ansi);
+  if (!Ansi.empty() && Text.empty())
+    throw EJsonError(u"Incorrect UTF-8 encoding");
+  return Parse(Text);
+}
+
+TJsonPtr TJsonParser::ParseUtf8(std::string_view Utf8) {
+  if (Utf8.size() >= 3 && Utf8.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    Utf8.remove_prefix(3);
+  return ParseAnsi(Utf8);
+}
+
+TJsonPtr TJsonParser::ParseUtf8File(const std::filesystem::path &FileName) {
+  return ParseUtf8(ReadFileBytes(FileName));
+}
+
+TJsonPtr TJsonParser::ParseAnsiFile(const std::filesystem::path &FileName) {
+  return ParseAnsi(ReadFileBytes(FileName));
+}
+
+} // namespace VuzEroz

@@ -1,0 +1,597 @@
+#include "JsonValue.h"
+
+#include "JsonDateTime.h"
+#include "JsonError.h"
+#include "JsonStream.h"
+#include "JsonText.h"
+
+#include <cstring>
+#include <limits>
+
+namespace VuzEroz {
+
+// ---------------------------------------------------------------------------------
+// Release
+
+namespace {
+
+// Releasing a deep tree must not run the call stack out: below a small depth the
+// values are released right away, deeper ones are queued and released by the
+// outermost call, one after another.
+constexpr int ReleaseDirectDepth = 32;
+thread_local int ReleaseDepth = 0;
+thread_local std::vector<TJson *> *ReleaseQueue = nullptr;
+
+class TReleaseLevel {
+public:
+  TReleaseLevel() noexcept { ++ReleaseDepth; }
+  TReleaseLevel(const TReleaseLevel &) = delete;
+  TReleaseLevel &operator=(const TReleaseLevel &) = delete;
+  ~TReleaseLevel() { --ReleaseDepth; }
+};
+
+// Counts the nesting of Write and Clone, which recurse by the depth of the tree.
+thread_local int NestingDepth = 0;
+
+class TNestingLevel {
+public:
+  TNestingLevel() {
+    if (NestingDepth >= JsonMaxDepth)
+      throw EJsonError(u"Nesting deeper than 1000 levels");
+    ++NestingDepth;
+  }
+  TNestingLevel(const TNestingLevel &) = delete;
+  TNestingLevel &operator=(const TNestingLevel &) = delete;
+  ~TNestingLevel() { --NestingDepth; }
+};
+
+void AppendAscii(TStringBuilder &Builder, std::string_view Text) {
+  char16_t *Out = Builder.Reserve(Text.size());
+  for (char Byte : Text)
+    *Out++ = static_cast<char16_t>(Byte);
+  Builder.Commit(Out);
+}
+
+// The indentation one level further in, kept within 32 bits whatever the step.
+std::int32_t InnerIndentation(std::int32_t Indentation, std::int32_t IndentStep) {
+  const std::int64_t Inner = static_cast<std::int64_t>(Indentation) + IndentStep;
+  if (Inner > std::numeric_limits<std::int32_t>::max())
+    return std::numeric_limits<std::int32_t>::max();
+  if (Inner < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(Inner);
+}
+
+void AppendLineBreak(TStringBuilder &Builder) {
+  char16_t *Out = Builder.Reserve(2);
+  Out[0] = u'\r';
+  Out[1] = u'\n';
+  Builder.Commit(Out + 2);
+}
+
+} // namespace
+
+void TJson::Release(TJson *Value) noexcept {
+  if (Value == nullptr || Value->IsLiteral())
+    return;
+  if (ReleaseQueue != nullptr && ReleaseDepth >= ReleaseDirectDepth) {
+    try {
+      ReleaseQueue->push_back(Value);
+      return;
+    } catch (...) {
+      // Out of memory for the queue: release it here after all.
+    }
+  }
+  const TReleaseLevel Level;
+  if (ReleaseQueue != nullptr) {
+    delete Value;
+    return;
+  }
+  std::vector<TJson *> Queue;
+  ReleaseQueue = &Queue;
+  delete Value;
+  while (!Queue.empty()) {
+    TJson *Next = Queue.back();
+    Queue.pop_back();
+    delete Next;
+  }
+  ReleaseQueue = nullptr;
+}
+
+void TJsonDeleter::operator()(TJson *Value) const noexcept { TJson::Release(Value); }
+
+// ---------------------------------------------------------------------------------
+// TJson
+
+void TJson::Write(TStringBuilder &Builder, char16_t, std::int32_t, std::int32_t) const { Write(Builder); }
+
+std::u16string TJson::ToString(bool PrettyPrint, bool UseTabChar, std::int32_t TabSize) const {
+  TStringBuilder Builder(65536);
+  if (PrettyPrint)
+    Write(Builder, UseTabChar ? u'\t' : u' ', TabSize, 0);
+  else
+    Write(Builder);
+  return Builder.GetText();
+}
+
+std::string TJson::ToUtf8(bool PrettyPrint, bool UseTabChar, std::int32_t TabSize) const {
+  return Utf16ToUtf8(ToString(PrettyPrint, UseTabChar, TabSize));
+}
+
+void TJson::ToUtf8File(const std::filesystem::path &FileName, bool PrettyPrint, bool UseTabChar,
+                       std::int32_t TabSize) const {
+  WriteFileBytes(FileName, ToUtf8(PrettyPrint, UseTabChar, TabSize));
+}
+
+// ---------------------------------------------------------------------------------
+// Literals
+
+// Storage that is made at compile time and never destroyed, so the literals outlive
+// every tree that holds them, static ones included.
+template <class T> union TLiteralStorage {
+  T Value;
+  constexpr TLiteralStorage() : Value() {}
+  ~TLiteralStorage() {}
+};
+
+namespace {
+constinit TLiteralStorage<TJsonNull> NullStorage;
+constinit TLiteralStorage<TJsonFalse> FalseStorage;
+constinit TLiteralStorage<TJsonTrue> TrueStorage;
+} // namespace
+
+TJsonNull *const JsonNull = &NullStorage.Value;
+TJsonFalse *const JsonFalse = &FalseStorage.Value;
+TJsonTrue *const JsonTrue = &TrueStorage.Value;
+
+TJsonPtr TJsonNull::Clone() const { return TJsonPtr(JsonNull); }
+TJsonPtr TJsonFalse::Clone() const { return TJsonPtr(JsonFalse); }
+TJsonPtr TJsonTrue::Clone() const { return TJsonPtr(JsonTrue); }
+void TJsonNull::Write(TStringBuilder &Builder) const { AppendAscii(Builder, "null"); }
+void TJsonFalse::Write(TStringBuilder &Builder) const { AppendAscii(Builder, "false"); }
+void TJsonTrue::Write(TStringBuilder &Builder) const { AppendAscii(Builder, "true"); }
+
+// ---------------------------------------------------------------------------------
+// Numbers and strings
+
+TJsonOwned<TJsonNumber> TJsonNumber::Create(double Value) { return TJsonOwned<TJsonNumber>(new TJsonNumber(Value)); }
+
+TJsonPtr TJsonNumber::Clone() const { return Create(FValue); }
+
+void TJsonNumber::Write(TStringBuilder &Builder) const {
+  char Text[40];
+  AppendAscii(Builder, std::string_view(Text, JsonFloatToChars(FValue, Text)));
+}
+
+TJsonOwned<TJsonString> TJsonString::Create(std::u16string Value) {
+  return TJsonOwned<TJsonString>(new TJsonString(std::move(Value)));
+}
+
+TJsonPtr TJsonString::Clone() const { return Create(FValue); }
+
+void TJsonString::Write(TStringBuilder &Builder) const { AppendJsonString(Builder, FValue); }
+
+bool TJsonString::IsDateTime() const noexcept {
+  double DateTime;
+  std::int32_t Offset;
+  return TryParseJsonDateTime(FValue, DateTime, Offset);
+}
+
+double TJsonString::DateTime() const noexcept {
+  double DateTime;
+  std::int32_t Offset;
+  TryParseJsonDateTime(FValue, DateTime, Offset);
+  return DateTime;
+}
+
+std::int32_t TJsonString::DateTimeOffset() const noexcept {
+  double DateTime;
+  std::int32_t Offset;
+  TryParseJsonDateTime(FValue, DateTime, Offset);
+  return Offset;
+}
+
+// ---------------------------------------------------------------------------------
+// TJsonArray
+
+TJsonOwned<TJsonArray> TJsonArray::Create(std::int32_t ElementCount) {
+  if (ElementCount < 0)
+    throw EJsonError(u"Value can't be negative");
+  TJsonOwned<TJsonArray> Array(new TJsonArray());
+  Array->SetElementCount(ElementCount);
+  return Array;
+}
+
+TJsonArray::~TJsonArray() {
+  for (std::size_t Index = FElements.size(); Index-- > 0;) {
+    TJson *Value = FElements[Index];
+    FElements[Index] = nullptr;
+    Release(Value);
+  }
+}
+
+void TJsonArray::SetElementCount(std::int32_t Value) {
+  if (Value < 0)
+    throw EJsonError(u"Value can't be negative");
+  const std::size_t Count = static_cast<std::size_t>(Value);
+  if (Count < FElements.size()) {
+    for (std::size_t Index = FElements.size(); Index-- > Count;) {
+      TJson *Old = FElements[Index];
+      FElements[Index] = nullptr;
+      Release(Old);
+    }
+  }
+  FElements.resize(Count, nullptr);
+}
+
+void TJsonArray::CheckIndex(std::int32_t Index) const {
+  if (Index < 0 || Index >= GetElementCount())
+    throw EJsonError(u"Incorrect index");
+}
+
+const TJson *TJsonArray::GetElement(std::int32_t Index) const {
+  CheckIndex(Index);
+  const TJson *Value = FElements[static_cast<std::size_t>(Index)];
+  return Value != nullptr ? Value : JsonNull;
+}
+
+TJson *TJsonArray::GetElement(std::int32_t Index) {
+  CheckIndex(Index);
+  TJson *Value = FElements[static_cast<std::size_t>(Index)];
+  return Value != nullptr ? Value : JsonNull;
+}
+
+void TJsonArray::Store(std::int32_t Index, TJson *Value) noexcept {
+  TJson *Old = FElements[static_cast<std::size_t>(Index)];
+  FElements[static_cast<std::size_t>(Index)] = Value;
+  Release(Old);
+}
+
+TJson *TJsonArray::SetJson(std::int32_t Index, const TJson *Value) {
+  CheckIndex(Index);
+  TJson *Copy = Value != nullptr ? Value->Clone().release() : nullptr;
+  Store(Index, Copy);
+  return Copy;
+}
+
+void TJsonArray::SetNull(std::int32_t Index) {
+  CheckIndex(Index);
+  Store(Index, JsonNull);
+}
+
+void TJsonArray::SetFalse(std::int32_t Index) {
+  CheckIndex(Index);
+  Store(Index, JsonFalse);
+}
+
+void TJsonArray::SetTrue(std::int32_t Index) {
+  CheckIndex(Index);
+  Store(Index, JsonTrue);
+}
+
+void TJsonArray::SetNumber(std::int32_t Index, double Value) {
+  CheckIndex(Index);
+  Store(Index, TJsonNumber::Create(Value).release());
+}
+
+void TJsonArray::SetString(std::int32_t Index, std::u16string_view Value) {
+  CheckIndex(Index);
+  Store(Index, TJsonString::Create(std::u16string(Value)).release());
+}
+
+void TJsonArray::SetDateTime(std::int32_t Index, double Value, std::int32_t Offset) {
+  CheckIndex(Index);
+  Store(Index, TJsonString::Create(FormatJsonDateTime(Value, Offset)).release());
+}
+
+TJsonArray *TJsonArray::SetArray(std::int32_t Index, std::int32_t ElementCount) {
+  CheckIndex(Index);
+  TJsonArray *Array = Create(ElementCount).release();
+  Store(Index, Array);
+  return Array;
+}
+
+TJsonObject *TJsonArray::SetObject(std::int32_t Index) {
+  CheckIndex(Index);
+  TJsonObject *Object = TJsonObject::Create().release();
+  Store(Index, Object);
+  return Object;
+}
+
+void TJsonArray::SetRawElement(std::int32_t Index, TJsonPtr Value) {
+  CheckIndex(Index);
+  Store(Index, Value.release());
+}
+
+TJsonPtr TJsonArray::Clone() const {
+  const TNestingLevel Level;
+  TJsonOwned<TJsonArray> Copy = Create(GetElementCount());
+  for (std::size_t Index = 0; Index < FElements.size(); ++Index) {
+    const TJson *Value = FElements[Index];
+    Copy->FElements[Index] = (Value != nullptr ? Value : JsonNull)->Clone().release();
+  }
+  return Copy;
+}
+
+void TJsonArray::Write(TStringBuilder &Builder) const {
+  const TNestingLevel Level;
+  Builder.Append(u'[');
+  for (std::size_t Index = 0; Index < FElements.size(); ++Index) {
+    if (Index > 0)
+      Builder.Append(u',');
+    const TJson *Value = FElements[Index];
+    (Value != nullptr ? Value : JsonNull)->Write(Builder);
+  }
+  Builder.Append(u']');
+}
+
+void TJsonArray::Write(TStringBuilder &Builder, char16_t IndentChar, std::int32_t IndentStep,
+                       std::int32_t Indentation) const {
+  const TNestingLevel Level;
+  Builder.Append(u'[');
+  AppendLineBreak(Builder);
+  const std::int32_t Inner = InnerIndentation(Indentation, IndentStep);
+  for (std::size_t Index = 0; Index < FElements.size(); ++Index) {
+    AppendRepeatedChar(Builder, IndentChar, Inner);
+    const TJson *Value = FElements[Index];
+    (Value != nullptr ? Value : JsonNull)->Write(Builder, IndentChar, IndentStep, Inner);
+    if (Index + 1 < FElements.size())
+      Builder.Append(u',');
+    AppendLineBreak(Builder);
+  }
+  AppendRepeatedChar(Builder, IndentChar, Indentation);
+  Builder.Append(u']');
+}
+
+// ---------------------------------------------------------------------------------
+// TJsonObject
+
+TJsonOwned<TJsonObject> TJsonObject::Create() { return TJsonOwned<TJsonObject>(new TJsonObject()); }
+
+TJsonObject::~TJsonObject() { DeleteAll(); }
+
+void TJsonObject::CheckIndex(std::int32_t Index) const {
+  if (Index < 0 || Index >= FMemberCount)
+    throw EJsonError(u"Incorrect index");
+}
+
+std::int32_t TJsonObject::Find(std::u16string_view Name) const noexcept {
+  for (std::int32_t Index = FMemberCount; Index-- > 0;)
+    if (FMembers[static_cast<std::size_t>(Index)].FName == Name)
+      return Index;
+  return -1;
+}
+
+const TJson *TJsonObject::GetMember(std::u16string_view Name) const {
+  const std::int32_t Index = Find(Name);
+  if (Index < 0)
+    return nullptr;
+  const TJson *Value = FMembers[static_cast<std::size_t>(Index)].FValue;
+  return Value != nullptr ? Value : JsonNull;
+}
+
+TJson *TJsonObject::GetMember(std::u16string_view Name) {
+  const std::int32_t Index = Find(Name);
+  if (Index < 0)
+    return nullptr;
+  TJson *Value = FMembers[static_cast<std::size_t>(Index)].FValue;
+  return Value != nullptr ? Value : JsonNull;
+}
+
+const std::u16string &TJsonObject::GetMemberName(std::int32_t Index) const {
+  CheckIndex(Index);
+  return FMembers[static_cast<std::size_t>(Index)].FName;
+}
+
+void TJsonObject::SetMemberName(std::int32_t Index, std::u16string_view Value) {
+  CheckIndex(Index);
+  FMembers[static_cast<std::size_t>(Index)].FName = Value;
+}
+
+const TJson *TJsonObject::GetMemberValue(std::int32_t Index) const {
+  CheckIndex(Index);
+  const TJson *Value = FMembers[static_cast<std::size_t>(Index)].FValue;
+  return Value != nullptr ? Value : JsonNull;
+}
+
+TJson *TJsonObject::GetMemberValue(std::int32_t Index) {
+  CheckIndex(Index);
+  TJson *Value = FMembers[static_cast<std::size_t>(Index)].FValue;
+  return Value != nullptr ? Value : JsonNull;
+}
+
+void TJsonObject::SetMemberValue(std::int32_t Index, const TJson *Value) {
+  CheckIndex(Index);
+  TJson *Copy = Value != nullptr ? Value->Clone().release() : nullptr;
+  TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
+  TJson *Old = Member.FValue;
+  Member.FValue = Copy;
+  Release(Old);
+}
+
+void TJsonObject::Resize(std::int32_t Capacity) {
+  if (Capacity == 0) {
+    FMembers.reset();
+    FCapacity = 0;
+    return;
+  }
+  std::unique_ptr<TJsonMember[]> Members(new TJsonMember[static_cast<std::size_t>(Capacity)]);
+  for (std::int32_t Index = 0; Index < FMemberCount; ++Index) {
+    TJsonMember &From = FMembers[static_cast<std::size_t>(Index)];
+    TJsonMember &To = Members[static_cast<std::size_t>(Index)];
+    To.FName = std::move(From.FName);
+    To.FValue = From.FValue;
+    From.FValue = nullptr;
+  }
+  FMembers = std::move(Members);
+  FCapacity = Capacity;
+}
+
+void TJsonObject::Append(std::u16string &&Name, TJson *Value) {
+  // The caller releases Value when this fails.
+  if (FMemberCount == FCapacity) {
+    if (FCapacity > std::numeric_limits<std::int32_t>::max() / 2)
+      throw std::length_error("Too many members");
+    Resize(FCapacity == 0 ? 16 : 2 * FCapacity);
+  }
+  TJsonMember &Member = FMembers[static_cast<std::size_t>(FMemberCount)];
+  Member.FName = std::move(Name);
+  Member.FValue = Value;
+  ++FMemberCount;
+}
+
+void TJsonObject::Place(std::u16string_view Name, TJsonPtr Value) {
+  const std::int32_t Index = Find(Name);
+  if (Index >= 0) {
+    TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
+    TJson *Old = Member.FValue;
+    Member.FValue = Value.release();
+    Release(Old);
+    return;
+  }
+  Append(std::u16string(Name), Value.get());
+  (void)Value.release();
+}
+
+void TJsonObject::SetNull(std::u16string_view Name) { Place(Name, TJsonPtr(JsonNull)); }
+void TJsonObject::SetFalse(std::u16string_view Name) { Place(Name, TJsonPtr(JsonFalse)); }
+void TJsonObject::SetTrue(std::u16string_view Name) { Place(Name, TJsonPtr(JsonTrue)); }
+
+void TJsonObject::SetNumber(std::u16string_view Name, double Value) { Place(Name, TJsonNumber::Create(Value)); }
+
+void TJsonObject::SetString(std::u16string_view Name, std::u16string_view Value) {
+  Place(Name, TJsonString::Create(std::u16string(Value)));
+}
+
+void TJsonObject::SetDateTime(std::u16string_view Name, double Value, std::int32_t Offset) {
+  Place(Name, TJsonString::Create(FormatJsonDateTime(Value, Offset)));
+}
+
+TJsonArray *TJsonObject::SetArray(std::u16string_view Name, std::int32_t ElementCount) {
+  TJsonOwned<TJsonArray> Array = TJsonArray::Create(ElementCount);
+  TJsonArray *Result = Array.get();
+  Place(Name, std::move(Array));
+  return Result;
+}
+
+TJsonObject *TJsonObject::SetObject(std::u16string_view Name) {
+  TJsonOwned<TJsonObject> Object = Create();
+  TJsonObject *Result = Object.get();
+  Place(Name, std::move(Object));
+  return Result;
+}
+
+TJson *TJsonObject::SetJson(std::u16string_view Name, const TJson *Value) {
+  TJsonPtr Copy = Value != nullptr ? Value->Clone() : nullptr;
+  TJson *Result = Copy.get();
+  Place(Name, std::move(Copy));
+  return Result;
+}
+
+void TJsonObject::ClearMember(std::int32_t Index) {
+  CheckIndex(Index);
+  TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
+  TJson *Old = Member.FValue;
+  Member.FValue = nullptr;
+  Member.FName.clear();
+  Release(Old);
+}
+
+void TJsonObject::SetRawMember(std::int32_t Index, std::u16string Name, TJsonPtr Value) {
+  if (Index == -1) {
+    Append(std::move(Name), Value.get());
+    (void)Value.release();
+    return;
+  }
+  ClearMember(Index);
+  TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
+  Member.FName = std::move(Name);
+  Member.FValue = Value.release();
+}
+
+void TJsonObject::Delete(std::int32_t Index) {
+  CheckIndex(Index);
+  ClearMember(Index);
+  --FMemberCount;
+  if (Index < FMemberCount) {
+    TJsonMember &Hole = FMembers[static_cast<std::size_t>(Index)];
+    TJsonMember &Last = FMembers[static_cast<std::size_t>(FMemberCount)];
+    Hole.FName = std::move(Last.FName);
+    Last.FName.clear();
+    Hole.FValue = Last.FValue;
+    Last.FValue = nullptr;
+  }
+  if (2 * FMemberCount < FCapacity) {
+    try {
+      Resize(FMemberCount);
+    } catch (const std::bad_alloc &) {
+      // The larger storage serves as well.
+    }
+  }
+}
+
+void TJsonObject::Delete(std::u16string_view Name) {
+  const std::int32_t Index = Find(Name);
+  if (Index >= 0)
+    Delete(Index);
+}
+
+void TJsonObject::DeleteAll() noexcept {
+  for (std::int32_t Index = FCapacity; Index-- > 0;) {
+    TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
+    TJson *Old = Member.FValue;
+    Member.FValue = nullptr;
+    Release(Old);
+  }
+  FMembers.reset();
+  FCapacity = 0;
+  FMemberCount = 0;
+}
+
+TJsonPtr TJsonObject::Clone() const {
+  const TNestingLevel Level;
+  TJsonOwned<TJsonObject> Copy = Create();
+  for (std::int32_t Index = 0; Index < FMemberCount; ++Index) {
+    const TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
+    TJsonPtr Value = (Member.FValue != nullptr ? Member.FValue : JsonNull)->Clone();
+    Copy->SetRawMember(-1, Member.FName, std::move(Value));
+  }
+  return Copy;
+}
+
+void TJsonObject::Write(TStringBuilder &Builder) const {
+  const TNestingLevel Level;
+  Builder.Append(u'{');
+  for (std::int32_t Index = 0; Index < FMemberCount; ++Index) {
+    if (Index > 0)
+      Builder.Append(u',');
+    const TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
+    AppendJsonString(Builder, Member.FName);
+    Builder.Append(u':');
+    (Member.FValue != nullptr ? Member.FValue : JsonNull)->Write(Builder);
+  }
+  Builder.Append(u'}');
+}
+
+void TJsonObject::Write(TStringBuilder &Builder, char16_t IndentChar, std::int32_t IndentStep,
+                        std::int32_t Indentation) const {
+  const TNestingLevel Level;
+  Builder.Append(u'{');
+  AppendLineBreak(Builder);
+  const std::int32_t Inner = InnerIndentation(Indentation, IndentStep);
+  for (std::int32_t Index = 0; Index < FMemberCount; ++Index) {
+    const TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
+    AppendRepeatedChar(Builder, IndentChar, Inner);
+    AppendJsonString(Builder, Member.FName);
+    Builder.Append(u':');
+    Builder.Append(u' ');
+    (Member.FValue != nullptr ? Member.FValue : JsonNull)->Write(Builder, IndentChar, IndentStep, Inner);
+    if (Index + 1 < FMemberCount)
+      Builder.Append(u',');
+    AppendLineBreak(Builder);
+  }
+  AppendRepeatedChar(Builder, IndentChar, Indentation);
+  Builder.Append(u'}');
+}
+
+} // namespace VuzEroz
