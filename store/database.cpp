@@ -1,0 +1,280 @@
+#include "store/database.h"
+
+#include "db/sqltext.h"
+#include "store/numbering.h"
+#include "store/settings.h"
+
+#include <QFileInfo>
+
+#include <utility>
+
+namespace {
+
+const QString newestNumberStatement =
+    QStringLiteral("SELECT string1 FROM plombinki WHERE 1 ORDER BY control_no DESC");
+
+// Gives a data set its handlers back and enables its controls again, however a copy
+// ends.
+class CopyGuard
+{
+public:
+    CopyGuard(TDataSet &dataSet, bool disableControls) : m_dataSet(dataSet), m_disabled(disableControls)
+    {
+        if (m_disabled)
+            m_dataSet.DisableControls();
+        m_beforeInsert = std::exchange(m_dataSet.BeforeInsert, nullptr);
+        m_afterInsert = std::exchange(m_dataSet.AfterInsert, nullptr);
+        m_beforePost = std::exchange(m_dataSet.BeforePost, nullptr);
+    }
+    ~CopyGuard()
+    {
+        m_dataSet.BeforeInsert = std::move(m_beforeInsert);
+        m_dataSet.AfterInsert = std::move(m_afterInsert);
+        m_dataSet.BeforePost = std::move(m_beforePost);
+        if (m_disabled)
+            m_dataSet.EnableControls();
+    }
+    CopyGuard(const CopyGuard &) = delete;
+    CopyGuard &operator=(const CopyGuard &) = delete;
+
+private:
+    TDataSet &m_dataSet;
+    bool m_disabled;
+    TDataSetNotifyEvent m_beforeInsert;
+    TDataSetNotifyEvent m_afterInsert;
+    TDataSetNotifyEvent m_beforePost;
+};
+
+class ControlsGuard
+{
+public:
+    explicit ControlsGuard(TDataSet &dataSet) : m_dataSet(dataSet) { m_dataSet.DisableControls(); }
+    ~ControlsGuard() { m_dataSet.EnableControls(); }
+    ControlsGuard(const ControlsGuard &) = delete;
+    ControlsGuard &operator=(const ControlsGuard &) = delete;
+
+private:
+    TDataSet &m_dataSet;
+};
+
+} // namespace
+
+TDataProt::TDataProt(TSettings &settings)
+    : ADOConnection(), ProtQuery(&ADOConnection), ProtSrc(), ObjQuery(&ADOConnection), ObjSrc(),
+      SQL(&ADOConnection), ControlQuery(&ADOConnection), ControlSrc(), ControlPrintQuery(&ADOConnection),
+      ControlPrintSrc(), m_settings(settings)
+{
+    ProtQuery.SQL().Add(QStringLiteral("Select * FROM prot WHERE 1 ORDER BY id;"));
+    ProtSrc.SetDataSet(&ProtQuery);
+    // Nothing reads the rows of this query: it is opened so that a database without
+    // the protocol program's customers and objects is refused. The pairing of every
+    // customer with every object would load millions of rows at every connection of a
+    // real protocol database, so no row is asked for.
+    ObjQuery.SQL().Add(QStringLiteral("Select * FROM customers c, objects o WHERE 0 ORDER BY c.id;"));
+    ObjSrc.SetDataSet(&ProtQuery);
+    SQL.SQL().Add(QStringLiteral("Select 1;"));
+    ControlQuery.SQL().Add(QStringLiteral("Select * FROM plombinki WHERE 1 ORDER BY id;"));
+    ControlQuery.BeforeOpen = [this](TDataSet &dataSet) { ControlQueryBeforeOpen(&dataSet); };
+    ControlQuery.BeforeInsert = [this](TDataSet &dataSet) { ControlQueryBeforeInsert(&dataSet); };
+    ControlQuery.AfterInsert = [this](TDataSet &dataSet) { ControlQueryAfterInsert(&dataSet); };
+    ControlQuery.BeforePost = [this](TDataSet &dataSet) { ControlQueryBeforePost(&dataSet); };
+    ControlSrc.SetDataSet(&ControlQuery);
+    ControlPrintQuery.SQL().Add(QStringLiteral("Select * FROM plombinki WHERE 1 ORDER BY id;"));
+    ControlPrintSrc.SetDataSet(&ControlQuery);
+
+    SelectClause = "SELECT * FROM plombinki ";
+    WhereClause = "WHERE id>0 ";
+    OrderClause = OrderClauseFor(fromAnsi(m_settings.GridSortCol), true, true);
+    ConnectDatabase();
+    LastNumber = AnsiString();
+}
+
+TDataProt::~TDataProt()
+{
+    ControlSrc.SetDataSet(nullptr);
+    ControlPrintSrc.SetDataSet(nullptr);
+    ProtSrc.SetDataSet(nullptr);
+    ObjSrc.SetDataSet(nullptr);
+}
+
+QString TDataProt::DatabasePassword() { return QStringLiteral("vb5861"); }
+
+QString TDataProt::ConnectionStringFor(const QString &dataFile)
+{
+    // A name that the connection string would cut or trim (a semicolon, blanks at
+    // either end, a leading quote) is quoted, so the file connected is the file named.
+    QString source = dataFile;
+    if (source.contains(QLatin1Char(';')) || source != source.trimmed() || source.startsWith(QLatin1Char('"'))
+        || source.startsWith(QLatin1Char('\''))) {
+        source.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        source = QLatin1Char('"') + source + QLatin1Char('"');
+    }
+    return QStringLiteral("Provider=%1;Data Source=%2;Mode=ReadWrite;Jet OLEDB:Database Password=%3; Persist "
+                          "Security Info=True")
+        .arg(QStringLiteral("Microsoft.Jet.OLEDB.4.0"), source, DatabasePassword());
+}
+
+QString TDataProt::CreateLabelTableStatement()
+{
+    return QStringLiteral(
+        "CREATE TABLE plombinki ( id COUNTER PRIMARY KEY, control_no INTEGER, print_date DATETIME, next_date "
+        "DATETIME, string1 TEXT(255), string2 TEXT(255), string3 TEXT(255), string4 TEXT(255), string5 TEXT(255),  "
+        "string6 TEXT(255),  string7 TEXT(255),  string8 TEXT(255),  string9 TEXT(255),  string10 TEXT(255))");
+}
+
+bool TDataProt::ConnectDatabase()
+{
+    ADOConnection.SetConnected(false);
+    const QString dataFile = fromAnsi(m_settings.DataFile);
+    ADOConnection.SetConnectionString(ConnectionStringFor(dataFile));
+    if (!dataFile.isEmpty() && QFileInfo(dataFile).isFile())
+        ADOConnection.Open();
+    if (ADOConnection.Connected()) {
+        UpgradeSchema();
+        ControlQuery.Open();
+        ProtQuery.Open();
+        ObjQuery.Open();
+    }
+    return ADOConnection.Connected();
+}
+
+void TDataProt::UpgradeSchema()
+{
+    SQL.SQL().Clear();
+    SQL.SQL().Add(QStringLiteral("SELECT param_str"));
+    SQL.SQL().Add(QStringLiteral("FROM settings WHERE settings.param_name=\"plombinki_ver\""));
+    SQL.Open();
+    const bool versionRowExists = !SQL.IsEmpty();
+
+    SQL.SQL().Clear();
+    if (versionRowExists) {
+        SQL.SQL().Add(QStringLiteral("UPDATE settings SET param_int=\"101\" WHERE param_name=\"plombinki_ver\""));
+    } else {
+        SQL.SQL().Add(QStringLiteral("INSERT INTO settings (param_name, param_int)"));
+        SQL.SQL().Add(QStringLiteral("VALUES (\"plombinki_ver\",\"100\")"));
+    }
+    SQL.ExecSQL();
+
+    SQL.SQL().Clear();
+    SQL.SQL().Add(CreateLabelTableStatement());
+    try {
+        SQL.ExecSQL();
+    } catch (const std::exception &) {
+        // Refused whenever the table exists already: it is created exactly once.
+    }
+}
+
+void TDataProt::ControlQueryBeforeOpen(TDataSet *)
+{
+    ControlQuery.SQL().Clear();
+    ControlQuery.SQL().Add(fromAnsi(SelectClause + WhereClause + OrderClause));
+}
+
+void TDataProt::ControlQueryBeforeInsert(TDataSet *)
+{
+    SQL.SQL().Clear();
+    SQL.Close();
+    SQL.SQL().Add(newestNumberStatement);
+    SQL.Open();
+    SQL.First();
+    LastNumber = SQL.IsEmpty() ? AnsiString() : SQL.FieldByName(QStringLiteral("string1")).AsAnsiString();
+}
+
+void TDataProt::ControlQueryAfterInsert(TDataSet *)
+{
+    ControlQuery.FieldByName(QStringLiteral("string1")).SetAsString(fromAnsi(IncrementNumberText(LastNumber, 1)));
+    ControlQuery.FieldByName(QStringLiteral("string2")).SetAsString(fromAnsi(m_settings.LabelDefaultTitle));
+    ControlQuery.FieldByName(QStringLiteral("string3")).SetAsString(fromAnsi(m_settings.LabelDefaultDescription));
+}
+
+void TDataProt::ControlQueryBeforePost(TDataSet *)
+{
+    const TDateTime printDate = ControlQuery.FieldByName(QStringLiteral("print_date")).AsDateTime();
+    const AnsiString number = ControlQuery.FieldByName(QStringLiteral("string1")).AsAnsiString();
+    ControlQuery.FieldByName(QStringLiteral("control_no")).SetAsString(QString::number(LabelSortKey(printDate, number)));
+}
+
+void TDataProt::CopyCurrentRecord(TDataSet &query, bool disableControls)
+{
+    const CopyGuard guard(query, disableControls);
+    QStringList texts;
+    texts.reserve(query.FieldCount());
+    for (int i = 0; i < query.FieldCount(); ++i)
+        texts.append(query.Fields(i).AsWideString());
+    query.Append();
+    for (int i = 0; i < query.FieldCount() && i < texts.size(); ++i) {
+        TField &field = query.Fields(i);
+        if (field.FieldName() != QLatin1String("id"))
+            field.SetAsWideString(texts.at(i));
+    }
+    query.FieldByName(QStringLiteral("string1")).SetAsString(fromAnsi(IncrementNumberText(LastNumber, 1)));
+}
+
+void TDataProt::RequeryKeepPosition(TDataSet &query)
+{
+    if (!query.Active())
+        return;
+    const qint32 id = query.IsEmpty() ? 0 : query.FieldByName(QStringLiteral("id")).AsInteger();
+    const ControlsGuard guard(query);
+    query.Close();
+    query.Open();
+    query.Locate(QStringLiteral("id"), QVariant(id), TLocateOptions(TLocateOption::loCaseInsensitive) | TLocateOption::loPartialKey);
+}
+
+void TDataProt::SetSearchText(const QString &text)
+{
+    const QString typed = fromAnsi(toAnsi(text));
+    if (typed.isEmpty()) {
+        WhereClause = "WHERE id>0 ";
+        return;
+    }
+    const QString pattern = sqltext::quoteLiteral(QLatin1Char('%') + typed + QLatin1Char('%'));
+    WhereClause = toAnsi(QStringLiteral("WHERE string1 LIKE %1 OR string4 LIKE %1 OR string6 LIKE %1 ").arg(pattern));
+}
+
+void TDataProt::SetSortColumn(const QString &fieldName, bool descending)
+{
+    const QString sortField = fieldName == QLatin1String("string1") ? QStringLiteral("control_no") : fieldName;
+    OrderClause = OrderClauseFor(sortField, descending, false);
+}
+
+const QStringList &TDataProt::LabelColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("id"),      QStringLiteral("control_no"), QStringLiteral("print_date"),
+        QStringLiteral("next_date"), QStringLiteral("string1"),  QStringLiteral("string2"),
+        QStringLiteral("string3"), QStringLiteral("string4"),    QStringLiteral("string5"),
+        QStringLiteral("string6"), QStringLiteral("string7"),    QStringLiteral("string8"),
+        QStringLiteral("string9"), QStringLiteral("string10"),
+    };
+    return columns;
+}
+
+QString TDataProt::LabelColumn(const QString &name)
+{
+    for (const QString &column : LabelColumns()) {
+        if (column.size() != name.size())
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; i < name.size() && same; ++i) {
+            char16_t c = name.at(i).unicode();
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c - u'A' + u'a');
+            same = c == column.at(i).unicode();
+        }
+        if (same)
+            return column;
+    }
+    return {};
+}
+
+AnsiString TDataProt::OrderClauseFor(const QString &sortField, bool descending, bool trailingBlank)
+{
+    QString column = LabelColumn(sortField);
+    if (column.isEmpty())
+        column = QStringLiteral("id");
+    QString clause = QStringLiteral("ORDER BY ") + column + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    if (trailingBlank)
+        clause += QLatin1Char(' ');
+    return toAnsi(clause);
+}

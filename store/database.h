@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/codepage.h"
+#include "db/connection.h"
+#include "db/datasource.h"
+#include "db/query.h"
+
+#include <QString>
+#include <QStringList>
+
+class TSettings;
+
+// The data module: the one connection to the label database and every query on it.
+// Windows reach the labels only through ControlQuery (the register) and
+// ControlPrintQuery (the editor's preview), the protocols through ProtQuery.
+//
+// ControlQuery's text is joined from SelectClause, WhereClause and OrderClause at
+// every opening; its insert handlers number a new label and give it the default
+// title and description, its post handler recomputes the sort key control_no.
+class TDataProt
+{
+public:
+    // Builds the clauses from settings.GridSortCol and connects (ConnectDatabase).
+    // An error of the connection leaves the constructor. The settings object must
+    // outlive the data module: DataFile is read at every connection.
+    explicit TDataProt(TSettings &settings);
+    ~TDataProt();
+    TDataProt(const TDataProt &) = delete;
+    TDataProt &operator=(const TDataProt &) = delete;
+
+    // Components, in the order they are built.
+    TADOConnection ADOConnection;
+    TADOQuery ProtQuery;         // the protocol program's protocols (protocol picker)
+    TDataSource ProtSrc;         // on ProtQuery
+    TADOQuery ObjQuery;          // customers and objects; opened at every connection
+    TDataSource ObjSrc;          // on ProtQuery, as the object picker's grid expects
+    TADOQuery SQL;               // scratch: schema preparation, newest number
+    TADOQuery ControlQuery;      // the label register
+    TDataSource ControlSrc;      // on ControlQuery
+    TADOQuery ControlPrintQuery; // the one label of the editor's preview
+    TDataSource ControlPrintSrc; // on ControlQuery
+
+    AnsiString SelectClause;
+    AnsiString WhereClause;
+    AnsiString OrderClause;
+    AnsiString LastNumber;
+
+    // Closes the connection, sets the connection string from DataFile and, when that
+    // file exists, connects, prepares the schema and opens ControlQuery, ProtQuery and
+    // ObjQuery, in this order. Returns whether the connection is open. An error
+    // leaves at the failing step with the earlier queries open.
+    bool ConnectDatabase();
+    // Writes the schema version row "plombinki_ver" (100 when new, else 101) and
+    // creates the label table when it is missing.
+    void UpgradeSchema();
+
+    // ControlQuery's handlers. The data set argument is ignored (the copy action calls
+    // ControlQueryBeforeInsert directly, without one).
+    void ControlQueryBeforeOpen(TDataSet *DataSet = nullptr);
+    void ControlQueryBeforeInsert(TDataSet *DataSet = nullptr);
+    void ControlQueryAfterInsert(TDataSet *DataSet = nullptr);
+    void ControlQueryBeforePost(TDataSet *DataSet = nullptr);
+
+    // Appends to the query a copy of its current label (every column but id) carrying
+    // the successor of LastNumber, and leaves it inserting, unposted. The insert and
+    // post handlers are detached meanwhile.
+    void CopyCurrentRecord(TDataSet &query, bool disableControls);
+    // Reopens the query and makes the label that was current current again (or the
+    // first row when it is gone). Nothing when the query is closed.
+    void RequeryKeepPosition(TDataSet &query);
+
+    // The register's search: WhereClause for labels whose number, customer or object
+    // contains the text ("WHERE id>0 " for empty text). The text is searched
+    // literally, only % and _ keep their wildcard meaning. The caller reopens
+    // ControlQuery.
+    void SetSearchText(const QString &text);
+    // The register's sort by a column title: OrderClause "ORDER BY <column> DESC" or
+    // "... ASC"; the label number column (exactly "string1") sorts by control_no. A
+    // name that is no column of the label table sorts by id. The caller stores the
+    // field name in GridSortCol and reopens ControlQuery.
+    void SetSortColumn(const QString &fieldName, bool descending);
+
+    // The order clause of a sort field (used as given: no string1 replacement). A
+    // field that is no column of the label table gives "id". trailingBlank: the form
+    // the constructor builds ("ORDER BY id DESC ").
+    static AnsiString OrderClauseFor(const QString &sortField, bool descending, bool trailingBlank = false);
+    // The columns of the label table, in the table's order.
+    static const QStringList &LabelColumns();
+    // The column's canonical name when the text names one (ASCII letter case
+    // ignored), else empty text.
+    static QString LabelColumn(const QString &name);
+
+    // "vb5861": the password every label database carries.
+    static QString DatabasePassword();
+    // The connection string of a database file.
+    static QString ConnectionStringFor(const QString &dataFile);
+    // The statement that creates the label table.
+    static QString CreateLabelTableStatement();
+
+    TSettings &Settings() const { return m_settings; }
+
+private:
+    TSettings &m_settings;
+};

@@ -1,0 +1,361 @@
+#include "storefixture.h"
+
+#include "db/error.h"
+#include "store/numbering.h"
+
+#include <QDate>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+TDateTime day(int y, int m, int d) { return dates::fromQDate(QDate(y, m, d)); }
+
+// A connected data module on a protocol database with an empty label register.
+class LabelTest : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        settings.DataFile = toAnsi(sample(4));
+        settings.GridSortCol = "id";
+        data = std::make_unique<TDataProt>(settings);
+        ASSERT_TRUE(data->ControlQuery.Active());
+    }
+
+    TADOQuery &q() { return data->ControlQuery; }
+    TField &f(const char *name) { return q().FieldByName(QString::fromLatin1(name)); }
+
+    // Appends a label through the register (handlers included), gives it a number and
+    // a date, posts it and returns its key.
+    qint32 add(const QString &number, TDateTime printDate, const QString &customer = QString())
+    {
+        q().Append();
+        f("string1").SetAsString(number);
+        if (printDate != 0)
+            f("print_date").SetAsDateTime(printDate);
+        if (!customer.isEmpty())
+            f("string4").SetAsString(customer);
+        q().Post();
+        return f("id").AsInteger();
+    }
+
+    // Rows of the label table straight from the database, by key.
+    QVariant stored(qint32 id, const char *columnName)
+    {
+        const QVariantList values = column(
+            data->ADOConnection,
+            QStringLiteral("SELECT %1 FROM plombinki WHERE id=%2").arg(QString::fromLatin1(columnName)).arg(id));
+        return values.isEmpty() ? QVariant() : values.first();
+    }
+
+    std::unique_ptr<TDataProt> data;
+};
+
+TEST_F(LabelTest, NewLabelsFollowTheNewestNumber)
+{
+    q().Append();
+    EXPECT_EQ(q().State(), TDataSetState::dsInsert);
+    EXPECT_EQ(f("string1").AsString(), QStringLiteral("1"));
+    EXPECT_EQ(f("string2").AsString(), QStringLiteral("PLOMBINKA Z POMIARÓW"));
+    EXPECT_EQ(f("string3").AsString(), QStringLiteral("Badanie samoczynnego wyłączenia."));
+    EXPECT_TRUE(f("print_date").IsNull());
+    EXPECT_TRUE(f("string4").IsNull() || f("string4").AsString().isEmpty());
+    f("print_date").SetAsDateTime(day(2023, 5, 10));
+    q().Post();
+    const qint32 first = f("id").AsInteger();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(stored(first, "control_no").toLongLong(), 2023000001);
+
+    q().Append();
+    EXPECT_EQ(f("string1").AsString(), QStringLiteral("2"));
+    q().Cancel();
+    EXPECT_EQ(data->LastNumber, AnsiString("1"));
+}
+
+TEST_F(LabelTest, NewestIsTheGreatestSortKeyOfTheWholeTableWhateverTheFilter)
+{
+    add(QStringLiteral("A-010/2023"), day(2023, 3, 1), QStringLiteral("Mlekpol"));
+    add(QStringLiteral("A-007/2023"), day(2023, 6, 1), QStringLiteral("Drewpol"));
+    add(QStringLiteral("3/2022"), day(2022, 12, 1), QStringLiteral("Drewpol"));
+    data->SetSearchText(QStringLiteral("Drewpol"));
+    q().Close();
+    q().Open();
+    ASSERT_EQ(q().RecordCount(), 2);
+    q().Append();
+    EXPECT_EQ(f("string1").AsString(), QStringLiteral("A-11/2023"));
+    q().Cancel();
+}
+
+TEST_F(LabelTest, NewestNumberWithoutDigitsIsTakenOver)
+{
+    add(QStringLiteral("7"), day(2021, 1, 1));
+    add(QStringLiteral("BRAK"), day(2024, 1, 1));
+    q().Append();
+    EXPECT_EQ(f("string1").AsString(), QStringLiteral("BRAK"));
+    q().Cancel();
+}
+
+TEST_F(LabelTest, SortKeyIsComputedAtEveryPost)
+{
+    struct Case
+    {
+        const char16_t *number;
+        TDateTime date;
+        qint64 key;
+    };
+    const Case cases[] = {
+        {u"A-007/2023", day(2023, 5, 10), 2023000007},
+        {u"", day(2023, 5, 10), 2023000000},
+        {u"15", 0, 1899000015},
+        {u"2023/15", day(2023, 5, 10), 2023002023},
+        {u"BEZ NUMERU", day(2023, 5, 10), 2023000000},
+        {u"99999999999", day(2023, 5, 10), 2022999999},
+        // Beyond the 32-bit column: clamped, and the post goes through.
+        {u"124483648", day(2023, 5, 10), 2147483647},
+        {u"7", day(2150, 1, 1), 2147483647},
+    };
+    for (const Case &c : cases) {
+        const qint32 id = add(QString::fromUtf16(c.number), c.date);
+        EXPECT_EQ(q().State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(stored(id, "control_no").toLongLong(), c.key) << QString::fromUtf16(c.number).toStdString();
+    }
+    // Editing recomputes it.
+    const qint32 id = add(QStringLiteral("5"), day(2020, 1, 1));
+    q().Edit();
+    f("string1").SetAsString(QStringLiteral("6"));
+    f("print_date").SetAsDateTime(day(2021, 2, 3));
+    q().Post();
+    EXPECT_EQ(stored(id, "control_no").toLongLong(), 2021000006);
+}
+
+TEST_F(LabelTest, FailedLookupStopsTheAppend)
+{
+    add(QStringLiteral("1"), day(2023, 1, 1));
+    data->ADOConnection.Execute(QStringLiteral("DROP TABLE plombinki"));
+    EXPECT_THROW(q().Append(), EDatabaseError);
+    EXPECT_EQ(q().State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(q().RecordCount(), 1);
+}
+
+TEST_F(LabelTest, CopyTakesEveryColumnButIdAndTheNextNumber)
+{
+    const qint32 newest = add(QStringLiteral("A-010/2023"), day(2023, 1, 5));
+    q().Append();
+    f("string1").SetAsString(QStringLiteral("A-007/2023"));
+    f("print_date").SetAsDateTime(day(2023, 5, 10) + 0.5);
+    f("next_date").SetAsDateTime(day(2028, 5, 10));
+    const char *texts[] = {"string2", "string3", "string4", "string5", "string6", "string7", "string8", "string9", "string10"};
+    for (const char *name : texts)
+        f(name).SetAsString(QStringLiteral("Wartość %1 – żółć").arg(QLatin1String(name)));
+    q().Post();
+    const qint32 source = f("id").AsInteger();
+    ASSERT_NE(source, newest);
+
+    data->ControlQueryBeforeInsert();
+    EXPECT_EQ(data->LastNumber, AnsiString("A-010/2023"));
+    data->CopyCurrentRecord(q(), true);
+    EXPECT_EQ(q().State(), TDataSetState::dsInsert);
+    EXPECT_FALSE(q().ControlsDisabled());
+    EXPECT_EQ(f("string1").AsString(), QStringLiteral("A-11/2023"));
+    q().Post();
+    const qint32 copy = f("id").AsInteger();
+    EXPECT_NE(copy, source);
+    for (const char *name : texts)
+        EXPECT_EQ(stored(copy, name), stored(source, name)) << name;
+    EXPECT_EQ(stored(copy, "print_date"), stored(source, "print_date"));
+    EXPECT_EQ(stored(copy, "next_date"), stored(source, "next_date"));
+    // The copy's sort key comes from its own date and number.
+    EXPECT_EQ(stored(copy, "control_no").toLongLong(), 2023000011);
+}
+
+TEST_F(LabelTest, CopyOfEmptyDatesAndTextsKeepsThemEmpty)
+{
+    q().Append();
+    f("string1").SetAsString(QStringLiteral("5"));
+    f("string2").Clear();
+    f("string3").Clear();
+    q().Post();
+    const qint32 source = f("id").AsInteger();
+    data->ControlQueryBeforeInsert();
+    data->CopyCurrentRecord(q(), false);
+    q().Post();
+    const qint32 copy = f("id").AsInteger();
+    EXPECT_FALSE(stored(copy, "print_date").isValid());
+    EXPECT_FALSE(stored(copy, "next_date").isValid());
+    EXPECT_EQ(stored(copy, "control_no").toLongLong(), 1899000006);
+    EXPECT_EQ(stored(copy, "string1").toString(), QStringLiteral("6"));
+    EXPECT_TRUE(stored(copy, "string2").toString().isEmpty());
+    EXPECT_NE(source, copy);
+}
+
+TEST_F(LabelTest, CopyOfAnEditedRowStoresTheSourceWithItsOldSortKey)
+{
+    const qint32 source = add(QStringLiteral("7"), day(2023, 5, 10), QStringLiteral("Stary"));
+    q().Edit();
+    f("string1").SetAsString(QStringLiteral("9"));
+    f("string4").SetAsString(QStringLiteral("Nowy"));
+    data->ControlQueryBeforeInsert(); // the newest is still "7" in the table
+    data->CopyCurrentRecord(q(), true);
+    q().Post();
+    const qint32 copy = f("id").AsInteger();
+    EXPECT_EQ(stored(source, "string1").toString(), QStringLiteral("9"));
+    EXPECT_EQ(stored(source, "string4").toString(), QStringLiteral("Nowy"));
+    EXPECT_EQ(stored(source, "control_no").toLongLong(), 2023000007);
+    EXPECT_EQ(stored(copy, "string4").toString(), QStringLiteral("Nowy"));
+    EXPECT_EQ(stored(copy, "string1").toString(), QStringLiteral("8"));
+}
+
+TEST_F(LabelTest, FailedCopyGivesTheHandlersAndControlsBack)
+{
+    add(QStringLiteral("1"), day(2023, 1, 1));
+    data->SQL.Close();
+    q().Close(); // the append is refused on a closed data set
+    EXPECT_ANY_THROW(data->CopyCurrentRecord(q(), true));
+    EXPECT_FALSE(q().ControlsDisabled());
+    EXPECT_TRUE(static_cast<bool>(q().BeforeInsert));
+    EXPECT_TRUE(static_cast<bool>(q().AfterInsert));
+    EXPECT_TRUE(static_cast<bool>(q().BeforePost));
+    q().Open();
+    q().Append();
+    EXPECT_EQ(f("string1").AsString(), QStringLiteral("2"));
+    EXPECT_EQ(f("string2").AsString(), QStringLiteral("PLOMBINKA Z POMIARÓW"));
+    q().Post();
+    EXPECT_EQ(stored(f("id").AsInteger(), "control_no").toLongLong(), 1899000002);
+}
+
+TEST_F(LabelTest, ReloadKeepsTheCurrentLabel)
+{
+    for (int i = 1; i <= 6; ++i)
+        add(QString::number(i), day(2020 + i % 3, 1, 1), i % 2 ? QStringLiteral("Łódź") : QStringLiteral("Opole"));
+    data->SetSortColumn(QStringLiteral("string4"), true);
+    data->RequeryKeepPosition(q());
+    // A label stored now is current after the reload, wherever the order puts it.
+    const qint32 id = add(QStringLiteral("100"), day(2019, 1, 1), QStringLiteral("Gdańsk"));
+    data->RequeryKeepPosition(q());
+    EXPECT_EQ(q().State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(f("id").AsInteger(), id);
+    EXPECT_EQ(q().RecordCount(), 7);
+    EXPECT_FALSE(q().ControlsDisabled());
+
+    // Filtered so that the label no longer matches: the first row.
+    data->SetSearchText(QStringLiteral("opole"));
+    data->RequeryKeepPosition(q());
+    EXPECT_EQ(q().RecordCount(), 3);
+    EXPECT_EQ(q().RecNo(), 1);
+
+    // Nothing matches: no row, no error.
+    data->SetSearchText(QStringLiteral("Zakopane"));
+    EXPECT_NO_THROW(data->RequeryKeepPosition(q()));
+    EXPECT_TRUE(q().IsEmpty());
+    EXPECT_NO_THROW(data->RequeryKeepPosition(q()));
+
+    // A closed query stays closed.
+    q().Close();
+    data->RequeryKeepPosition(q());
+    EXPECT_FALSE(q().Active());
+}
+
+TEST_F(LabelTest, FailedReloadEnablesTheControlsAndLeavesTheQueryClosed)
+{
+    add(QStringLiteral("1"), day(2023, 1, 1));
+    data->ADOConnection.Execute(QStringLiteral("DROP TABLE plombinki"));
+    EXPECT_THROW(data->RequeryKeepPosition(q()), EDatabaseError);
+    EXPECT_FALSE(q().Active());
+    EXPECT_FALSE(q().ControlsDisabled());
+}
+
+TEST_F(LabelTest, SortByColumnTitle)
+{
+    add(QStringLiteral("2/2023"), day(2023, 1, 1), QStringLiteral("Beta"));
+    add(QStringLiteral("10/2023"), day(2023, 2, 1), QStringLiteral("alfa"));
+    add(QStringLiteral("1/2024"), day(2024, 1, 1), QStringLiteral("Ćma"));
+    add(QStringLiteral("3/2022"), day(2022, 1, 1), QStringLiteral("Celina"));
+
+    struct Case
+    {
+        const char *field;
+        bool descending;
+        const char *clause;
+        std::vector<const char16_t *> numbers;
+    };
+    const Case cases[] = {
+        {"string1", true, "ORDER BY control_no DESC", {u"1/2024", u"10/2023", u"2/2023", u"3/2022"}},
+        {"string1", false, "ORDER BY control_no ASC", {u"3/2022", u"2/2023", u"10/2023", u"1/2024"}},
+        {"print_date", true, "ORDER BY print_date DESC", {u"1/2024", u"10/2023", u"2/2023", u"3/2022"}},
+        // Polish order, letter case ignored: alfa, Beta, Celina, Ćma.
+        {"string4", false, "ORDER BY string4 ASC", {u"10/2023", u"2/2023", u"3/2022", u"1/2024"}},
+        {"String4", true, "ORDER BY string4 DESC", {u"1/2024", u"3/2022", u"2/2023", u"10/2023"}},
+        // No column of the label table: by key.
+        {"string4; DELETE FROM plombinki", true, "ORDER BY id DESC", {u"3/2022", u"1/2024", u"10/2023", u"2/2023"}},
+        {"1", false, "ORDER BY id ASC", {u"2/2023", u"10/2023", u"1/2024", u"3/2022"}},
+    };
+    for (const Case &c : cases) {
+        data->SetSortColumn(QString::fromLatin1(c.field), c.descending);
+        EXPECT_EQ(data->OrderClause, AnsiString(c.clause));
+        q().Close();
+        q().Open();
+        std::vector<QString> numbers;
+        for (q().First(); !q().Eof(); q().Next())
+            numbers.push_back(f("string1").AsString());
+        std::vector<QString> expected;
+        for (const char16_t *n : c.numbers)
+            expected.push_back(QString::fromUtf16(n));
+        EXPECT_EQ(numbers, expected) << c.field;
+    }
+}
+
+TEST_F(LabelTest, SearchTextIsSearchedLiterally)
+{
+    const std::map<int, const char16_t *> labels = {
+        {1, u"Zakład \"Iskra\""},   {2, u"O'Brien i syn"},     {3, u"C:\\dane\\plik"},
+        {4, u"a; DROP TABLE prot"}, {5, u"100% mocy"},          {6, u"pole_1"},
+        {7, u"ŁÓDŹ Bałuty"},        {8, u"pole11"},             {9, u"zwykły"},
+        {10, u"' OR 1=1 --"},
+    };
+    std::map<qint32, int> keys;
+    for (const auto &[n, customer] : labels)
+        keys[add(QString::number(n), day(2023, 1, n), QString::fromUtf16(customer))] = n;
+
+    struct Case
+    {
+        const char16_t *text;
+        std::vector<int> found;
+    };
+    const Case cases[] = {
+        {u"\"", {1}},
+        {u"\"Iskra\"", {1}},
+        {u"'", {2, 10}},
+        {u"O'B", {2}},
+        {u"\\dane\\", {3}},
+        {u"; DROP TABLE prot", {4}},
+        {u"' OR 1=1 --", {10}},
+        {u"łódź", {7}},
+        {u"%", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, // wildcards keep their meaning
+        {u"pole_1", {6, 8}},
+        {u"0%m", {5}},
+        {u"10", {5, 10}}, // the number column too: label 10
+        {u"nic takiego", {}},
+    };
+    for (const Case &c : cases) {
+        data->SetSearchText(QString::fromUtf16(c.text));
+        q().Close();
+        ASSERT_NO_THROW(q().Open()) << QString::fromUtf16(c.text).toStdString();
+        std::vector<int> found;
+        for (q().First(); !q().Eof(); q().Next())
+            found.push_back(keys.at(f("id").AsInteger()));
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.found) << QString::fromUtf16(c.text).toStdString();
+    }
+    EXPECT_EQ(column(data->ADOConnection, QStringLiteral("SELECT COUNT(*) FROM prot")).value(0).toInt(), 4);
+
+    data->SetSearchText(QString());
+    EXPECT_EQ(data->WhereClause, AnsiString("WHERE id>0 "));
+    q().Close();
+    q().Open();
+    EXPECT_EQ(q().RecordCount(), 10);
+}
+
+} // namespace
