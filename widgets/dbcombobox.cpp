@@ -1,0 +1,104 @@
+#include "widgets/dbcombobox.h"
+
+#include "db/field.h"
+#include "widgets/fielddatalink.h"
+
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+TDBComboBox::TDBComboBox(QWidget *parent) : QComboBox(parent), m_link(new TFieldDataLink(this))
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // The items are suggestions: a typed "PLOMBINKA Z POMIARÓW" must not turn into the
+    // item's spelling, as Qt's case-blind completion would make it.
+    completer()->setCaseSensitivity(Qt::CaseSensitive);
+    m_link->OnDataChange = [this] { reload(); };
+    m_link->OnEditingChange = [this] { editingChanged(); };
+    m_link->OnUpdateData = [this] {
+        if (TField *field = Field())
+            field->SetAsString(currentText());
+    };
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (!m_reloading)
+            m_link->SetModified(true);
+    });
+    connect(this, &QComboBox::activated, this, [this] {
+        if (m_reloading || ReadOnly())
+            return;
+        m_link->SetModified(true);
+        UpdateRecord();
+    });
+    connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { UpdateRecord(); });
+    editingChanged();
+}
+
+TDataSource *TDBComboBox::DataSource() const { return m_link->DataSource(); }
+
+void TDBComboBox::SetDataSource(TDataSource *source) { m_link->SetDataSource(source); }
+
+QString TDBComboBox::DataField() const { return m_link->FieldName(); }
+
+void TDBComboBox::SetDataField(const QString &name) { m_link->SetFieldName(name); }
+
+TField *TDBComboBox::Field() const { return m_link->Field(); }
+
+bool TDBComboBox::ReadOnly() const { return !Field() || !m_link->Editing(); }
+
+bool TDBComboBox::UpdateRecord() { return m_link->UpdateRecord(); }
+
+void TDBComboBox::reload()
+{
+    m_reloading = true;
+    const TField *field = Field();
+    setEditText(field ? field->AsString() : QString());
+    m_link->SetModified(false);
+    m_reloading = false;
+}
+
+void TDBComboBox::editingChanged()
+{
+    const TField *field = Field();
+    // Setting the length again would reset the cursor and the selection.
+    const bool readOnly = ReadOnly();
+    if (lineEdit()->isReadOnly() != readOnly)
+        lineEdit()->setReadOnly(readOnly);
+    const int length = field && field->Size() > 0 ? field->Size() : 32767;
+    if (lineEdit()->maxLength() != length)
+        lineEdit()->setMaxLength(length);
+}
+
+void TDBComboBox::showPopup()
+{
+    if (!ReadOnly())
+        QComboBox::showPopup();
+}
+
+void TDBComboBox::keyPressEvent(QKeyEvent *event)
+{
+    // The arrow keys would choose another item of a read-only box.
+    if (ReadOnly() && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down
+                       || event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown
+                       || event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void TDBComboBox::wheelEvent(QWheelEvent *event)
+{
+    if (ReadOnly()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+void TDBComboBox::focusOutEvent(QFocusEvent *event)
+{
+    QComboBox::focusOutEvent(event);
+    UpdateRecord();
+}

@@ -1,0 +1,95 @@
+#include "widgets/fielddatalink.h"
+
+#include "db/dataset.h"
+#include "widgets/errorsink.h"
+
+TFieldDataLink::TFieldDataLink(QObject *parent) : QObject(parent) {}
+
+void TFieldDataLink::SetDataSource(TDataSource *source)
+{
+    if (m_source == source)
+        return;
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source) {
+        connect(source, &TDataSource::dataSetChanged, this, [this] {
+            editingChanged();
+            dataChanged();
+        });
+        connect(source, &TDataSource::dataSetScrolled, this, &TFieldDataLink::dataChanged);
+        connect(source, &TDataSource::stateChanged, this, &TFieldDataLink::editingChanged);
+        connect(source, &TDataSource::fieldChanged, this, [this](TField *field) {
+            if (!m_writing && (!field || field == Field()))
+                dataChanged();
+        });
+        connect(source, &TDataSource::updateData, this, [this] { UpdateRecord(); });
+        connect(source, &QObject::destroyed, this, [this] {
+            editingChanged();
+            dataChanged();
+        });
+    }
+    editingChanged();
+    dataChanged();
+}
+
+void TFieldDataLink::SetFieldName(const QString &name)
+{
+    m_fieldName = name;
+    editingChanged();
+    dataChanged();
+}
+
+TDataSet *TFieldDataLink::DataSet() const
+{
+    TDataSet *ds = m_source ? m_source->DataSet() : nullptr;
+    return ds && ds->Active() ? ds : nullptr;
+}
+
+TField *TFieldDataLink::Field() const
+{
+    TDataSet *ds = DataSet();
+    return ds && !m_fieldName.isEmpty() ? ds->FindField(m_fieldName) : nullptr;
+}
+
+bool TFieldDataLink::Editing() const
+{
+    const TDataSet *ds = DataSet();
+    return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+}
+
+bool TFieldDataLink::Edit()
+{
+    if (Editing())
+        return true;
+    TDataSet *ds = DataSet();
+    if (!ds || !Field())
+        return false;
+    widgets::guarded([ds] { ds->Edit(); });
+    return Editing();
+}
+
+bool TFieldDataLink::UpdateRecord()
+{
+    if (!m_modified || !OnUpdateData || !Field())
+        return true;
+    m_writing = true;
+    const bool ok = widgets::guarded([this] {
+        OnUpdateData();
+        m_modified = false;
+    });
+    m_writing = false;
+    return ok;
+}
+
+void TFieldDataLink::dataChanged()
+{
+    if (OnDataChange)
+        OnDataChange();
+}
+
+void TFieldDataLink::editingChanged()
+{
+    if (OnEditingChange)
+        OnEditingChange();
+}

@@ -1,0 +1,239 @@
+#include "testdata.h"
+#include "core/datetime.h"
+#include "widgets/dbcombobox.h"
+#include "widgets/dbdateedit.h"
+#include "widgets/dbedit.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Types text key by key, Polish letters included (QTest::keyClicks takes ASCII only).
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// A window with the control under test and another edit to move the focus to.
+template <class Control>
+class EditorWindow : public testing::Test
+{
+protected:
+    explicit EditorWindow(int rows = 3) : table(rows)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        control = new Control(&window);
+        other = new QLineEdit(&window);
+        layout->addWidget(control);
+        layout->addWidget(other);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    }
+
+    void focusControl()
+    {
+        control->setFocus();
+        QApplication::processEvents();
+    }
+
+    void leave()
+    {
+        other->setFocus();
+        QApplication::processEvents();
+    }
+
+    TField &field(const char *name) { return table.dataSet->FieldByName(QString::fromLatin1(name)); }
+
+    TestTable table;
+    QWidget window;
+    Control *control = nullptr;
+    QLineEdit *other = nullptr;
+    ReportedErrors errors;
+};
+
+class DBEditTest : public EditorWindow<TDBEdit>
+{
+protected:
+    DBEditTest()
+    {
+        control->SetDataSource(table.source.get());
+        control->SetDataField(QStringLiteral("string1"));
+    }
+};
+
+TEST_F(DBEditTest, ShowsTheCurrentRowsField)
+{
+    EXPECT_EQ(control->text(), QStringLiteral("N1"));
+    EXPECT_EQ(control->maxLength(), 255);
+    table.dataSet->SetRecNo(3);
+    EXPECT_EQ(control->text(), QStringLiteral("N3"));
+    table.dataSet->Close();
+    EXPECT_EQ(control->text(), QString());
+    EXPECT_TRUE(control->isReadOnly());
+}
+
+TEST_F(DBEditTest, TypingEditsTheRowAndLeavingWritesTheField)
+{
+    focusControl();
+    control->selectAll();
+    type(control, QStringLiteral("Ł-12"));
+    EXPECT_EQ(table.dataSet->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(control->text(), QStringLiteral("Ł-12"));
+    leave();
+    EXPECT_EQ(field("string1").AsString(), QStringLiteral("Ł-12"));
+    table.dataSet->Post();
+    table.dataSet->Next();
+    table.dataSet->Prior();
+    EXPECT_EQ(control->text(), QStringLiteral("Ł-12"));
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+TEST_F(DBEditTest, PostWritesPendingTextWithoutLeaving)
+{
+    focusControl();
+    QTest::keyClick(control, Qt::Key_End);
+    QTest::keyClicks(control, QStringLiteral("a"));
+    table.dataSet->Post();
+    EXPECT_EQ(field("string1").AsString(), QStringLiteral("N1a"));
+    EXPECT_EQ(table.dataSet->State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(DBEditTest, MovingAwayPostsWhatWasTyped)
+{
+    focusControl();
+    control->selectAll();
+    QTest::keyClicks(control, QStringLiteral("zmiana"));
+    table.dataSet->Next();
+    table.dataSet->First();
+    EXPECT_EQ(field("string1").AsString(), QStringLiteral("zmiana"));
+}
+
+class DBEditEmptyTest : public EditorWindow<TDBEdit>
+{
+protected:
+    DBEditEmptyTest() : EditorWindow(0)
+    {
+        control->SetDataSource(table.source.get());
+        control->SetDataField(QStringLiteral("string1"));
+    }
+};
+
+TEST_F(DBEditEmptyTest, TypingIntoAnEmptyDataSetInsertsARowAndKeepsTheText)
+{
+    focusControl();
+    QTest::keyClicks(control, QStringLiteral("A1"));
+    EXPECT_EQ(table.dataSet->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(control->text(), QStringLiteral("A1"));
+    field("id").SetAsInteger(1);
+    table.dataSet->Post();
+    EXPECT_EQ(table.dataSet->RecordCount(), 1);
+    EXPECT_EQ(field("string1").AsString(), QStringLiteral("A1"));
+}
+
+class DBDateEditTest : public EditorWindow<TDBDateEdit>
+{
+protected:
+    DBDateEditTest()
+    {
+        control->SetDataSource(table.source.get());
+        control->SetDataField(QStringLiteral("print_date"));
+    }
+
+    QDate stored() { return dates::toQDate(field("print_date").AsDateTime()); }
+};
+
+TEST_F(DBDateEditTest, ShowsAndTakesDatesInTheDisplayFormat)
+{
+    EXPECT_EQ(control->text(), QStringLiteral("2022-01-02"));
+    focusControl();
+    control->selectAll();
+    QTest::keyClicks(control, QStringLiteral("2023-05-06"));
+    leave();
+    EXPECT_EQ(stored(), QDate(2023, 5, 6));
+
+    focusControl();
+    control->selectAll();
+    QTest::keyClick(control, Qt::Key_Delete);
+    leave();
+    EXPECT_TRUE(field("print_date").IsNull()) << "an empty text empties the date";
+    EXPECT_EQ(control->text(), QString());
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+TEST_F(DBDateEditTest, ATextThatIsNoDateIsRefusedAndKeptForCorrecting)
+{
+    focusControl();
+    control->selectAll();
+    QTest::keyClicks(control, QStringLiteral("2023-13-45"));
+    leave();
+    ASSERT_EQ(errors.messages.size(), 1);
+    EXPECT_EQ(errors.messages[0], QStringLiteral("\u201E2023-13-45\u201D nie jest poprawn\u0105 dat\u0105."));
+    EXPECT_EQ(stored(), QDate(2022, 1, 2));
+    EXPECT_EQ(control->text(), QStringLiteral("2023-13-45"));
+    EXPECT_TRUE(control->hasFocus()) << "the edit takes the focus back";
+    EXPECT_EQ(control->selectedText(), QStringLiteral("2023-13-45"));
+}
+
+TEST_F(DBDateEditTest, CalendarPickWritesTheDate)
+{
+    control->ShowCalendar();
+    QCalendarWidget *calendar = control->Calendar();
+    EXPECT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->selectedDate(), QDate(2022, 1, 2));
+    QMetaObject::invokeMethod(calendar, "activated", Q_ARG(QDate, QDate(2024, 2, 29)));
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(control->text(), QStringLiteral("2024-02-29"));
+    EXPECT_EQ(stored(), QDate(2024, 2, 29));
+    EXPECT_EQ(table.dataSet->State(), TDataSetState::dsEdit);
+}
+
+class DBComboBoxTest : public EditorWindow<TDBComboBox>
+{
+protected:
+    DBComboBoxTest()
+    {
+        control->addItems({QStringLiteral("Plombinka z Pomiarów"), QStringLiteral("Plombinka z Oględzin"),
+                           QStringLiteral("Plombinka z Przeglądu")});
+        control->SetDataSource(table.source.get());
+        control->SetDataField(QStringLiteral("string1"));
+    }
+};
+
+TEST_F(DBComboBoxTest, ReadOnlyUnlessTheRowIsEdited)
+{
+    EXPECT_EQ(control->currentText(), QStringLiteral("N1"));
+    EXPECT_TRUE(control->ReadOnly());
+    focusControl();
+    QTest::keyClick(control, Qt::Key_Down);
+    QTest::keyClicks(control->lineEdit(), QStringLiteral("x"));
+    EXPECT_EQ(control->currentText(), QStringLiteral("N1"));
+    EXPECT_EQ(table.dataSet->State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(DBComboBoxTest, ChoosingAnItemOrTypingWritesTheField)
+{
+    table.dataSet->Edit();
+    EXPECT_FALSE(control->ReadOnly());
+    focusControl();
+    QTest::keyClick(control, Qt::Key_Down);
+    EXPECT_EQ(field("string1").AsString(), control->currentText());
+    EXPECT_TRUE(control->currentText().startsWith(QStringLiteral("Plombinka z")));
+
+    control->lineEdit()->selectAll();
+    type(control->lineEdit(), QStringLiteral("PLOMBINKA Z POMIARÓW"));
+    leave();
+    EXPECT_EQ(field("string1").AsString(), QStringLiteral("PLOMBINKA Z POMIARÓW"));
+    table.dataSet->Post();
+    EXPECT_TRUE(control->ReadOnly());
+    EXPECT_EQ(control->currentText(), QStringLiteral("PLOMBINKA Z POMIARÓW"));
+}
+
+} // namespace
