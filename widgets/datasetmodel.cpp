@@ -28,7 +28,11 @@ void TDataSetModel::SetDataSource(TDataSource *source)
     Reload();
 }
 
-TDataSet *TDataSetModel::DataSet() const { return m_source ? m_source->DataSet() : nullptr; }
+TDataSet *TDataSetModel::DataSet() const
+{
+    const TDataSource *source = m_source.data();
+    return source ? source->DataSet() : nullptr;
+}
 
 bool TDataSetModel::Active() const
 {

@@ -97,7 +97,8 @@ QToolButton *TDBNavigator::Button(TNavigateBtn button) const { return m_buttons[
 
 void TDBNavigator::UpdateButtons()
 {
-    const TDataSet *ds = m_source ? m_source->DataSet() : nullptr;
+    const TDataSource *source = m_source.data();
+    const TDataSet *ds = source ? source->DataSet() : nullptr;
     const bool active = ds && ds->Active();
     const bool editing =
         active && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
@@ -131,7 +132,8 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
 
 void TDBNavigator::runAction(TNavigateBtn button)
 {
-    TDataSet *ds = m_source ? m_source->DataSet() : nullptr;
+    const TDataSource *source = m_source.data();
+    TDataSet *ds = source ? source->DataSet() : nullptr;
     if (!ds || !ds->Active())
         return;
     switch (button) {

@@ -42,7 +42,8 @@ void TFieldDataLink::SetFieldName(const QString &name)
 
 TDataSet *TFieldDataLink::DataSet() const
 {
-    TDataSet *ds = m_source ? m_source->DataSet() : nullptr;
+    const TDataSource *source = m_source.data();
+    TDataSet *ds = source ? source->DataSet() : nullptr;
     return ds && ds->Active() ? ds : nullptr;
 }
 
