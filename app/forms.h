@@ -24,8 +24,8 @@ void registerInstance(std::function<void()> destroy);
 // Creates an object into its program-wide variable. The variable holds the object's
 // address before its constructor runs (constructors reach their own components
 // through it) and is null again when the constructor throws; the error goes on.
-template <class T, class... Args>
-void CreateForm(T *&variable, Args &&...args)
+template <class T, class V, class... Args>
+void CreateFormAs(V *&variable, Args &&...args)
 {
     void *memory = ::operator new(sizeof(T));
     variable = static_cast<T *>(memory);
@@ -36,13 +36,21 @@ void CreateForm(T *&variable, Args &&...args)
         ::operator delete(memory);
         throw;
     }
-    T **where = &variable;
+    V **where = &variable;
     detail::registerInstance([where] {
-        T *object = *where;
+        V *object = *where;
         *where = nullptr;
         delete object;
     });
 }
+
+template <class T, class... Args>
+void CreateForm(T *&variable, Args &&...args)
+{
+    CreateFormAs<T>(variable, std::forward<Args>(args)...);
+}
+
+// CreateFormAs makes an object of a class derived from the variable's (tests).
 
 // Destroys the instances in the reverse order of their creation.
 void DestroyForms();

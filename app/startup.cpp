@@ -50,7 +50,9 @@ private:
     bool m_done = false;
 };
 
-void createInstances()
+} // namespace
+
+void CreateProgramInstances()
 {
     forms::CreateForm(AppForm);
     forms::CreateForm(DataProt, *AppForm->ProgramSettings);
@@ -59,14 +61,12 @@ void createInstances()
     // SelectProt, SelectObj, OptionsDlg, AboutDialog, EditDetailsDlg, PrintControlsDlg.
 }
 
-void destroyInstances()
+void DestroyProgramInstances()
 {
     if (AppForm)
         AppForm->BindDataModule(nullptr);
     forms::DestroyForms();
 }
-
-} // namespace
 
 int RunProgram(TApplication &app)
 {
@@ -76,7 +76,7 @@ int RunProgram(TApplication &app)
         app.SetTitle(QStringLiteral("Plombinki Elektryczne"));
         widgets::setErrorHandler([&app](const std::exception_ptr &error) { ShowErrorReport(error, app.Title()); });
 
-        createInstances();
+        CreateProgramInstances();
 
         // Held for the life of the process; the kernel lets it go when the process ends.
         static TInstanceLock instanceLock(QStringLiteral("PlombinkiMutex"));
@@ -96,6 +96,6 @@ int RunProgram(TApplication &app)
     } catch (...) {
         ShowErrorReport(std::current_exception(), app.Title());
     }
-    destroyInstances();
+    DestroyProgramInstances();
     return 0;
 }

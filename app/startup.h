@@ -12,3 +12,9 @@ class TApplication;
 // writes "plombinki: painted after <ms> ms" to standard error once the main window's
 // register has been painted, and then closes the window as the exit command does.
 int RunProgram(TApplication &app);
+
+// Creates the program-wide instances in their order (app/forms.h) and binds the main
+// window to the data module; an error leaves with the instances made so far alive.
+void CreateProgramInstances();
+// Destroys them in the reverse order.
+void DestroyProgramInstances();

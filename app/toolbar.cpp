@@ -22,6 +22,8 @@ TToolButton::TToolButton(QAction *action, QWidget *parent) : QToolButton(parent)
     setDefaultAction(action);
     m_hint = shortHint(action->property("hint").toString());
     setToolTip(m_hint);
+    if (!action->isVisible())
+        setVisible(false);
 }
 
 void TToolButton::SetHint(const QString &hint)
@@ -33,8 +35,12 @@ void TToolButton::SetHint(const QString &hint)
 void TToolButton::actionEvent(QActionEvent *event)
 {
     QToolButton::actionEvent(event);
-    // The default action puts its own tool tip (at least its caption) back on every change.
+    // The default action puts its own tool tip (at least its caption) back on every
+    // change; and a tool button, unlike a tool bar, does not follow its action's
+    // visibility by itself.
     setToolTip(m_hint);
+    if (event->action() == defaultAction())
+        setVisible(defaultAction()->isVisible());
 }
 
 TToolBar::TToolBar(QWidget *parent) : QWidget(parent), m_rows(new QVBoxLayout(this))

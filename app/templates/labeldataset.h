@@ -1,0 +1,8 @@
+#pragma once
+
+#include "report/reportdataset.h"
+
+// The report data set every print template reads the labels through: named
+// `plombinki` for templates, with the label table's columns under their aliases
+// (print_date as DataPomiarow, string1 as Numer, ...). The cursor stays unbound.
+void setUpLabelDataSet(ReportDataSet &dataSet);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "report/reporttemplate.h"
+
+// The label template stored with the main window: A4 landscape, four columns of
+// labels 100 mm high, two rows a sheet.
+ReportTemplate builtInLabelTemplate();
+
+// The default page of the options dialog's scratch report: A4 portrait, three
+// columns of labels 90 mm high, the band bound to no data set.
+ReportTemplate scratchReportTemplate();
+
+// Second line of the label's stamp field.
+QString stampPromotion();
