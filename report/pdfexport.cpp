@@ -1,0 +1,55 @@
+#include "report/pdfexport.h"
+
+#include "core/exception.h"
+#include "report/pagerenderer.h"
+#include "report/report.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace {
+
+QPageLayout layoutFor(const PreparedPage &page)
+{
+    const bool landscape = page.width > page.height;
+    const QSizeF portrait = landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+} // namespace
+
+void exportToPdf(const Report &report, const QString &fileName)
+{
+    const auto fail = [&fileName](const QString &why) {
+        throw Exception(QStringLiteral("Nie można zapisać pliku PDF „%1”: %2").arg(fileName, why));
+    };
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    QPdfWriter writer(&file);
+    writer.setResolution(1200);
+    writer.setCreator(QStringLiteral("Plombinki Elektryczne"));
+    writer.setTitle(report.Template().Settings.Description);
+    const int count = report.PreparedPageCount();
+    if (count > 0)
+        writer.setPageLayout(layoutFor(report.PreparedPageAt(0)));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        fail(QStringLiteral("nie można rozpocząć rysowania"));
+    for (int i = 0; i < count; ++i) {
+        const PreparedPage &page = report.PreparedPageAt(i);
+        if (i > 0) {
+            writer.setPageLayout(layoutFor(page));
+            writer.newPage();
+        }
+        const double dotsPerMm = writer.resolution() / 25.4;
+        report.PaintPage(i, painter, QRectF(0, 0, page.width * dotsPerMm, page.height * dotsPerMm), PaintPurpose::Print);
+    }
+    painter.end();
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        fail(file.errorString());
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "report/reportfont.h"
+#include "report/reportframe.h"
+#include "report/styledtext.h"
+#include "report/textobject.h"
+
+#include <QImage>
+#include <QRectF>
+
+#include <variant>
+#include <vector>
+
+// What the engine leaves for painting: objects with their final text, value and
+// place on the page (millimetres from the page's top left corner).
+
+struct PreparedText
+{
+    QString name;
+    QRectF rect;
+    StyledText text;
+    ReportFont font;
+    HAlign horzAlign = HAlign::Left;
+    VAlign vertAlign = VAlign::Top;
+    bool wordWrap = true;
+    double gapX = 0;
+    double gapY = 0;
+    double lineSpacing = 0;
+    QColor fill;
+    ReportFrame frame;
+};
+
+struct PreparedPicture
+{
+    QString name;
+    QRectF rect;
+    QImage picture;
+    bool keepAspectRatio = true;
+    bool center = false;
+    ReportFrame frame;
+};
+
+struct PreparedBarCode
+{
+    QString name;
+    QRectF rect;
+    QString text;          // what the bars encode, shown under them
+    std::vector<int> runs; // bar and gap widths in modules (see code39.h)
+    double wideBarRatio = 2;
+    double zoom = 1;
+    int rotation = 0;
+    bool showText = true;
+    QColor color;
+    ReportFont font;
+    ReportFrame frame;
+};
+
+using PreparedObject = std::variant<PreparedText, PreparedPicture, PreparedBarCode>;
+
+struct PreparedPage
+{
+    double width = 0;  // mm
+    double height = 0; // mm
+    QColor color;
+    QImage backPicture;
+    bool backPictureVisible = false;
+    bool backPicturePrintable = false;
+    std::vector<PreparedObject> objects;
+};
+
+// Name and rectangle of any prepared object.
+const QString &preparedName(const PreparedObject &object);
+QRectF preparedRect(const PreparedObject &object);

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "report/preparedpage.h"
+#include "report/reporttemplate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class PreviewWidget;
+class QPainter;
+class ReportDataSet;
+enum class PaintPurpose;
+
+// A report: its template (replaced by LoadFromFile), the data set it reads, where it
+// shows itself, and the pages last prepared. Failures raise Exception with a
+// Polish message.
+class Report
+{
+public:
+    Report() = default;
+    Report(const Report &) = delete;
+    Report &operator=(const Report &) = delete;
+
+    // --- template --------------------------------------------------------------
+    ReportTemplate &Template() { return m_template; }
+    const ReportTemplate &Template() const { return m_template; }
+    // Replaces the whole content (a stored template); FileName is left as it is.
+    void setTemplate(ReportTemplate content) { m_template = std::move(content); }
+
+    // Loads a template file; its content replaces the report's whole content and
+    // FileName becomes `fileName`. Returns whether the file exists: a missing file
+    // raises when `exceptionIfNotFound`, else returns false. A file that cannot be
+    // read or is no valid template raises, and the report stays as it was.
+    bool LoadFromFile(const QString &fileName, bool exceptionIfNotFound = false);
+    // Writes the template (replacing the file only once it is fully written).
+    void SaveToFile(const QString &fileName) const;
+
+    const QString &FileName() const { return m_fileName; }
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+
+    ReportPreviewOptions &PreviewOptions() { return m_template.Settings.PreviewOptions; }
+    const ReportPreviewOptions &PreviewOptions() const { return m_template.Settings.PreviewOptions; }
+
+    // Page, band or object by name (letter case ignored); null when absent.
+    ReportComponent *FindComponent(const QString &name) { return m_template.findComponent(name); }
+    template<class T>
+    T *FindComponentAs(const QString &name)
+    {
+        return dynamic_cast<T *>(FindComponent(name));
+    }
+
+    // --- data ------------------------------------------------------------------
+    // The data set templates read (not owned; may be shared by several reports).
+    ReportDataSet *DataSet() const { return m_dataSet; }
+    void setDataSet(ReportDataSet *dataSet) { m_dataSet = dataSet; }
+
+    // --- preparing and painting ------------------------------------------------
+    // Builds the pages from the data set; with `clearLastReport` false the new
+    // pages are added after those prepared before.
+    void PrepareReport(bool clearLastReport = true);
+    int PreparedPageCount() const { return static_cast<int>(m_pages.size()); }
+    const PreparedPage &PreparedPageAt(int index) const { return m_pages.at(static_cast<std::size_t>(index)); }
+    const std::vector<PreparedPage> &PreparedPages() const { return m_pages; }
+    void ClearPreparedPages() { m_pages.clear(); }
+    // Paints prepared page `index` onto `target` (device coordinates).
+    void PaintPage(int index, QPainter &painter, const QRectF &target, PaintPurpose purpose) const;
+
+    // --- showing ---------------------------------------------------------------
+    // The embedded preview that shows the report; null: the kit's modal window.
+    PreviewWidget *Preview() const;
+    void setPreview(PreviewWidget *preview);
+
+    // Prepares the report and shows it: in the embedded preview when one is set,
+    // else in the kit's modal preview window, returning when it closes.
+    void ShowReport(bool clearLastReport = true);
+
+    // Opens the designer on this report (modal when `modal`). The designer is a
+    // separate component that registers itself; without one this raises.
+    void DesignReport(bool modal = true, bool mdiChild = false);
+    using Designer = std::function<void(Report &report, bool modal)>;
+    static void setDesigner(Designer designer);
+
+private:
+    ReportTemplate m_template;
+    QString m_fileName;
+    ReportDataSet *m_dataSet = nullptr;
+    QPointer<QObject> m_preview;
+    std::vector<PreparedPage> m_pages;
+};

@@ -1,0 +1,267 @@
+#include "report/reportengine.h"
+
+#include "report/barcodeobject.h"
+#include "report/code39.h"
+#include "report/expression.h"
+#include "report/pictureobject.h"
+#include "report/reportdataset.h"
+#include "report/reporttemplate.h"
+#include "report/textblock.h"
+#include "report/units.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kEpsilon = 1e-6; // mm
+
+// A picture with its white made transparent, computed once per template object.
+QImage withoutWhite(const QImage &picture)
+{
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
+                line[x] = 0;
+    }
+    return image;
+}
+
+class PageBuilder
+{
+public:
+    PageBuilder(const ReportPage &page, ReportDataSet *dataSet, std::vector<PreparedPage> &out)
+        : m_page(page), m_dataSet(dataSet), m_evaluator(dataSet), m_out(out)
+    {
+        for (const MasterDataBand &band : page.Bands)
+            for (const auto &object : band.Objects)
+                if (const auto *picture = dynamic_cast<const PictureObject *>(object.get()))
+                    m_pictures.push_back(picture->Transparent ? withoutWhite(picture->Picture) : picture->Picture);
+    }
+
+    void build()
+    {
+        newPage();
+        std::size_t pictureIndex = 0;
+        for (const MasterDataBand &band : m_page.Bands) {
+            m_bandPictures = pictureIndex;
+            for (const auto &object : band.Objects)
+                if (dynamic_cast<const PictureObject *>(object.get()))
+                    ++pictureIndex;
+            if (isBound(band)) {
+                for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next())
+                    place(band);
+            } else {
+                for (int i = 0; i < band.RowCount; ++i)
+                    place(band);
+            }
+        }
+    }
+
+private:
+    bool isBound(const MasterDataBand &band) const
+    {
+        return m_dataSet && !band.DataSetName.isEmpty()
+               && band.DataSetName.compare(m_dataSet->UserName, Qt::CaseInsensitive) == 0;
+    }
+
+    void newPage()
+    {
+        PreparedPage page;
+        page.width = m_page.PaperWidth;
+        page.height = m_page.PaperHeight;
+        page.color = m_page.Color;
+        page.backPicture = m_page.BackPicture;
+        page.backPictureVisible = m_page.BackPictureVisible;
+        page.backPicturePrintable = m_page.BackPicturePrintable;
+        m_out.push_back(std::move(page));
+        m_column = 0;
+        m_y = m_page.TopMargin;
+        m_columnUsed = false;
+    }
+
+    void place(const MasterDataBand &band)
+    {
+        const double bottom = m_page.PaperHeight - m_page.BottomMargin;
+        if (m_columnUsed && m_y + band.Height > bottom + kEpsilon) {
+            ++m_column;
+            m_y = m_page.TopMargin;
+            m_columnUsed = false;
+            if (m_column >= std::max(m_page.Columns(), 1))
+                newPage();
+        }
+        const QPointF origin(m_page.LeftMargin + m_page.columnLeft(m_column), m_y);
+        emitBand(band, origin);
+        m_y += band.Height;
+        m_columnUsed = true;
+    }
+
+    struct Placed
+    {
+        const ReportObject *object;
+        double height;   // after stretching
+        double shift = 0; // how far the objects above pushed it down
+    };
+
+    QString textOf(const TextObject &text, StyledText *styled) const
+    {
+        if (!text.DataSetName.isEmpty() && !text.DataField.isEmpty()) {
+            styled->text = m_evaluator.fieldText(text.DataSetName, text.DataField);
+            return styled->text;
+        }
+        *styled = expandText(text.Text, text.AllowHTMLTags,
+                             [this](const QString &e) { return m_evaluator.evaluate(e); });
+        return styled->text;
+    }
+
+    void emitBand(const MasterDataBand &band, const QPointF &origin)
+    {
+        std::vector<Placed> placed;
+        placed.reserve(band.Objects.size());
+        std::vector<StyledText> texts(band.Objects.size());
+        for (std::size_t i = 0; i < band.Objects.size(); ++i) {
+            const ReportObject *object = band.Objects[i].get();
+            double height = object->Height;
+            if (const auto *text = dynamic_cast<const TextObject *>(object)) {
+                textOf(*text, &texts[i]);
+                if (text->Stretch == StretchMode::ActualHeight) {
+                    const TextBlock block(texts[i], text->Font, text->HorzAlign, text->WordWrap,
+                                          units::fromMm(text->Width - 2 * text->GapX),
+                                          units::fromMm(text->LineSpacing));
+                    height = std::max(height, units::toMm(block.height()) + 2 * text->GapY);
+                }
+            }
+            placed.push_back({object, height});
+        }
+        shiftBelowStretched(placed);
+
+        PreparedPage &page = m_out.back();
+        std::size_t pictureIndex = m_bandPictures;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const Placed &p = placed[i];
+            const ReportObject *object = p.object;
+            const bool isPicture = dynamic_cast<const PictureObject *>(object) != nullptr;
+            const std::size_t myPicture = isPicture ? pictureIndex++ : 0;
+            const double top = object->Top + p.shift;
+            if (top >= band.Height - kEpsilon && object->Height > 0)
+                continue; // pushed off the band
+            const double height = std::min(p.height, band.Height - top);
+            const QRectF rect(origin.x() + object->Left, origin.y() + top, object->Width, height);
+            if (const auto *text = dynamic_cast<const TextObject *>(object)) {
+                PreparedText t;
+                t.name = text->Name;
+                t.rect = rect;
+                t.text = std::move(texts[i]);
+                t.font = text->Font;
+                t.horzAlign = text->HorzAlign;
+                t.vertAlign = text->VertAlign;
+                t.wordWrap = text->WordWrap;
+                t.gapX = text->GapX;
+                t.gapY = text->GapY;
+                t.lineSpacing = text->LineSpacing;
+                t.fill = text->FillColor;
+                t.frame = text->Frame;
+                page.objects.emplace_back(std::move(t));
+            } else if (isPicture) {
+                const auto *picture = static_cast<const PictureObject *>(object);
+                PreparedPicture pic;
+                pic.name = picture->Name;
+                pic.rect = rect;
+                pic.picture = m_pictures[myPicture];
+                pic.keepAspectRatio = picture->KeepAspectRatio;
+                pic.center = picture->Center;
+                pic.frame = picture->Frame;
+                page.objects.emplace_back(std::move(pic));
+            } else if (const auto *bar = dynamic_cast<const BarCodeObject *>(object)) {
+                page.objects.emplace_back(prepareBarCode(*bar, rect));
+            }
+        }
+    }
+
+    PreparedBarCode prepareBarCode(const BarCodeObject &bar, const QRectF &rect) const
+    {
+        QString value;
+        if (!bar.Expression.trimmed().isEmpty())
+            value = m_evaluator.evaluate(bar.Expression);
+        else if (!bar.DataSetName.isEmpty() && !bar.DataField.isEmpty())
+            value = m_evaluator.fieldText(bar.DataSetName, bar.DataField);
+        else
+            value = bar.Text;
+        PreparedBarCode b;
+        b.name = bar.Name;
+        b.rect = rect;
+        b.text = code39::encodableText(value);
+        b.runs = code39::moduleRuns(b.text, bar.CalcCheckSum);
+        if (b.runs.empty())
+            b.text.clear();
+        b.wideBarRatio = bar.WideBarRatio;
+        b.zoom = bar.Zoom;
+        b.rotation = bar.Rotation;
+        b.showText = bar.ShowText;
+        b.color = bar.Color;
+        b.font = bar.Font;
+        b.frame = bar.Frame;
+        return b;
+    }
+
+    // An object lying below a stretched one (its top at or under that one's designed
+    // foot, the two overlapping across) moves down by as much as that one grew,
+    // plus however far that one was moved itself.
+    static void shiftBelowStretched(std::vector<Placed> &placed)
+    {
+        std::vector<std::size_t> order(placed.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&placed](std::size_t a, std::size_t b) {
+            return placed[a].object->Top < placed[b].object->Top;
+        });
+        bool anyStretch = false;
+        for (const Placed &p : placed)
+            anyStretch = anyStretch || p.height > p.object->Height + kEpsilon;
+        if (!anyStretch)
+            return;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            Placed &below = placed[order[k]];
+            const ReportObject &b = *below.object;
+            for (std::size_t j = 0; j < k; ++j) {
+                const Placed &above = placed[order[j]];
+                const ReportObject &a = *above.object;
+                const bool under = b.Top >= a.Top + a.Height - kEpsilon;
+                const bool across = b.Left < a.Left + a.Width - kEpsilon && a.Left < b.Left + b.Width - kEpsilon;
+                if (under && across)
+                    below.shift = std::max(below.shift, above.shift + (above.height - a.Height));
+            }
+        }
+    }
+
+    const ReportPage &m_page;
+    ReportDataSet *m_dataSet;
+    ExpressionEvaluator m_evaluator;
+    std::vector<PreparedPage> &m_out;
+    std::vector<QImage> m_pictures;
+    std::size_t m_bandPictures = 0;
+    int m_column = 0;
+    double m_y = 0;
+    bool m_columnUsed = false;
+};
+
+} // namespace
+
+std::vector<PreparedPage> ReportEngine::prepare(const ReportTemplate &report, ReportDataSet *dataSet)
+{
+    std::vector<PreparedPage> pages;
+    for (const ReportPage &page : report.Pages)
+        PageBuilder(page, dataSet, pages).build();
+    return pages;
+}
+
+const QString &preparedName(const PreparedObject &object)
+{
+    return std::visit([](const auto &o) -> const QString & { return o.name; }, object);
+}
+
+QRectF preparedRect(const PreparedObject &object)
+{
+    return std::visit([](const auto &o) { return o.rect; }, object);
+}

@@ -1,0 +1,56 @@
+#include "report/reportprinter.h"
+
+#include "core/exception.h"
+#include "report/pagerenderer.h"
+#include "report/report.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+
+namespace {
+
+QPageLayout layoutFor(const PreparedPage &page)
+{
+    const bool landscape = page.width > page.height;
+    const QSizeF portrait = landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+} // namespace
+
+void printReport(const Report &report, QPrinter &printer)
+{
+    const int count = report.PreparedPageCount();
+    if (count == 0)
+        return;
+    int from = 0;
+    int to = count - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::clamp(printer.fromPage() - 1, 0, count - 1);
+        to = std::clamp(printer.toPage() > 0 ? printer.toPage() - 1 : count - 1, from, count - 1);
+    }
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutFor(report.PreparedPageAt(from)));
+    // A printer that cannot make copies itself gets each page as often as asked.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Exception(QStringLiteral("Nie można rozpocząć drukowania na drukarce „%1”").arg(printer.printerName()));
+    bool first = true;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (int i = from; i <= to; ++i) {
+            const PreparedPage &page = report.PreparedPageAt(i);
+            if (!first) {
+                printer.setPageLayout(layoutFor(page));
+                printer.newPage();
+            }
+            first = false;
+            const double dotsPerMm = printer.resolution() / 25.4;
+            report.PaintPage(i, painter, QRectF(0, 0, page.width * dotsPerMm, page.height * dotsPerMm),
+                             PaintPurpose::Print);
+        }
+    }
+    painter.end();
+}

@@ -1,0 +1,427 @@
+#include "report/barcodeobject.h"
+#include "report/pictureobject.h"
+#include "report/templatefile.h"
+#include "report/templatenames.h"
+
+#include <QFile>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <limits>
+
+namespace templatefile {
+
+namespace {
+
+constexpr double kHuge = 100000; // mm: no paper is larger
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &data) : m_xml(data) {}
+
+    ReportTemplate document()
+    {
+        ReportTemplate report;
+        if (!m_xml.readNextStartElement())
+            failXml(QStringLiteral("plik nie zawiera dokumentu XML"));
+        if (m_xml.name() != u"PlombinkiTemplate")
+            fail(QStringLiteral("to nie jest szablon wydruku (element główny „%1” zamiast „PlombinkiTemplate”)")
+                     .arg(m_xml.name().toString()));
+        const int version = integer(QStringLiteral("version"), std::nullopt, 0, std::numeric_limits<int>::max());
+        if (version != kVersion)
+            fail(QStringLiteral("wersja formatu %1 nie jest obsługiwana (obsługiwana jest wersja %2)")
+                     .arg(version)
+                     .arg(kVersion));
+        bool settingsSeen = false;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"Report" && !settingsSeen) {
+                settingsSeen = true;
+                readSettings(report.Settings);
+            } else if (m_xml.name() == u"Page") {
+                readPage(report.addPage(QString()));
+            } else {
+                unexpected();
+            }
+        }
+        finish();
+        return report;
+    }
+
+    [[noreturn]] void fail(const QString &reason) const
+    {
+        throw TemplateFileError(QString(), m_xml.lineNumber(), m_xml.columnNumber(), reason);
+    }
+
+private:
+    [[noreturn]] void failXml(const QString &fallback) const
+    {
+        if (m_xml.hasError())
+            fail(QStringLiteral("treść nie jest poprawnym dokumentem XML (%1)").arg(m_xml.errorString()));
+        fail(fallback);
+    }
+
+    void finish()
+    {
+        if (m_xml.hasError())
+            failXml(QString());
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.hasError())
+                failXml(QString());
+        }
+    }
+
+    [[noreturn]] void unexpected() const
+    {
+        fail(QStringLiteral("nieoczekiwany element „%1”").arg(m_xml.name().toString()));
+    }
+
+    // --- attributes ------------------------------------------------------------
+    std::optional<QString> optional(const QString &name) const
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        if (!attributes.hasAttribute(name))
+            return std::nullopt;
+        return attributes.value(name).toString();
+    }
+
+    QString required(const QString &name) const
+    {
+        const auto value = optional(name);
+        if (!value)
+            fail(QStringLiteral("element „%1” nie ma wymaganego atrybutu „%2”").arg(m_xml.name().toString(), name));
+        return *value;
+    }
+
+    QString text(const QString &name, const QString &fallback = QString()) const
+    {
+        return optional(name).value_or(fallback);
+    }
+
+    double number(const QString &name, std::optional<double> fallback, double min = -kHuge, double max = kHuge) const
+    {
+        const auto value = fallback ? optional(name) : std::optional<QString>(required(name));
+        if (!value)
+            return *fallback;
+        bool ok = false;
+        const double result = value->trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(result))
+            fail(QStringLiteral("atrybut „%1” nie jest liczbą: „%2”").arg(name, *value));
+        if (result < min || result > max)
+            fail(QStringLiteral("wartość atrybutu „%1” (%2) jest poza zakresem od %3 do %4")
+                     .arg(name, *value, QString::number(min), QString::number(max)));
+        return result;
+    }
+
+    int integer(const QString &name, std::optional<int> fallback, int min, int max) const
+    {
+        const auto value = fallback ? optional(name) : std::optional<QString>(required(name));
+        if (!value)
+            return *fallback;
+        bool ok = false;
+        const int result = value->trimmed().toInt(&ok);
+        if (!ok)
+            fail(QStringLiteral("atrybut „%1” nie jest liczbą całkowitą: „%2”").arg(name, *value));
+        if (result < min || result > max)
+            fail(QStringLiteral("wartość atrybutu „%1” (%2) jest poza zakresem od %3 do %4")
+                     .arg(name, *value)
+                     .arg(min)
+                     .arg(max));
+        return result;
+    }
+
+    bool boolean(const QString &name, bool fallback) const
+    {
+        const auto value = optional(name);
+        if (!value)
+            return fallback;
+        if (*value == u"true" || *value == u"1")
+            return true;
+        if (*value == u"false" || *value == u"0")
+            return false;
+        fail(QStringLiteral("atrybut „%1” musi mieć wartość true albo false, a ma „%2”").arg(name, *value));
+    }
+
+    QColor color(const QString &name, const QColor &fallback) const
+    {
+        const auto value = optional(name);
+        if (!value)
+            return fallback;
+        if (*value == u"none")
+            return QColor();
+        const QColor c = QColor::fromString(*value);
+        if (!value->startsWith(u'#') || !c.isValid())
+            fail(QStringLiteral("atrybut „%1” nie jest kolorem (#RRGGBB): „%2”").arg(name, *value));
+        return c;
+    }
+
+    template<class T>
+    T named(const QString &name, T fallback, std::optional<T> (*parse)(const QString &)) const
+    {
+        const auto value = optional(name);
+        if (!value)
+            return fallback;
+        const auto parsed = parse(*value);
+        if (!parsed)
+            fail(QStringLiteral("atrybut „%1” ma nieznaną wartość „%2”").arg(name, *value));
+        return *parsed;
+    }
+
+    QString componentName()
+    {
+        const QString name = required(QStringLiteral("Name"));
+        if (name.trimmed().isEmpty())
+            fail(QStringLiteral("element „%1” ma pustą nazwę").arg(m_xml.name().toString()));
+        if (m_names.contains(name.toLower()))
+            fail(QStringLiteral("nazwa „%1” powtarza się w szablonie").arg(name));
+        m_names.insert(name.toLower());
+        return name;
+    }
+
+    // --- elements --------------------------------------------------------------
+    QString elementText()
+    {
+        const QString value = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        if (m_xml.hasError())
+            failXml(QString());
+        return value;
+    }
+
+    QImage image()
+    {
+        const QString base64 = elementText().trimmed();
+        const QByteArray png = QByteArray::fromBase64(base64.toLatin1());
+        QImage picture;
+        if (!base64.isEmpty() && !picture.loadFromData(png, "PNG"))
+            fail(QStringLiteral("obraz nie jest poprawnym plikiem PNG zapisanym w base64"));
+        return picture;
+    }
+
+    void skipEmpty()
+    {
+        if (m_xml.readNextStartElement())
+            unexpected();
+    }
+
+    void readSettings(ReportSettings &s)
+    {
+        s.Name = text(QStringLiteral("Name"));
+        s.Description = text(QStringLiteral("Description"));
+        s.DoublePass = boolean(QStringLiteral("DoublePass"), false);
+        s.IgnoreDevByZero = boolean(QStringLiteral("IgnoreDevByZero"), false);
+        s.Printer = text(QStringLiteral("Printer"), QStringLiteral("Default"));
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"PreviewOptions") {
+                ReportPreviewOptions &o = s.PreviewOptions;
+                o.ZoomMode = named(QStringLiteral("ZoomMode"), zmDefault, &templatenames::zoomMode);
+                o.Zoom = number(QStringLiteral("Zoom"), 1.0, 0.01, 100);
+                o.Buttons = named(QStringLiteral("Buttons"), o.Buttons, &templatenames::buttons);
+                skipEmpty();
+            } else if (m_xml.name() == u"Image") {
+                s.Picture = image();
+            } else {
+                unexpected();
+            }
+        }
+    }
+
+    void readPage(ReportPage &page)
+    {
+        page.Name = componentName();
+        page.PaperSize = integer(QStringLiteral("PaperSize"), 256, 0, 100000);
+        page.PaperWidth = number(QStringLiteral("PaperWidth"), std::nullopt, 1, kHuge);
+        page.PaperHeight = number(QStringLiteral("PaperHeight"), std::nullopt, 1, kHuge);
+        page.LeftMargin = number(QStringLiteral("LeftMargin"), 0, 0, kHuge);
+        page.TopMargin = number(QStringLiteral("TopMargin"), 0, 0, kHuge);
+        page.RightMargin = number(QStringLiteral("RightMargin"), 0, 0, kHuge);
+        page.BottomMargin = number(QStringLiteral("BottomMargin"), 0, 0, kHuge);
+        const int columns = integer(QStringLiteral("Columns"), 0, 0, 1000);
+        const double columnWidth = number(QStringLiteral("ColumnWidth"), 0, 0, kHuge);
+        QList<double> positions;
+        for (const QString &p : text(QStringLiteral("ColumnPositions")).split(u' ', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const double v = p.toDouble(&ok);
+            if (!ok || !std::isfinite(v) || std::abs(v) > kHuge)
+                fail(QStringLiteral("atrybut „ColumnPositions” zawiera niepoprawną liczbę „%1”").arg(p));
+            positions.append(v);
+        }
+        page.setColumnLayout(columns, columnWidth, positions);
+        page.Color = color(QStringLiteral("Color"), QColor(255, 255, 255));
+        page.BackPictureVisible = boolean(QStringLiteral("BackPictureVisible"), true);
+        page.BackPicturePrintable = boolean(QStringLiteral("BackPicturePrintable"), true);
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"BackPicture")
+                page.BackPicture = image();
+            else if (m_xml.name() == u"MasterData")
+                readBand(page.addBand(QString()));
+            else
+                unexpected();
+        }
+    }
+
+    void readBand(MasterDataBand &band)
+    {
+        band.Name = componentName();
+        band.Height = number(QStringLiteral("Height"), std::nullopt, 0, kHuge);
+        band.DataSetName = text(QStringLiteral("DataSet"));
+        band.RowCount = integer(QStringLiteral("RowCount"), 0, 0, 1000000);
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"Text")
+                readText(band.add<TextObject>(QString()));
+            else if (m_xml.name() == u"Picture")
+                readPicture(band.add<PictureObject>(QString()));
+            else if (m_xml.name() == u"BarCode")
+                readBarCode(band.add<BarCodeObject>(QString()));
+            else
+                unexpected();
+        }
+    }
+
+    void geometry(ReportObject &o)
+    {
+        o.Name = componentName();
+        o.Left = number(QStringLiteral("Left"), std::nullopt);
+        o.Top = number(QStringLiteral("Top"), std::nullopt);
+        o.Width = number(QStringLiteral("Width"), std::nullopt, 0, kHuge);
+        o.Height = number(QStringLiteral("Height"), std::nullopt, 0, kHuge);
+    }
+
+    void readFont(ReportFont &f)
+    {
+        f.Name = text(QStringLiteral("Name"), f.Name);
+        f.Size = number(QStringLiteral("Size"), f.Size, 0.5, 1000);
+        f.Bold = boolean(QStringLiteral("Bold"), false);
+        f.Italic = boolean(QStringLiteral("Italic"), false);
+        f.Underline = boolean(QStringLiteral("Underline"), false);
+        f.StrikeOut = boolean(QStringLiteral("StrikeOut"), false);
+        f.Color = color(QStringLiteral("Color"), QColor(0, 0, 0));
+        skipEmpty();
+    }
+
+    void readFrame(ReportFrame &f)
+    {
+        f.Lines = named(QStringLiteral("Lines"), 0, &templatenames::frameLines);
+        f.Style = named(QStringLiteral("Style"), FrameStyle::Solid, &templatenames::frameStyle);
+        f.Width = number(QStringLiteral("Width"), 0.75, 0, 100);
+        f.Color = color(QStringLiteral("Color"), QColor(0, 0, 0));
+        skipEmpty();
+    }
+
+    void readText(TextObject &t)
+    {
+        geometry(t);
+        t.HorzAlign = named(QStringLiteral("HAlign"), HAlign::Left, &templatenames::hAlign);
+        t.VertAlign = named(QStringLiteral("VAlign"), VAlign::Top, &templatenames::vAlign);
+        t.AllowHTMLTags = boolean(QStringLiteral("AllowHTMLTags"), false);
+        t.WordWrap = boolean(QStringLiteral("WordWrap"), true);
+        t.Stretch = named(QStringLiteral("StretchMode"), StretchMode::DontStretch, &templatenames::stretch);
+        t.GapX = number(QStringLiteral("GapX"), 0, 0, kHuge);
+        t.GapY = number(QStringLiteral("GapY"), 0, 0, kHuge);
+        t.LineSpacing = number(QStringLiteral("LineSpacing"), t.LineSpacing);
+        t.DataSetName = text(QStringLiteral("DataSet"));
+        t.DataField = text(QStringLiteral("DataField"));
+        t.FillColor = color(QStringLiteral("FillColor"), QColor());
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"Font")
+                readFont(t.Font);
+            else if (m_xml.name() == u"Frame")
+                readFrame(t.Frame);
+            else if (m_xml.name() == u"Content")
+                t.Text = elementText();
+            else
+                unexpected();
+        }
+    }
+
+    void readPicture(PictureObject &p)
+    {
+        geometry(p);
+        p.KeepAspectRatio = boolean(QStringLiteral("KeepAspectRatio"), true);
+        p.Center = boolean(QStringLiteral("Center"), false);
+        p.Transparent = boolean(QStringLiteral("Transparent"), false);
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"Frame")
+                readFrame(p.Frame);
+            else if (m_xml.name() == u"Image")
+                p.Picture = image();
+            else
+                unexpected();
+        }
+    }
+
+    void readBarCode(BarCodeObject &b)
+    {
+        geometry(b);
+        b.BarType = named(QStringLiteral("BarType"), BarCodeType::Code39, &templatenames::barType);
+        b.Expression = text(QStringLiteral("Expression"));
+        b.Text = text(QStringLiteral("Text"));
+        b.DataSetName = text(QStringLiteral("DataSet"));
+        b.DataField = text(QStringLiteral("DataField"));
+        b.WideBarRatio = number(QStringLiteral("WideBarRatio"), 2, 1, 10);
+        b.Zoom = number(QStringLiteral("Zoom"), 1, 0.01, 100);
+        b.Rotation = integer(QStringLiteral("Rotation"), 0, 0, 270);
+        if (b.Rotation % 90 != 0)
+            fail(QStringLiteral("atrybut „Rotation” musi mieć wartość 0, 90, 180 albo 270, a ma %1").arg(b.Rotation));
+        b.ShowText = boolean(QStringLiteral("ShowText"), true);
+        b.CalcCheckSum = boolean(QStringLiteral("CalcCheckSum"), false);
+        b.Color = color(QStringLiteral("Color"), QColor(0, 0, 0));
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"Font")
+                readFont(b.Font);
+            else if (m_xml.name() == u"Frame")
+                readFrame(b.Frame);
+            else
+                unexpected();
+        }
+    }
+
+    QXmlStreamReader m_xml;
+    QSet<QString> m_names;
+};
+
+} // namespace
+
+ReportTemplate read(const QByteArray &data)
+{
+    Reader reader(data);
+    return reader.document();
+}
+
+ReportTemplate load(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TemplateFileError(fileName, 0, 0, file.errorString());
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TemplateFileError(fileName, 0, 0, file.errorString());
+    try {
+        return read(data);
+    } catch (const TemplateFileError &e) {
+        throw TemplateFileError(fileName, e.line(), e.column(), e.reason());
+    }
+}
+
+} // namespace templatefile
+
+namespace {
+
+QString templateErrorMessage(const QString &fileName, qint64 line, qint64 column, const QString &reason)
+{
+    if (line == 0 && !fileName.isEmpty())
+        return QStringLiteral("Nie można odczytać pliku szablonu wydruku „%1”: %2").arg(fileName, reason);
+    const QString where = line > 0 ? QStringLiteral(" (wiersz %1, kolumna %2)").arg(line).arg(column) : QString();
+    if (fileName.isEmpty())
+        return QStringLiteral("Niepoprawny szablon wydruku%1: %2").arg(where, reason);
+    return QStringLiteral("Plik szablonu wydruku „%1” jest niepoprawny%2: %3").arg(fileName, where, reason);
+}
+
+} // namespace
+
+TemplateFileError::TemplateFileError(QString fileName, qint64 line, qint64 column, QString reason)
+    : Exception(templateErrorMessage(fileName, line, column, reason)), m_fileName(std::move(fileName)),
+      m_line(line), m_column(column), m_reason(std::move(reason))
+{
+}

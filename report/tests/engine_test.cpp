@@ -1,0 +1,297 @@
+#include "core/exception.h"
+#include "report/barcodeobject.h"
+#include "report/pictureobject.h"
+#include "report/report.h"
+#include "report/reportdataset.h"
+#include "report/textobject.h"
+
+#include "memorycursor.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kEps = 1e-9;
+
+const PreparedText *textNamed(const PreparedPage &page, const QString &name, int occurrence = 0)
+{
+    for (const PreparedObject &o : page.objects)
+        if (const auto *t = std::get_if<PreparedText>(&o); t && t->name == name && occurrence-- == 0)
+            return t;
+    return nullptr;
+}
+
+int countNamed(const PreparedPage &page, const QString &name)
+{
+    int n = 0;
+    for (const PreparedObject &o : page.objects)
+        n += preparedName(o) == name ? 1 : 0;
+    return n;
+}
+
+// 100 x 100 mm, margins 10 mm, two columns of 40 mm; a 30 mm band per record of
+// "dane" with the record's name.
+class EngineTest : public ::testing::Test
+{
+protected:
+    EngineTest()
+    {
+        dataSet.UserName = QStringLiteral("dane");
+        dataSet.FieldAliases = {{QStringLiteral("name"), QStringLiteral("Nazwa")}};
+        dataSet.DataSet = &cursor;
+        report.setDataSet(&dataSet);
+        ReportTemplate t;
+        ReportPage &page = t.addPage(QStringLiteral("Page1"));
+        page.PaperWidth = 100;
+        page.PaperHeight = 100;
+        page.LeftMargin = page.TopMargin = page.RightMargin = page.BottomMargin = 10;
+        page.setColumns(2);
+        MasterDataBand &band = page.addBand(QStringLiteral("MasterData1"));
+        band.Height = 30;
+        band.DataSetName = QStringLiteral("dane");
+        auto &text = band.add<TextObject>(QStringLiteral("Nazwa"));
+        text.Left = 1;
+        text.Top = 2;
+        text.Width = 38;
+        text.Height = 5;
+        text.Text = QStringLiteral("[dane.\"Nazwa\"]");
+        report.setTemplate(std::move(t));
+    }
+
+    ReportPage &page() { return *report.FindComponentAs<ReportPage>(QStringLiteral("Page1")); }
+    MasterDataBand &band() { return *report.FindComponentAs<MasterDataBand>(QStringLiteral("MasterData1")); }
+
+    MemoryCursor cursor;
+    ReportDataSet dataSet;
+    Report report;
+};
+
+TEST_F(EngineTest, ColumnsFillTopToBottomThenLeftToRightThenANewPage)
+{
+    cursor = MemoryCursor(numberedRows(9));
+    report.PrepareReport();
+    ASSERT_EQ(report.PreparedPageCount(), 3);
+    const QPointF expected[] = {{11, 12}, {11, 42}, {51, 12}, {51, 42}};
+    for (int record = 0; record < 9; ++record) {
+        const PreparedPage &p = report.PreparedPageAt(record / 4);
+        const PreparedText *t = textNamed(p, QStringLiteral("Nazwa"), record % 4);
+        ASSERT_NE(t, nullptr) << record;
+        EXPECT_EQ(t->text.text, QStringLiteral("rekord %1").arg(record));
+        EXPECT_NEAR(t->rect.x(), expected[record % 4].x(), kEps) << record;
+        EXPECT_NEAR(t->rect.y(), expected[record % 4].y(), kEps) << record;
+    }
+    EXPECT_EQ(countNamed(report.PreparedPageAt(2), QStringLiteral("Nazwa")), 1);
+    EXPECT_EQ(report.PreparedPageAt(0).width, 100);
+}
+
+TEST_F(EngineTest, ABandThatEndsExactlyAtTheBottomMarginStillFits)
+{
+    band().Height = 40; // 10 + 40 + 40 = 90 = 100 - 10
+    cursor = MemoryCursor(numberedRows(4));
+    report.PrepareReport();
+    EXPECT_EQ(report.PreparedPageCount(), 1);
+    EXPECT_NEAR(textNamed(report.PreparedPageAt(0), QStringLiteral("Nazwa"), 1)->rect.y(), 52, kEps);
+}
+
+TEST_F(EngineTest, WithoutColumnsBandsStackDownTheWholeWidth)
+{
+    page().setColumns(0);
+    EXPECT_EQ(page().bandWidth(), 80);
+    cursor = MemoryCursor(numberedRows(3));
+    report.PrepareReport();
+    ASSERT_EQ(report.PreparedPageCount(), 2);
+    EXPECT_NEAR(textNamed(report.PreparedPageAt(1), QStringLiteral("Nazwa"))->rect.x(), 11, kEps);
+}
+
+TEST_F(EngineTest, NoRecordsOrNoDataSetGiveOneEmptyPage)
+{
+    report.PrepareReport();
+    ASSERT_EQ(report.PreparedPageCount(), 1);
+    EXPECT_TRUE(report.PreparedPageAt(0).objects.empty());
+
+    dataSet.DataSet = nullptr;
+    report.PrepareReport();
+    ASSERT_EQ(report.PreparedPageCount(), 1);
+    EXPECT_TRUE(report.PreparedPageAt(0).objects.empty());
+
+    report.setDataSet(nullptr);
+    report.PrepareReport();
+    EXPECT_EQ(report.PreparedPageCount(), 1);
+}
+
+TEST_F(EngineTest, EveryPreparationStartsAtTheFirstRecord)
+{
+    cursor = MemoryCursor(numberedRows(2));
+    report.PrepareReport();
+    report.PrepareReport();
+    EXPECT_EQ(cursor.firstCalls, 2);
+    EXPECT_EQ(countNamed(report.PreparedPageAt(0), QStringLiteral("Nazwa")), 2);
+}
+
+TEST_F(EngineTest, BandOfAnotherDataSetOrNoneUsesItsRowCount)
+{
+    cursor = MemoryCursor(numberedRows(5));
+    band().DataSetName = QStringLiteral("inne");
+    report.PrepareReport();
+    EXPECT_EQ(countNamed(report.PreparedPageAt(0), QStringLiteral("Nazwa")), 0);
+    band().DataSetName.clear();
+    band().RowCount = 3;
+    report.PrepareReport();
+    EXPECT_EQ(countNamed(report.PreparedPageAt(0), QStringLiteral("Nazwa")), 3);
+}
+
+TEST_F(EngineTest, PreparingWithoutClearingAddsPages)
+{
+    cursor = MemoryCursor(numberedRows(1));
+    report.PrepareReport(true);
+    report.PrepareReport(false);
+    EXPECT_EQ(report.PreparedPageCount(), 2);
+    report.PrepareReport(true);
+    EXPECT_EQ(report.PreparedPageCount(), 1);
+}
+
+TEST_F(EngineTest, BoundFieldsAndDates)
+{
+    cursor = MemoryCursor({{{QStringLiteral("name"), QStringLiteral("x")},
+                            {QStringLiteral("d"), QDateTime(QDate(2024, 12, 31), QTime(23, 59))},
+                            {QStringLiteral("e"), QVariant()}}});
+    auto &date = band().add<TextObject>(QStringLiteral("Data"));
+    date.DataSetName = QStringLiteral("dane");
+    date.DataField = QStringLiteral("d");
+    date.Text = QStringLiteral("ignored when bound");
+    auto &empty = band().add<TextObject>(QStringLiteral("Pusta"));
+    empty.Text = QStringLiteral("Następne: [dane.\"e\"]|[dane.\"nieznane\"]|[nieznany.\"d\"]");
+    report.PrepareReport();
+    const PreparedPage &p = report.PreparedPageAt(0);
+    EXPECT_EQ(textNamed(p, QStringLiteral("Data"))->text.text, QStringLiteral("31.12.2024"));
+    EXPECT_EQ(textNamed(p, QStringLiteral("Pusta"))->text.text, QStringLiteral("Następne: ||"));
+}
+
+TEST_F(EngineTest, StretchedTextMovesWhatLiesBelowItWithinTheBand)
+{
+    band().Height = 80;
+    page().setColumns(0);
+    auto &memo = band().add<TextObject>(QStringLiteral("Opis"));
+    memo.Left = 0;
+    memo.Top = 10;
+    memo.Width = 20;
+    memo.Height = 5;
+    memo.Font.Size = 10;
+    memo.Stretch = StretchMode::ActualHeight;
+    memo.Text = QStringLiteral("Oględziny zabezpieczeń, instalacji i urządzeń elektrycznych w budynku");
+    const auto addBox = [this](const QString &name, double left, double top, double height = 5) -> TextObject & {
+        auto &t = band().add<TextObject>(name);
+        t.Left = left;
+        t.Top = top;
+        t.Width = 10;
+        t.Height = height;
+        return t;
+    };
+    addBox(QStringLiteral("Pod"), 5, 20);         // below, overlapping across: moves
+    addBox(QStringLiteral("NizejJeszcze"), 0, 40); // below, moves by as much
+    addBox(QStringLiteral("Obok"), 25, 20);        // beside: stays
+    addBox(QStringLiteral("Nad"), 0, 2);           // above: stays
+    addBox(QStringLiteral("Stopka"), 0, 78, 2);    // pushed past the band's foot: left out
+    cursor = MemoryCursor(numberedRows(1));
+    report.PrepareReport();
+    const PreparedPage &p = report.PreparedPageAt(0);
+    const double top = 10; // top margin
+    const PreparedText *opis = textNamed(p, QStringLiteral("Opis"));
+    ASSERT_NE(opis, nullptr);
+    const double grown = opis->rect.height() - 5;
+    EXPECT_GT(grown, 5); // several lines at 10 pt in 20 mm
+    EXPECT_NEAR(textNamed(p, QStringLiteral("Pod"))->rect.y(), top + 20 + grown, 1e-6);
+    EXPECT_NEAR(textNamed(p, QStringLiteral("NizejJeszcze"))->rect.y(), top + 40 + grown, 1e-6);
+    EXPECT_NEAR(textNamed(p, QStringLiteral("Obok"))->rect.y(), top + 20, 1e-6);
+    EXPECT_NEAR(textNamed(p, QStringLiteral("Nad"))->rect.y(), top + 2, 1e-6);
+    EXPECT_EQ(textNamed(p, QStringLiteral("Stopka")), nullptr);
+}
+
+TEST_F(EngineTest, ShortStretchingTextKeepsItsDesignedHeight)
+{
+    auto &memo = band().add<TextObject>(QStringLiteral("Opis"));
+    memo.Width = 38;
+    memo.Height = 12;
+    memo.Stretch = StretchMode::ActualHeight;
+    memo.Text = QStringLiteral("krótki");
+    cursor = MemoryCursor(numberedRows(1));
+    report.PrepareReport();
+    EXPECT_NEAR(textNamed(report.PreparedPageAt(0), QStringLiteral("Opis"))->rect.height(), 12, kEps);
+}
+
+TEST_F(EngineTest, BarCodeTakesItsExpressionAndEncodesWhatCode39Can)
+{
+    cursor = MemoryCursor({{{QStringLiteral("name"), QStringLiteral("ul. Łąkowa 7, klatka b")}}});
+    auto &bar = band().add<BarCodeObject>(QStringLiteral("Kod"));
+    bar.Expression = QStringLiteral("<dane.\"Nazwa\">");
+    bar.Width = 30;
+    bar.Height = 10;
+    auto &empty = band().add<BarCodeObject>(QStringLiteral("Pusty"));
+    empty.Expression = QStringLiteral("<dane.\"brak\">");
+    empty.Text = QStringLiteral("NIE TO");
+    report.PrepareReport();
+    const PreparedBarCode *code = nullptr;
+    const PreparedBarCode *none = nullptr;
+    for (const PreparedObject &o : report.PreparedPageAt(0).objects) {
+        if (const auto *b = std::get_if<PreparedBarCode>(&o))
+            (b->name == u"Kod" ? code : none) = b;
+    }
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(code->text, QStringLiteral("UL. LAKOWA 7 KLATKA B"));
+    EXPECT_FALSE(code->runs.empty());
+    // An expression that gives nothing draws no bars (its Text is not used instead).
+    EXPECT_TRUE(none->runs.empty());
+    EXPECT_TRUE(none->text.isEmpty());
+}
+
+TEST(ReportPageColumns, SettingTheCountLaysColumnsOutOverTheWidth)
+{
+    ReportPage page(QStringLiteral("Page1"));
+    page.PaperWidth = 297;
+    page.LeftMargin = page.RightMargin = 5;
+    page.setColumns(4);
+    EXPECT_DOUBLE_EQ(page.ColumnWidth(), 71.75);
+    EXPECT_EQ(page.ColumnPositions(), (QList<double>{0, 71.75, 143.5, 215.25}));
+    // The label editor's preview: no columns, one label wide, then put back.
+    page.setColumns(0);
+    page.PaperWidth = 297 / 4 + page.LeftMargin + page.RightMargin;
+    EXPECT_EQ(page.PaperWidth, 84);
+    EXPECT_EQ(page.bandWidth(), 74);
+    page.PaperWidth = 297;
+    page.setColumns(4);
+    EXPECT_DOUBLE_EQ(page.ColumnWidth(), 71.75);
+    EXPECT_DOUBLE_EQ(page.columnLeft(3), 215.25);
+}
+
+TEST(FindComponent, PagesBandsAndObjectsByNameIgnoringCase)
+{
+    Report report;
+    ReportTemplate t;
+    ReportPage &page = t.addPage(QStringLiteral("Page1"));
+    page.addBand(QStringLiteral("MasterData1")).add<PictureObject>(QStringLiteral("Picture1"));
+    report.setTemplate(std::move(t));
+    EXPECT_NE(report.FindComponentAs<ReportPage>(QStringLiteral("page1")), nullptr);
+    EXPECT_NE(report.FindComponentAs<MasterDataBand>(QStringLiteral("MasterData1")), nullptr);
+    EXPECT_NE(report.FindComponentAs<PictureObject>(QStringLiteral("PICTURE1")), nullptr);
+    EXPECT_EQ(report.FindComponentAs<ReportPage>(QStringLiteral("MasterData1")), nullptr);
+    EXPECT_EQ(report.FindComponent(QStringLiteral("Page2")), nullptr);
+}
+
+TEST(DesignReport, WithoutADesignerRaisesAndWithOneCallsIt)
+{
+    Report report;
+    EXPECT_THROW(report.DesignReport(true, false), Exception);
+    Report *seen = nullptr;
+    Report::setDesigner([&seen](Report &r, bool modal) {
+        seen = &r;
+        EXPECT_TRUE(modal);
+    });
+    report.DesignReport(true, false);
+    EXPECT_EQ(seen, &report);
+    Report::setDesigner({});
+}
+
+} // namespace
