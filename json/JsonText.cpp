@@ -178,6 +178,8 @@ void ReadScientific(const char *Begin, const char *End, TDecimal &Decimal) {
   Decimal.Exponent = Negative ? -Exponent : Exponent;
 }
 
+__extension__ typedef unsigned __int128 TUInt128;
+
 // Whether the decimal of 16 digits (the shortest form of Value) is Value's exact value.
 bool IsExactSixteen(const TDecimal &Decimal, double Magnitude) {
   std::uint64_t Mantissa = 0;
@@ -189,7 +191,6 @@ bool IsExactSixteen(const TDecimal &Decimal, double Magnitude) {
     // Scale + 1 factors of 5; a double has at most 22 factors of 5.
     if (Scale > 21 || Magnitude >= 0x1p127)
       return false;
-    __extension__ typedef unsigned __int128 TUInt128;
     TUInt128 Exact = Mantissa;
     for (int Index = 0; Index < Scale; ++Index)
       Exact *= 10;
@@ -209,8 +210,129 @@ bool IsExactSixteen(const TDecimal &Decimal, double Magnitude) {
   return std::ldexp(static_cast<double>(Binary), Scale) == Magnitude;
 }
 
+constexpr std::uint64_t PowersOfTen[20] = {1ULL,
+                                           10ULL,
+                                           100ULL,
+                                           1000ULL,
+                                           10000ULL,
+                                           100000ULL,
+                                           1000000ULL,
+                                           10000000ULL,
+                                           100000000ULL,
+                                           1000000000ULL,
+                                           10000000000ULL,
+                                           100000000000ULL,
+                                           1000000000000ULL,
+                                           10000000000000ULL,
+                                           100000000000000ULL,
+                                           1000000000000000ULL,
+                                           10000000000000000ULL,
+                                           100000000000000000ULL,
+                                           1000000000000000000ULL,
+                                           10000000000000000000ULL};
+
+int BitLength(TUInt128 Value) {
+  const std::uint64_t High = static_cast<std::uint64_t>(Value >> 64);
+  if (High != 0)
+    return 128 - __builtin_clzll(High);
+  const std::uint64_t Low = static_cast<std::uint64_t>(Value);
+  return Low == 0 ? 0 : 64 - __builtin_clzll(Low);
+}
+
+// Mantissa * 2^Exponent * 10^Scale rounded half up, in exact integer arithmetic;
+// false when the numbers do not fit 128 bits.
+bool RoundScaled(std::uint64_t Mantissa, int Exponent, int Scale, std::uint64_t &Result) {
+  if (Scale > 19 || Scale < -19)
+    return false;
+  TUInt128 Numerator = Mantissa;
+  if (Scale >= 0)
+    Numerator *= PowersOfTen[Scale];
+  if (Exponent > 0) {
+    if (BitLength(Numerator) + Exponent > 127)
+      return false;
+    Numerator <<= Exponent;
+  }
+  TUInt128 Quotient;
+  if (Scale >= 0) {
+    if (Exponent >= 0) {
+      Quotient = Numerator;
+    } else {
+      const int Shift = -Exponent;
+      if (Shift > 126)
+        return false;
+      Quotient = Numerator >> Shift;
+      const TUInt128 Remainder = Numerator & ((TUInt128{1} << Shift) - 1);
+      if (Remainder >= (TUInt128{1} << (Shift - 1)))
+        ++Quotient;
+    }
+  } else {
+    TUInt128 Denominator = PowersOfTen[-Scale];
+    if (Exponent < 0) {
+      if (BitLength(Denominator) - Exponent > 127)
+        return false;
+      Denominator <<= -Exponent;
+    }
+    Quotient = Numerator / Denominator;
+    const TUInt128 Remainder = Numerator % Denominator;
+    if (2 * Remainder >= Denominator)
+      ++Quotient;
+  }
+  if (Quotient > PowersOfTen[16])
+    return false;
+  Result = static_cast<std::uint64_t>(Quotient);
+  return true;
+}
+
+// The common case without any text conversion: the 15 digits as an integer from the
+// binary form. False when it does not apply (the caller then takes the long way).
+bool RoundToFifteenExactly(double Magnitude, TDecimal &Decimal) {
+  std::uint64_t Bits;
+  std::memcpy(&Bits, &Magnitude, sizeof Bits);
+  const int BiasedExponent = static_cast<int>(Bits >> 52);
+  if (BiasedExponent == 0)
+    return false; // subnormal
+  const std::uint64_t Mantissa = (Bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int Exponent = BiasedExponent - 1075; // Magnitude = Mantissa * 2^Exponent
+  // Digits before the point: a first guess from the binary exponent, then corrected.
+  int Before = ((BiasedExponent - 1023) * 78913 >> 18) + 1;
+  for (int Attempt = 0; Attempt < 3; ++Attempt) {
+    std::uint64_t Digits;
+    if (!RoundScaled(Mantissa, Exponent, 15 - Before, Digits))
+      return false;
+    if (Digits >= PowersOfTen[15]) {
+      ++Before;
+      continue;
+    }
+    if (Digits < PowersOfTen[14]) {
+      --Before;
+      continue;
+    }
+    for (int Index = 14; Index >= 0; --Index) {
+      Decimal.Digits[Index] = static_cast<char>('0' + Digits % 10);
+      Digits /= 10;
+    }
+    Decimal.Count = 15;
+    Decimal.Exponent = Before - 1;
+    return true;
+  }
+  return false;
+}
+
+void RoundToFifteenByText(double Value, TDecimal &Decimal);
+
 // Value rounded half up to at most 15 significant digits, trailing zeros dropped.
 void RoundToFifteen(double Value, TDecimal &Decimal) {
+  if (RoundToFifteenExactly(std::fabs(Value), Decimal)) {
+    while (Decimal.Count > 1 && Decimal.Digits[Decimal.Count - 1] == '0')
+      --Decimal.Count;
+    return;
+  }
+  RoundToFifteenByText(Value, Decimal);
+}
+
+// The same by way of text: the shortest form, or 15 digits correctly rounded when the
+// shortest form is longer, with exact ties rounded half up.
+void RoundToFifteenByText(double Value, TDecimal &Decimal) {
   char Text[64];
   auto Result = std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::scientific);
   ReadScientific(Text, Result.ptr, Decimal);

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -117,6 +118,7 @@ TEST(JsonFloatToStr, FollowsTheGeneralFormatAtFifteenDigits) {
       {999999999999999.9, "1E15"},
       // Exact ties at the sixteenth digit round half up.
       {100000000000000.5, "100000000000001"},
+      {-8348464801623265.0, "-8.34846480162327E15"},
       {0.5, "0.5"},
       {12345678901234.25, "12345678901234.3"},
       {-12345678901234.25, "-12345678901234.3"},
@@ -239,4 +241,60 @@ TEST(JsonStreams, WriteUtf8OrLowByteFirstUtf16) {
   WriteRepeatedChar(Repeated, u' ', -1, true);
   WriteRepeatedChar(Repeated, u' ', 2, false);
   EXPECT_EQ(Repeated.Bytes(), std::string(" \0 \0", 4));
+}
+
+TEST(JsonFloatToStr, AgreesWithExactDecimalConversionOnRandomDoubles) {
+  // glibc prints the exact decimal value correctly rounded; exact ties at the
+  // sixteenth digit, which it rounds to even, are left to the table above.
+  std::uint64_t Seed = 99;
+  int Checked = 0;
+  for (int Round = 0; Round < 200000; ++Round) {
+    Seed = Seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    std::uint64_t Bits = Seed;
+    if (Round % 2 == 0) // keep half of them in the everyday range
+      Bits = (Bits & 0x800FFFFFFFFFFFFFULL) | (static_cast<std::uint64_t>(1000 + Round % 60) << 52);
+    double Value;
+    std::memcpy(&Value, &Bits, sizeof Value);
+    if (!std::isfinite(Value) || Value == 0)
+      continue;
+    char Long[64];
+    std::snprintf(Long, sizeof Long, "%.40e", std::fabs(Value));
+    if (Long[16] == '5' && std::string(Long + 17, Long + 42).find_first_not_of('0') == std::string::npos)
+      continue; // an exact tie, rounded half up here and to even by glibc
+    char Reference[64];
+    std::snprintf(Reference, sizeof Reference, "%.14e", Value);
+    // Reference digits and exponent, trailing zeros dropped.
+    std::string Digits;
+    const char *Cursor = Reference + (Reference[0] == '-');
+    for (; *Cursor != 'e'; ++Cursor)
+      if (*Cursor != '.')
+        Digits += *Cursor;
+    const int Exponent = std::atoi(Cursor + 1);
+    while (Digits.size() > 1 && Digits.back() == '0')
+      Digits.pop_back();
+    // Read the digits and exponent back out of our text.
+    const std::u16string Own = JsonFloatToStr(Value);
+    const std::string Text(Own.begin(), Own.end());
+    std::string OwnDigits;
+    int OwnExponent = 0;
+    const std::size_t Mark = Text.find('E');
+    const std::string Mantissa = Text.substr(Text[0] == '-' ? 1 : 0, Mark == std::string::npos ? std::string::npos
+                                                                                                 : Mark - (Text[0] == '-'));
+    const std::size_t Point = Mantissa.find('.');
+    const std::string Whole = Mantissa.substr(0, Point);
+    const std::string Fraction = Point == std::string::npos ? "" : Mantissa.substr(Point + 1);
+    std::string All = Whole + Fraction;
+    const std::size_t First = All.find_first_not_of('0');
+    OwnExponent = static_cast<int>(Whole.size()) - 1 - static_cast<int>(First);
+    OwnDigits = All.substr(First);
+    while (OwnDigits.size() > 1 && OwnDigits.back() == '0')
+      OwnDigits.pop_back();
+    if (Mark != std::string::npos)
+      OwnExponent = std::atoi(Text.c_str() + Mark + 1);
+    ASSERT_EQ(OwnDigits, Digits) << Text << " vs " << Reference;
+    ASSERT_EQ(OwnExponent, Exponent) << Text << " vs " << Reference;
+    ASSERT_EQ(Text[0] == '-', Value < 0) << Text;
+    ++Checked;
+  }
+  EXPECT_GT(Checked, 190000);
 }
