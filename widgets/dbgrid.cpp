@@ -443,7 +443,10 @@ void TDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
 void TDBGrid::contextMenuEvent(QContextMenuEvent *event)
 {
     if (m_popup) {
-        m_popup->popup(event->globalPos());
+        QPoint at = event->globalPos();
+        if (event->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid())
+            at = viewport()->mapToGlobal(visualRect(currentIndex()).bottomLeft());
+        m_popup->popup(at);
         event->accept();
         return;
     }

@@ -75,6 +75,18 @@ TEST_F(PrintListGrid, TypedWholeNumberOutsideTheListIsTaken)
     EXPECT_EQ(copies(2), 12);
 }
 
+TEST_F(PrintListGrid, LeavingTheRowPostsTheTypedNumber)
+{
+    goToCopies(0);
+    QTest::keyClick(&grid, Qt::Key_3);
+    ASSERT_NE(editor(), nullptr);
+    click(2);
+    QApplication::processEvents();
+    EXPECT_EQ(copies(0), 3);
+    EXPECT_EQ(table.dataSet->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(table.dataSet->RecNo(), 3);
+}
+
 TEST_F(PrintListGrid, NonNumbersAreRefused)
 {
     goToCopies(0);
