@@ -2,6 +2,7 @@
 
 #include "db/datasource.h"
 #include "db/dataset.h"
+#include "db/values.h"
 #include "widgets/errorsink.h"
 
 #include <QDateTime>
@@ -130,16 +131,11 @@ QString TDataSetModel::DisplayText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    if (value.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = value.toDateTime();
-        const QLocale locale;
-        QString text = locale.toString(dt.date(), QLocale::ShortFormat);
-        if (dt.time() != QTime(0, 0))
-            text += QLatin1Char(' ') + locale.toString(dt.time(), QLocale::ShortFormat);
-        return text;
-    }
+    // The same text as the field's AsString, so that the grid and the editors agree.
+    if (value.typeId() == QMetaType::QDateTime)
+        return db::values::displayText(dates::fromQDateTime(value.toDateTime()));
     if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15);
+        return QLocale(QLocale::Polish).toString(value.toDouble(), 'g', 15).remove(QChar(0xA0));
     return value.toString();
 }
 

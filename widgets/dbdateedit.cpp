@@ -3,11 +3,11 @@
 #include "core/datetime.h"
 #include "core/exception.h"
 #include "db/field.h"
+#include "db/values.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QStyle>
 
 TDBDateEdit::TDBDateEdit(QWidget *parent) : TDBEdit(parent)
@@ -69,10 +69,11 @@ QDate TDBDateEdit::ParseDate(const QString &value) const
     if (text.isEmpty())
         return {};
     QDate date = QDate::fromString(text, m_format);
-    if (!date.isValid())
-        date = QLocale().toDate(text, QLocale::ShortFormat);
-    if (!date.isValid())
-        date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid()) {
+        // Also the forms that the fields take ("dd.MM.yyyy", ISO-8601).
+        if (const auto typed = db::values::parseDateTime(text))
+            date = dates::toQDate(*typed);
+    }
     if (!date.isValid())
         throw Exception(QStringLiteral("\u201E%1\u201D nie jest poprawn\u0105 dat\u0105.").arg(text));
     return date;

@@ -80,6 +80,9 @@ bool TFieldDataLink::UpdateRecord()
         m_modified = false;
     });
     m_writing = false;
+    // Show the value as the field keeps it (a date typed in another form, for one).
+    if (ok)
+        dataChanged();
     return ok;
 }
 

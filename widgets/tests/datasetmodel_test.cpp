@@ -34,8 +34,8 @@ TEST(DataSetModel, ReadsRowsAndFieldsByColumn)
     EXPECT_EQ(model.index(1, 0).data().toString(), QStringLiteral("N2"));
     EXPECT_EQ(model.index(2, 1).data().toString(), QStringLiteral("3")) << "field names match regardless of case";
     EXPECT_EQ(model.index(0, 2).data().toString(), QString()) << "a column without its field shows empty cells";
-    EXPECT_EQ(model.index(0, 3).data().toString(),
-              QLocale().toString(QDate(2022, 1, 2), QLocale::ShortFormat));
+    EXPECT_EQ(model.index(0, 3).data().toString(), QStringLiteral("02.01.2022"));
+    EXPECT_EQ(model.index(0, 3).data().toString(), table.dataSet->FieldByName(QStringLiteral("print_date")).AsString());
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Numer plombinki"));
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("ID")) << "no title: the field name";
     EXPECT_EQ(table.dataSet->RecNo(), 1) << "reading cells never moves the cursor";

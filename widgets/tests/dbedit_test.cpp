@@ -52,11 +52,11 @@ protected:
 
     TField &field(const char *name) { return table.dataSet->FieldByName(QString::fromLatin1(name)); }
 
+    ReportedErrors errors;
     TestTable table;
     QWidget window;
     Control *control = nullptr;
     QLineEdit *other = nullptr;
-    ReportedErrors errors;
 };
 
 class DBEditTest : public EditorWindow<TDBEdit>
@@ -158,6 +158,13 @@ TEST_F(DBDateEditTest, ShowsAndTakesDatesInTheDisplayFormat)
     QTest::keyClicks(control, QStringLiteral("2023-05-06"));
     leave();
     EXPECT_EQ(stored(), QDate(2023, 5, 6));
+
+    focusControl();
+    control->selectAll();
+    QTest::keyClicks(control, QStringLiteral("7.3.2021"));
+    leave();
+    EXPECT_EQ(stored(), QDate(2021, 3, 7)) << "the Polish form is taken too";
+    EXPECT_EQ(control->text(), QStringLiteral("2021-03-07"));
 
     focusControl();
     control->selectAll();
