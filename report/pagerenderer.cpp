@@ -160,7 +160,8 @@ void paintPreparedPage(QPainter &painter, const PreparedPage &page, const QRectF
     painter.save();
     painter.translate(target.topLeft());
     painter.scale(target.width() / units::fromMm(page.width), target.height() / units::fromMm(page.height));
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    // On screen bars and lines fall between pixels; smoothing shows their true widths.
+    painter.setRenderHint(QPainter::Antialiasing, purpose == PaintPurpose::Preview);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QRectF whole(0, 0, units::fromMm(page.width), units::fromMm(page.height));

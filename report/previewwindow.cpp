@@ -144,6 +144,10 @@ bool PreviewWindow::findNext()
 void PreviewWindow::print()
 {
     QPrinter printer(QPrinter::HighResolution);
+    // A template may name its printer; "Default" is the system's default one.
+    const QString named = m_report.Template().Settings.Printer;
+    if (!named.isEmpty() && named != u"Default")
+        printer.setPrinterName(named);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Drukowanie"));
     dialog.setMinMax(1, std::max(m_report.PreparedPageCount(), 1));
