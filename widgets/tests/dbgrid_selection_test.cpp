@@ -95,13 +95,9 @@ TEST_F(RegisterGrid, SelectionIsDroppedWhenTheDataSetClosesOrOpens)
 
 TEST_F(RegisterGrid, SelectionIsDroppedWhenReopenedWithControlsDisabled)
 {
-    MemoryTable query;
-    for (int i = 1; i <= 5; ++i)
-        query.store.push_back({i, QStringLiteral("L%1").arg(i)});
-    TDataSource source;
-    source.SetDataSet(&query);
-    query.Open();
-    grid.SetDataSource(&source);
+    QueryTable stored({1, 2, 3, 4, 5});
+    TADOQuery &query = stored.query;
+    grid.SetDataSource(&stored.source);
     QApplication::processEvents();
 
     click(1);

@@ -126,18 +126,14 @@ TEST_F(Navigator, VisibleButtonsKeepTheirOrder)
 
 TEST(NavigatorRefresh, ReReadsTheRowsAndStaysOnTheSameKey)
 {
-    MemoryTable query;
-    for (int id : {10, 20, 30})
-        query.store.push_back({id, QStringLiteral("L%1").arg(id)});
-    TDataSource source;
-    source.SetDataSet(&query);
-    query.Open();
+    QueryTable stored({10, 20, 30});
+    TADOQuery &query = stored.query;
     TDBNavigator nav;
-    nav.SetDataSource(&source);
+    nav.SetDataSource(&stored.source);
     ReportedErrors errors;
 
     query.SetRecNo(2);
-    query.store.insert(query.store.begin(), {5, QStringLiteral("nowa")});
+    stored.Insert(5);
     nav.BtnClick(TNavigateBtn::nbRefresh);
     EXPECT_EQ(query.RecordCount(), 4);
     EXPECT_EQ(query.FieldByName(QStringLiteral("id")).AsInteger(), 20);
@@ -149,10 +145,11 @@ TEST(NavigatorRefresh, ReReadsTheRowsAndStaysOnTheSameKey)
     EXPECT_EQ(query.FieldByName(QStringLiteral("string1")).AsString(), QStringLiteral("zmieniona"))
         << "a pending change is posted, not lost";
 
-    query.store.erase(query.store.begin() + 2, query.store.end());
+    stored.DeleteFromStore(QStringLiteral("id >= 20"));
     query.Last();
     nav.RefreshKeyField = QStringLiteral("missing");
     nav.BtnClick(TNavigateBtn::nbRefresh);
+    EXPECT_EQ(query.RecordCount(), 2);
     EXPECT_EQ(query.RecNo(), 2) << "without a key the position is kept as far as the rows go";
     EXPECT_TRUE(errors.messages.isEmpty());
 }

@@ -36,33 +36,29 @@ ReportedErrors::ReportedErrors()
 
 ReportedErrors::~ReportedErrors() { widgets::setErrorHandler({}); }
 
-void MemoryTable::InternalOpen(std::vector<FieldDef> &fields, std::vector<Row> &rows)
+QueryTable::QueryTable(std::initializer_list<int> ids) : query(&connection)
 {
-    fields.push_back({QStringLiteral("id"), TFieldType::ftInteger, 0});
-    fields.push_back({QStringLiteral("string1"), TFieldType::ftString, 255});
-    for (const Record &record : store) {
-        Row row;
-        row.values = {QVariant(static_cast<qint64>(record.id)), QVariant(record.text)};
-        rows.push_back(std::move(row));
-    }
+    const QString file = dir.filePath(QStringLiteral("test.mdb"));
+    const QString password = QStringLiteral("test");
+    TADOConnection::CreateDatabase(file, password);
+    connection.SetConnectionString(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=%2")
+            .arg(file, password));
+    connection.Open();
+    connection.Execute(QStringLiteral("CREATE TABLE t (id COUNTER PRIMARY KEY, string1 TEXT(255))"));
+    for (int id : ids)
+        Insert(id);
+    query.SQL().Add(QStringLiteral("SELECT * FROM t ORDER BY id"));
+    source.SetDataSet(&query);
+    query.Open();
 }
 
-void MemoryTable::InternalPost(Row &row, const Row *original, bool inserted)
+void QueryTable::Insert(int id)
 {
-    const int id = static_cast<int>(row.values.at(0).toLongLong());
-    const QString text = row.values.at(1).toString();
-    if (inserted) {
-        store.push_back({id, text});
-        return;
-    }
-    const int oldId = static_cast<int>(original->values.at(0).toLongLong());
-    for (Record &record : store)
-        if (record.id == oldId)
-            record = {id, text};
+    connection.Execute(QStringLiteral("INSERT INTO t (id, string1) VALUES (%1, \"L%1\")").arg(id));
 }
 
-void MemoryTable::InternalDelete(const Row &row)
+void QueryTable::DeleteFromStore(const QString &where)
 {
-    const int id = static_cast<int>(row.values.at(0).toLongLong());
-    std::erase_if(store, [id](const Record &r) { return r.id == id; });
+    connection.Execute(QStringLiteral("DELETE FROM t WHERE ") + where);
 }

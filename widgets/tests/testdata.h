@@ -1,12 +1,16 @@
 #pragma once
 
 #include "db/clientdataset.h"
+#include "db/connection.h"
+#include "db/query.h"
 #include "db/datasource.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -35,20 +39,18 @@ public:
     QStringList messages;
 };
 
-// A data set whose rows live in `store` and are read anew at every opening, so that
-// closing and opening it behaves as a query does (rows added behind its back appear).
-class MemoryTable : public TDataSet
+// A query over a table t(id, string1) in a temporary database: closing and opening it
+// reads the rows anew, so rows added or removed behind its back show after a reopen.
+struct QueryTable
 {
-public:
-    struct Record
-    {
-        int id;
-        QString text;
-    };
-    std::vector<Record> store;
+    explicit QueryTable(std::initializer_list<int> ids);
 
-protected:
-    void InternalOpen(std::vector<FieldDef> &fields, std::vector<Row> &rows) override;
-    void InternalPost(Row &row, const Row *original, bool inserted) override;
-    void InternalDelete(const Row &row) override;
+    // Changes the stored rows without the query.
+    void Insert(int id);
+    void DeleteFromStore(const QString &where);
+
+    QTemporaryDir dir;
+    TADOConnection connection;
+    TADOQuery query;
+    TDataSource source;
 };
