@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 namespace VuzEroz {
 
@@ -96,10 +98,83 @@ inline int HexValue(unsigned Value) {
 
 } // namespace
 
+using JsonDetail::TJsonName;
+
+// Member names met in one text, so that the members of many objects share one copy of
+// each name. Entries point into the text being read; a new parse invalidates them all
+// at once by its generation number.
+struct TJsonParser::TNameTable {
+  struct TEntry {
+    std::uint32_t Generation = 0;
+    std::uint32_t Length = 0;
+    const void *Source = nullptr;
+    TJsonName *Name = nullptr;
+  };
+  static constexpr std::size_t Size = 1024;        // a power of two
+  static constexpr std::size_t Limit = Size / 2;   // names kept per text
+  static constexpr std::size_t LongestName = 48;   // code units
+  TEntry Entries[Size];
+  std::uint32_t Generation = 1;
+  std::size_t Used = 0;
+
+  void Reset() noexcept {
+    Used = 0;
+    if (++Generation == 0) {
+      for (TEntry &Entry : Entries)
+        Entry = TEntry();
+      Generation = 1;
+    }
+  }
+
+  template <class TChar> static TJsonName *Make(const TChar *Source, std::size_t Length) {
+    TJsonName *Name = TJsonName::Allocate(Length);
+    char16_t *Out = Name->Text();
+    for (std::size_t Index = 0; Index < Length; ++Index)
+      Out[Index] = static_cast<char16_t>(Source[Index]);
+    return Name;
+  }
+
+  // A name for a run of the text without escapes (and, in UTF-8, without any byte
+  // above 127), with one more reference for the caller.
+  template <class TChar> TJsonName *Intern(const TChar *Source, std::size_t Length) {
+    if (Length == 0)
+      return nullptr;
+    if (Length > LongestName)
+      return Make(Source, Length);
+    std::uint64_t Hash = 0xcbf29ce484222325ULL;
+    for (std::size_t Index = 0; Index < Length; ++Index)
+      Hash = (Hash ^ static_cast<std::uint64_t>(Source[Index])) * 0x100000001b3ULL;
+    std::size_t Slot = static_cast<std::size_t>(Hash ^ (Hash >> 29)) & (Size - 1);
+    for (;;) {
+      TEntry &Entry = Entries[Slot];
+      if (Entry.Generation != Generation) {
+        TJsonName *Name = Make(Source, Length);
+        if (Used < Limit) {
+          ++Used;
+          Entry.Generation = Generation;
+          Entry.Length = static_cast<std::uint32_t>(Length);
+          Entry.Source = Source;
+          Entry.Name = Name;
+        }
+        return Name;
+      }
+      if (Entry.Length == Length && std::memcmp(Entry.Source, Source, Length * sizeof(TChar)) == 0) {
+        ++Entry.Name->Refs;
+        return Entry.Name;
+      }
+      Slot = (Slot + 1) & (Size - 1);
+    }
+  }
+};
+
 template <class TChar> class TJsonParserCore {
 public:
-  TJsonParserCore(const TChar *Begin, const TChar *End, TStringBuilder &Builder, std::vector<TJson *> &Elements)
-      : FBegin(Begin), FEnd(End), FCursor(Begin), FBuilder(Builder), FElements(Elements) {}
+  TJsonParserCore(const TChar *Begin, const TChar *End, TStringBuilder &Builder, std::vector<TJson *> &Elements,
+                  std::vector<std::pair<TJsonName *, TJson *>> &Members, TJsonParser::TNameTable &Names)
+      : FBegin(Begin), FEnd(End), FCursor(Begin), FBuilder(Builder), FElements(Elements), FMembers(Members),
+        FNames(Names) {
+    FNames.Reset();
+  }
 
   TJsonPtr ParseRoot() {
     TJsonPtr Root = ParseValue(0);
@@ -115,6 +190,8 @@ private:
   const TChar *FCursor;
   TStringBuilder &FBuilder;
   std::vector<TJson *> &FElements;
+  std::vector<std::pair<TJsonName *, TJson *>> &FMembers;
+  TJsonParser::TNameTable &FNames;
 
   [[noreturn]] void Error(const TChar *At, std::u16string_view Message) const {
     if constexpr (IsUtf8<TChar>) {
@@ -152,7 +229,7 @@ private:
       Error(FCursor, u"No JSON value found");
     switch (*FCursor) {
     case u'"':
-      return TJsonString::Create(ParseString());
+      return ParseStringValue();
     case u'-':
     case u'0':
     case u'1':
@@ -216,18 +293,81 @@ private:
     FBuilder.Commit(Out);
   }
 
-  std::u16string ParseString() {
+  // Moves the cursor to the first quotation mark, backslash (or, in UTF-8, byte above
+  // 127) from here on, or to the end.
+  void SkipPlain() noexcept {
+    if constexpr (IsUtf8<TChar>) {
+      while (FEnd - FCursor >= 8) {
+        std::uint64_t Word;
+        std::memcpy(&Word, FCursor, 8);
+        const std::uint64_t Quote = Word ^ 0x2222222222222222ULL;
+        const std::uint64_t Backslash = Word ^ 0x5C5C5C5C5C5C5C5CULL;
+        const std::uint64_t Found = (Word | ((Quote - 0x0101010101010101ULL) & ~Quote) |
+                                     ((Backslash - 0x0101010101010101ULL) & ~Backslash)) &
+                                    0x8080808080808080ULL;
+        if (Found != 0) {
+          FCursor += __builtin_ctzll(Found) / 8;
+          return;
+        }
+        FCursor += 8;
+      }
+    } else {
+      while (FEnd - FCursor >= 4) {
+        std::uint64_t Word;
+        std::memcpy(&Word, FCursor, 8);
+        const std::uint64_t Quote = Word ^ 0x0022002200220022ULL;
+        const std::uint64_t Backslash = Word ^ 0x005C005C005C005CULL;
+        const std::uint64_t Found = (((Quote - 0x0001000100010001ULL) & ~Quote) |
+                                     ((Backslash - 0x0001000100010001ULL) & ~Backslash)) &
+                                    0x8000800080008000ULL;
+        if (Found != 0) {
+          FCursor += __builtin_ctzll(Found) / 16;
+          return;
+        }
+        FCursor += 4;
+      }
+    }
+    while (FCursor != FEnd && IsPlain(*FCursor))
+      ++FCursor;
+  }
+
+  // A string value; the cursor is on its opening quotation mark.
+  TJsonPtr ParseStringValue() {
+    ++FCursor;
+    const TChar *const Run = FCursor;
+    SkipPlain();
+    if (FCursor != FEnd && *FCursor == u'"') {
+      const std::size_t Length = static_cast<std::size_t>(FCursor - Run);
+      TJsonOwned<TJsonString> Value = TJsonString::Allocate(Length);
+      char16_t *Out = Value->Text();
+      for (std::size_t Index = 0; Index < Length; ++Index)
+        Out[Index] = static_cast<char16_t>(Run[Index]);
+      ++FCursor;
+      return Value;
+    }
+    ParseEscaped(Run);
+    return TJsonString::Create(FBuilder.View());
+  }
+
+  // A member name, with one reference for the caller.
+  TJsonName *ParseName() {
     if (FCursor == FEnd || *FCursor != u'"')
       Error(FCursor, u"String expected");
     ++FCursor;
-    const TChar *Run = FCursor;
-    while (FCursor != FEnd && IsPlain(*FCursor))
-      ++FCursor;
+    const TChar *const Run = FCursor;
+    SkipPlain();
     if (FCursor != FEnd && *FCursor == u'"') {
-      std::u16string Text(Run, FCursor);
+      TJsonName *Name = FNames.Intern(Run, static_cast<std::size_t>(FCursor - Run));
       ++FCursor;
-      return Text;
+      return Name;
     }
+    ParseEscaped(Run);
+    return TJsonName::Make(FBuilder.View());
+  }
+
+  // The rest of a string that holds escapes (or, in UTF-8, bytes above 127), from the
+  // start of its text, into the builder; the cursor ends after the closing quotation mark.
+  void ParseEscaped(const TChar *Run) {
     FBuilder.Clear();
     AppendRun(Run, FCursor);
     while (FCursor != FEnd) {
@@ -286,15 +426,13 @@ private:
           continue;
         }
       }
-      Run = FCursor;
-      while (FCursor != FEnd && IsPlain(*FCursor))
-        ++FCursor;
-      AppendRun(Run, FCursor);
+      const TChar *const Plain = FCursor;
+      SkipPlain();
+      AppendRun(Plain, FCursor);
     }
     if (FCursor == FEnd)
       Error(FCursor, u"Unterminated string");
     ++FCursor;
-    return FBuilder.GetText();
   }
 
   bool AtDigit() const noexcept { return FCursor != FEnd && IsJsonDigit(*FCursor); }
@@ -411,21 +549,45 @@ private:
     return Array;
   }
 
+  // The storage an object gets by appending Count members one by one.
+  static std::int32_t GrownCapacity(std::size_t Count) noexcept {
+    if (Count == 0)
+      return 0;
+    std::size_t Capacity = 16;
+    while (Capacity < Count)
+      Capacity *= 2;
+    return static_cast<std::int32_t>(Capacity);
+  }
+
   TJsonPtr ParseObject(int Depth) {
     if (Depth > JsonMaxDepth)
       Error(FCursor, u"Nesting deeper than 1000 levels");
     ++FCursor;
     SkipWhiteSpace();
-    TJsonOwned<TJsonObject> Object(new TJsonObject());
+    // Like the values of arrays, the members wait on a shared list until the object is
+    // closed; the object then gets the storage that appending them would have given it.
+    const std::size_t Base = FMembers.size();
+    struct TPending {
+      std::vector<std::pair<TJsonName *, TJson *>> &Members;
+      std::size_t Base;
+      ~TPending() {
+        while (Members.size() > Base) {
+          TJsonName::Release(Members.back().first);
+          TJsonDeleter()(Members.back().second);
+          Members.pop_back();
+        }
+      }
+    } Pending{FMembers, Base};
     if (FCursor != FEnd && *FCursor != u'}') {
       for (;;) {
-        std::u16string Name = ParseString();
+        FMembers.emplace_back(nullptr, nullptr);
+        const std::size_t Slot = FMembers.size() - 1;
+        FMembers[Slot].first = ParseName();
         SkipWhiteSpace();
         Read(u':');
         SkipWhiteSpace();
-        TJsonPtr Value = ParseValue(Depth);
-        Object->Append(std::move(Name), Value.get());
-        (void)Value.release();
+        TJson *Value = ParseValue(Depth).release();
+        FMembers[Slot].second = Value;
         SkipWhiteSpace();
         if (FCursor == FEnd || *FCursor != u',')
           break;
@@ -434,6 +596,21 @@ private:
       }
     }
     Read(u'}');
+    const std::size_t Count = FMembers.size() - Base;
+    if (Count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2))
+      throw std::length_error("Too many members");
+    TJsonOwned<TJsonObject> Object(new TJsonObject());
+    if (Count > 0) {
+      const std::int32_t Capacity = GrownCapacity(Count);
+      Object->FMembers.reset(new TJsonObject::TJsonMember[static_cast<std::size_t>(Capacity)]);
+      Object->FCapacity = Capacity;
+      for (std::size_t Index = 0; Index < Count; ++Index) {
+        Object->FMembers[Index].FName = FMembers[Base + Index].first;
+        Object->FMembers[Index].FValue = FMembers[Base + Index].second;
+      }
+      Object->FMemberCount = static_cast<std::int32_t>(Count);
+      FMembers.resize(Base);
+    }
     return Object;
   }
 };
@@ -466,22 +643,25 @@ void PositionToRowColumn(std::u16string_view Text, std::size_t Position, std::in
   }
 }
 
-TJsonParser::TJsonParser() : FStringBuilder(256) {}
+TJsonParser::TJsonParser() : FStringBuilder(256), FNames(std::make_unique<TNameTable>()) {}
 
 TJsonParser::~TJsonParser() = default;
 
 TJsonPtr TJsonParser::Parse(std::u16string_view Text) {
   FElements.clear();
-  TJsonParserCore<char16_t> Core(Text.data(), Text.data() + Text.size(), FStringBuilder, FElements);
+  FMembers.clear();
+  TJsonParserCore<char16_t> Core(Text.data(), Text.data() + Text.size(), FStringBuilder, FElements, FMembers,
+                                 *FNames);
   return Core.ParseRoot();
 }
 
 TJsonPtr TJsonParser::ParseAnsi(std::string_view Ansi) {
   // Read the bytes directly; only a fault needs the decoded text, for its position.
   FElements.clear();
+  FMembers.clear();
   const auto *Begin = reinterpret_cast<const unsigned char *>(Ansi.data());
   try {
-    TJsonParserCore<unsigned char> Core(Begin, Begin + Ansi.size(), FStringBuilder, FElements);
+    TJsonParserCore<unsigned char> Core(Begin, Begin + Ansi.size(), FStringBuilder, FElements, FMembers, *FNames);
     return Core.ParseRoot();
   } catch (const TUtf8Fault &) {
   }

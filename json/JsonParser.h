@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace VuzEroz {
@@ -36,9 +38,13 @@ public:
   TJsonPtr ParseUtf8File(const std::filesystem::path &FileName);
   TJsonPtr ParseAnsiFile(const std::filesystem::path &FileName);
 
+  struct TNameTable;
+
 private:
   TStringBuilder FStringBuilder;
   std::vector<TJson *> FElements; // values of the arrays being read, innermost last
+  std::vector<std::pair<JsonDetail::TJsonName *, TJson *>> FMembers; // likewise for objects
+  std::unique_ptr<TNameTable> FNames; // names met in the current text, shared by its members
 };
 
 // Row and column (from 1) of the code unit at a 0-based position; a position beyond

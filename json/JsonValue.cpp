@@ -163,31 +163,41 @@ void TJsonNumber::Write(TStringBuilder &Builder) const {
   AppendAscii(Builder, std::string_view(Text, JsonFloatToChars(FValue, Text)));
 }
 
-TJsonOwned<TJsonString> TJsonString::Create(std::u16string Value) {
-  return TJsonOwned<TJsonString>(new TJsonString(std::move(Value)));
+TJsonOwned<TJsonString> TJsonString::Allocate(std::size_t Length) {
+  if (Length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw EJsonError(u"Text too long");
+  void *Block = ::operator new(sizeof(TJsonString) + Length * sizeof(char16_t));
+  return TJsonOwned<TJsonString>(new (Block) TJsonString(Length));
 }
 
-TJsonPtr TJsonString::Clone() const { return Create(FValue); }
+TJsonOwned<TJsonString> TJsonString::Create(std::u16string_view Value) {
+  TJsonOwned<TJsonString> Result = Allocate(Value.size());
+  if (!Value.empty())
+    std::memcpy(Result->Text(), Value.data(), Value.size() * sizeof(char16_t));
+  return Result;
+}
 
-void TJsonString::Write(TStringBuilder &Builder) const { AppendJsonString(Builder, FValue); }
+TJsonPtr TJsonString::Clone() const { return Create(Value()); }
+
+void TJsonString::Write(TStringBuilder &Builder) const { AppendJsonString(Builder, Value()); }
 
 bool TJsonString::IsDateTime() const noexcept {
   double DateTime;
   std::int32_t Offset;
-  return TryParseJsonDateTime(FValue, DateTime, Offset);
+  return TryParseJsonDateTime(Value(), DateTime, Offset);
 }
 
 double TJsonString::DateTime() const noexcept {
   double DateTime;
   std::int32_t Offset;
-  TryParseJsonDateTime(FValue, DateTime, Offset);
+  TryParseJsonDateTime(Value(), DateTime, Offset);
   return DateTime;
 }
 
 std::int32_t TJsonString::DateTimeOffset() const noexcept {
   double DateTime;
   std::int32_t Offset;
-  TryParseJsonDateTime(FValue, DateTime, Offset);
+  TryParseJsonDateTime(Value(), DateTime, Offset);
   return Offset;
 }
 
@@ -276,7 +286,7 @@ void TJsonArray::SetNumber(std::int32_t Index, double Value) {
 
 void TJsonArray::SetString(std::int32_t Index, std::u16string_view Value) {
   CheckIndex(Index);
-  Store(Index, TJsonString::Create(std::u16string(Value)).release());
+  Store(Index, TJsonString::Create(Value).release());
 }
 
 void TJsonArray::SetDateTime(std::int32_t Index, double Value, std::int32_t Offset) {
@@ -346,6 +356,30 @@ void TJsonArray::Write(TStringBuilder &Builder, char16_t IndentChar, std::int32_
 // ---------------------------------------------------------------------------------
 // TJsonObject
 
+namespace JsonDetail {
+
+TJsonName *TJsonName::Allocate(std::size_t Length) {
+  if (Length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw EJsonError(u"Text too long");
+  auto *Name = static_cast<TJsonName *>(::operator new(sizeof(TJsonName) + Length * sizeof(char16_t)));
+  Name->Refs = 1;
+  Name->Length = static_cast<std::uint32_t>(Length);
+  return Name;
+}
+
+TJsonName *TJsonName::Make(std::u16string_view Text) {
+  if (Text.empty())
+    return nullptr;
+  TJsonName *Name = Allocate(Text.size());
+  std::memcpy(Name->Text(), Text.data(), Text.size() * sizeof(char16_t));
+  return Name;
+}
+
+} // namespace JsonDetail
+
+using JsonDetail::NameText;
+using JsonDetail::TJsonName;
+
 TJsonOwned<TJsonObject> TJsonObject::Create() { return TJsonOwned<TJsonObject>(new TJsonObject()); }
 
 TJsonObject::~TJsonObject() { DeleteAll(); }
@@ -357,7 +391,7 @@ void TJsonObject::CheckIndex(std::int32_t Index) const {
 
 std::int32_t TJsonObject::Find(std::u16string_view Name) const noexcept {
   for (std::int32_t Index = FMemberCount; Index-- > 0;)
-    if (FMembers[static_cast<std::size_t>(Index)].FName == Name)
+    if (NameText(FMembers[static_cast<std::size_t>(Index)].FName) == Name)
       return Index;
   return -1;
 }
@@ -378,14 +412,17 @@ TJson *TJsonObject::GetMember(std::u16string_view Name) {
   return Value != nullptr ? Value : JsonNull;
 }
 
-const std::u16string &TJsonObject::GetMemberName(std::int32_t Index) const {
+std::u16string TJsonObject::GetMemberName(std::int32_t Index) const {
   CheckIndex(Index);
-  return FMembers[static_cast<std::size_t>(Index)].FName;
+  return std::u16string(NameText(FMembers[static_cast<std::size_t>(Index)].FName));
 }
 
 void TJsonObject::SetMemberName(std::int32_t Index, std::u16string_view Value) {
   CheckIndex(Index);
-  FMembers[static_cast<std::size_t>(Index)].FName = Value;
+  TJsonName *Name = TJsonName::Make(Value);
+  TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
+  TJsonName::Release(Member.FName);
+  Member.FName = Name;
 }
 
 const TJson *TJsonObject::GetMemberValue(std::int32_t Index) const {
@@ -418,24 +455,22 @@ void TJsonObject::Resize(std::int32_t Capacity) {
   std::unique_ptr<TJsonMember[]> Members(new TJsonMember[static_cast<std::size_t>(Capacity)]);
   for (std::int32_t Index = 0; Index < FMemberCount; ++Index) {
     TJsonMember &From = FMembers[static_cast<std::size_t>(Index)];
-    TJsonMember &To = Members[static_cast<std::size_t>(Index)];
-    To.FName = std::move(From.FName);
-    To.FValue = From.FValue;
-    From.FValue = nullptr;
+    Members[static_cast<std::size_t>(Index)] = From;
+    From = TJsonMember();
   }
   FMembers = std::move(Members);
   FCapacity = Capacity;
 }
 
-void TJsonObject::Append(std::u16string &&Name, TJson *Value) {
-  // The caller releases Value when this fails.
+void TJsonObject::Append(TJsonName *Name, TJson *Value) {
+  // Takes both over only when it succeeds; the caller releases them when this fails.
   if (FMemberCount == FCapacity) {
     if (FCapacity > std::numeric_limits<std::int32_t>::max() / 2)
       throw std::length_error("Too many members");
     Resize(FCapacity == 0 ? 16 : 2 * FCapacity);
   }
   TJsonMember &Member = FMembers[static_cast<std::size_t>(FMemberCount)];
-  Member.FName = std::move(Name);
+  Member.FName = Name;
   Member.FValue = Value;
   ++FMemberCount;
 }
@@ -449,7 +484,17 @@ void TJsonObject::Place(std::u16string_view Name, TJsonPtr Value) {
     Release(Old);
     return;
   }
-  Append(std::u16string(Name), Value.get());
+  AppendNamed(Name, std::move(Value));
+}
+
+void TJsonObject::AppendNamed(std::u16string_view Name, TJsonPtr Value) {
+  TJsonName *Made = TJsonName::Make(Name);
+  try {
+    Append(Made, Value.get());
+  } catch (...) {
+    TJsonName::Release(Made);
+    throw;
+  }
   (void)Value.release();
 }
 
@@ -460,7 +505,7 @@ void TJsonObject::SetTrue(std::u16string_view Name) { Place(Name, TJsonPtr(JsonT
 void TJsonObject::SetNumber(std::u16string_view Name, double Value) { Place(Name, TJsonNumber::Create(Value)); }
 
 void TJsonObject::SetString(std::u16string_view Name, std::u16string_view Value) {
-  Place(Name, TJsonString::Create(std::u16string(Value)));
+  Place(Name, TJsonString::Create(Value));
 }
 
 void TJsonObject::SetDateTime(std::u16string_view Name, double Value, std::int32_t Offset) {
@@ -493,19 +538,21 @@ void TJsonObject::ClearMember(std::int32_t Index) {
   TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
   TJson *Old = Member.FValue;
   Member.FValue = nullptr;
-  Member.FName.clear();
+  TJsonName::Release(Member.FName);
+  Member.FName = nullptr;
   Release(Old);
 }
 
-void TJsonObject::SetRawMember(std::int32_t Index, std::u16string Name, TJsonPtr Value) {
+void TJsonObject::SetRawMember(std::int32_t Index, std::u16string_view Name, TJsonPtr Value) {
   if (Index == -1) {
-    Append(std::move(Name), Value.get());
-    (void)Value.release();
+    AppendNamed(Name, std::move(Value));
     return;
   }
+  CheckIndex(Index);
+  TJsonName *Made = TJsonName::Make(Name);
   ClearMember(Index);
   TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
-  Member.FName = std::move(Name);
+  Member.FName = Made;
   Member.FValue = Value.release();
 }
 
@@ -514,12 +561,9 @@ void TJsonObject::Delete(std::int32_t Index) {
   ClearMember(Index);
   --FMemberCount;
   if (Index < FMemberCount) {
-    TJsonMember &Hole = FMembers[static_cast<std::size_t>(Index)];
     TJsonMember &Last = FMembers[static_cast<std::size_t>(FMemberCount)];
-    Hole.FName = std::move(Last.FName);
-    Last.FName.clear();
-    Hole.FValue = Last.FValue;
-    Last.FValue = nullptr;
+    FMembers[static_cast<std::size_t>(Index)] = Last;
+    Last = TJsonMember();
   }
   if (2 * FMemberCount < FCapacity) {
     try {
@@ -541,6 +585,8 @@ void TJsonObject::DeleteAll() noexcept {
     TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
     TJson *Old = Member.FValue;
     Member.FValue = nullptr;
+    TJsonName::Release(Member.FName);
+    Member.FName = nullptr;
     Release(Old);
   }
   FMembers.reset();
@@ -554,7 +600,7 @@ TJsonPtr TJsonObject::Clone() const {
   for (std::int32_t Index = 0; Index < FMemberCount; ++Index) {
     const TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
     TJsonPtr Value = (Member.FValue != nullptr ? Member.FValue : JsonNull)->Clone();
-    Copy->SetRawMember(-1, Member.FName, std::move(Value));
+    Copy->AppendNamed(NameText(Member.FName), std::move(Value));
   }
   return Copy;
 }
@@ -566,7 +612,7 @@ void TJsonObject::Write(TStringBuilder &Builder) const {
     if (Index > 0)
       Builder.Append(u',');
     const TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
-    AppendJsonString(Builder, Member.FName);
+    AppendJsonString(Builder, NameText(Member.FName));
     Builder.Append(u':');
     (Member.FValue != nullptr ? Member.FValue : JsonNull)->Write(Builder);
   }
@@ -582,7 +628,7 @@ void TJsonObject::Write(TStringBuilder &Builder, char16_t IndentChar, std::int32
   for (std::int32_t Index = 0; Index < FMemberCount; ++Index) {
     const TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
     AppendRepeatedChar(Builder, IndentChar, Inner);
-    AppendJsonString(Builder, Member.FName);
+    AppendJsonString(Builder, NameText(Member.FName));
     Builder.Append(u':');
     Builder.Append(u' ');
     (Member.FValue != nullptr ? Member.FValue : JsonNull)->Write(Builder, IndentChar, IndentStep, Inner);

@@ -126,8 +126,9 @@ private:
 class TJsonString final : public TJson {
 public:
   using TJson::Write;
-  static TJsonOwned<TJsonString> Create(std::u16string Value);
-  const std::u16string &Value() const noexcept { return FValue; }
+  static TJsonOwned<TJsonString> Create(std::u16string_view Value);
+  // The text, borrowed from this value.
+  std::u16string_view Value() const noexcept { return {Text(), FLength}; }
   // Views of the date-time string form, read anew on every call.
   bool IsDateTime() const noexcept;
   double DateTime() const noexcept;
@@ -135,11 +136,46 @@ public:
   TJsonPtr Clone() const override;
   void Write(TStringBuilder &Builder) const override;
 
+  // The text lives in the same allocation, right after the value.
+  static void operator delete(void *Block) noexcept { ::operator delete(Block); }
+
 private:
-  explicit TJsonString(std::u16string &&Value) noexcept : FValue(std::move(Value)) {}
+  template <class TChar> friend class TJsonParserCore;
+  explicit TJsonString(std::size_t Length) noexcept : FLength(Length) {}
   ~TJsonString() override = default;
-  std::u16string FValue;
+  // A string of Length code units whose text the caller fills in.
+  static TJsonOwned<TJsonString> Allocate(std::size_t Length);
+  const char16_t *Text() const noexcept { return reinterpret_cast<const char16_t *>(this + 1); }
+  char16_t *Text() noexcept { return reinterpret_cast<char16_t *>(this + 1); }
+
+  std::size_t FLength;
 };
+
+namespace JsonDetail {
+
+// A member name: immutable text with a count of the members that share it. Names are
+// shared only inside the tree of one parse, which one thread uses at a time; every
+// other way of making a member makes its own name.
+struct TJsonName {
+  std::uint32_t Refs;
+  std::uint32_t Length;
+  const char16_t *Text() const noexcept { return reinterpret_cast<const char16_t *>(this + 1); }
+  char16_t *Text() noexcept { return reinterpret_cast<char16_t *>(this + 1); }
+
+  // Refs 1; the text is filled in by the caller.
+  static TJsonName *Allocate(std::size_t Length);
+  static TJsonName *Make(std::u16string_view Text);
+  static void Release(TJsonName *Name) noexcept {
+    if (Name != nullptr && --Name->Refs == 0)
+      ::operator delete(Name);
+  }
+};
+
+inline std::u16string_view NameText(const TJsonName *Name) noexcept {
+  return Name == nullptr ? std::u16string_view() : std::u16string_view(Name->Text(), Name->Length);
+}
+
+} // namespace JsonDetail
 
 class TJsonObject;
 
@@ -211,7 +247,7 @@ public:
   TJson *GetMember(std::u16string_view Name);
   void SetMember(std::u16string_view Name, const TJson *Value) { SetJson(Name, Value); }
 
-  const std::u16string &GetMemberName(std::int32_t Index) const;
+  std::u16string GetMemberName(std::int32_t Index) const;
   void SetMemberName(std::int32_t Index, std::u16string_view Value);
   const TJson *GetMemberValue(std::int32_t Index) const;
   TJson *GetMemberValue(std::int32_t Index);
@@ -238,7 +274,7 @@ public:
   void CheckIndex(std::int32_t Index) const;
   void ClearMember(std::int32_t Index);
   // Index -1 appends without looking for the name; the value is taken over.
-  void SetRawMember(std::int32_t Index, std::u16string Name, TJsonPtr Value);
+  void SetRawMember(std::int32_t Index, std::u16string_view Name, TJsonPtr Value);
 
   TJsonPtr Clone() const override;
   void Write(TStringBuilder &Builder) const override;
@@ -249,14 +285,15 @@ private:
   friend class TJson;
   template <class TChar> friend class TJsonParserCore;
   struct TJsonMember {
-    std::u16string FName;
-    TJson *FValue = nullptr; // owned; nullptr is an empty value
+    JsonDetail::TJsonName *FName = nullptr; // one reference; nullptr is the empty name
+    TJson *FValue = nullptr;                // owned; nullptr is an empty value
   };
 
   TJsonObject() noexcept = default;
   ~TJsonObject() override;
   void Place(std::u16string_view Name, TJsonPtr Value);
-  void Append(std::u16string &&Name, TJson *Value);
+  void Append(JsonDetail::TJsonName *Name, TJson *Value);
+  void AppendNamed(std::u16string_view Name, TJsonPtr Value);
   void Resize(std::int32_t Capacity);
 
   std::unique_ptr<TJsonMember[]> FMembers;

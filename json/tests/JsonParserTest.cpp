@@ -359,3 +359,27 @@ TEST(JsonParserNumbers, ShortcutsAgreeWithTheDigitByDigitRule) {
     EXPECT_EQ(As<TJsonNumber>(Parser.ParseUtf8(Text).get()).Value(), Actual) << Text;
   }
 }
+
+TEST(JsonParserValues, MembersOfManyObjectsKeepTheirOwnNames) {
+  TJsonParser Parser;
+  std::u16string Text = u"[";
+  for (int Index = 0; Index < 1500; ++Index) {
+    const std::string Name = "k" + std::to_string(Index % 700) + (Index % 3 == 0 ? std::string(60, 'x') : "");
+    Text += u"{\"name\":" + std::u16string(1, u'0' + Index % 10) + u",\"" + std::u16string(Name.begin(), Name.end()) +
+            u"\":null,\"n\\u0061me2\":true},";
+  }
+  Text += u"{}]";
+  TJsonPtr Tree = Parser.Parse(Text);
+  const std::u16string Written = Tree->ToString();
+  EXPECT_EQ(Written, Parser.ParseUtf8(Tree->ToUtf8())->ToString());
+  auto &Array = As<TJsonArray>(Tree.get());
+  auto &First = As<TJsonObject>(Array.GetElement(0));
+  First.SetMemberName(0, u"renamed");
+  First.Delete(u"name2");
+  EXPECT_EQ(As<TJsonObject>(Array.GetElement(1)).GetMemberName(0), u"name");
+  EXPECT_EQ(As<TJsonObject>(Array.GetElement(1)).GetMemberName(2), u"name2");
+  TJsonPtr Copy = Tree->Clone();
+  Tree.reset();
+  EXPECT_EQ(As<TJsonObject>(As<TJsonArray>(Copy.get()).GetElement(2)).GetMemberName(0), u"name");
+  EXPECT_EQ(As<TJsonObject>(As<TJsonArray>(Copy.get()).GetElement(0)).GetMemberName(0), u"renamed");
+}
