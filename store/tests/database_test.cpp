@@ -4,6 +4,8 @@
 #include "store/numbering.h"
 
 #include <QDir>
+
+#include <sqlite3.h>
 #include <QFile>
 
 namespace {
@@ -154,6 +156,29 @@ TEST_F(ConnectTest, FilesThatAreNoDatabaseOfThisKindAreRefusedAndLeftAlone)
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         EXPECT_EQ(in.readAll(), f.content) << f.name;
     }
+}
+
+TEST_F(ConnectTest, ForeignSqliteDatabaseIsRefusedAndLeftAlone)
+{
+    const QString file = path(QStringLiteral("inny_program.db"));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE settings (param_name TEXT, param_int INTEGER, param_str TEXT);"
+                           "CREATE TABLE prot (id INTEGER PRIMARY KEY); CREATE TABLE customers (id INTEGER);"
+                           "CREATE TABLE objects (id INTEGER);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray before = in.readAll();
+    in.close();
+
+    settings.DataFile = toAnsi(file);
+    EXPECT_THROW(TDataProt{settings}, EDatabaseError);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), before);
 }
 
 TEST_F(ConnectTest, WrongPasswordIsRefused)
