@@ -47,6 +47,8 @@ TDBNavigator::TDBNavigator(QWidget *parent) : QWidget(parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // A compact bar of small buttons wherever it is placed (a status bar, a layout).
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QColor color = palette().color(QPalette::ButtonText);
     for (int i = 0; i < NavigateButtonCount; ++i) {
         const auto kind = static_cast<TNavigateBtn>(i);
