@@ -75,6 +75,18 @@ TEST_F(LabelTest, NewLabelsFollowTheNewestNumber)
     EXPECT_EQ(data->LastNumber, AnsiString("1"));
 }
 
+TEST_F(LabelTest, EditOnAnEmptyRegisterInsertsANumberedLabel)
+{
+    // The protocol picker's "Skopiuj dane" on an empty register.
+    q().Edit();
+    EXPECT_EQ(q().State(), TDataSetState::dsInsert);
+    EXPECT_EQ(f("string1").AsString(), QStringLiteral("1"));
+    EXPECT_EQ(f("string2").AsString(), QStringLiteral("PLOMBINKA Z POMIARÓW"));
+    f("print_date").SetAsDateTime(day(2024, 2, 29));
+    q().Post();
+    EXPECT_EQ(stored(f("id").AsInteger(), "control_no").toLongLong(), 2024000001);
+}
+
 TEST_F(LabelTest, NewestIsTheGreatestSortKeyOfTheWholeTableWhateverTheFilter)
 {
     add(QStringLiteral("A-010/2023"), day(2023, 3, 1), QStringLiteral("Mlekpol"));
