@@ -30,7 +30,7 @@ void TClientDataSet::CreateDataSet()
     Open();
 }
 
-void TClientDataSet::InternalOpen(std::vector<FieldDef> &fields, std::vector<Row> &)
+void TClientDataSet::InternalOpen(std::vector<FieldDef> &fields, RowWriter &)
 {
     if (d->defs.empty())
         throw EDatabaseError(u"Zbiór danych w pamięci nie ma zdefiniowanych pól."_s);

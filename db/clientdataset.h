@@ -16,7 +16,7 @@ public:
     void CreateDataSet();
 
 protected:
-    void InternalOpen(std::vector<FieldDef> &fields, std::vector<Row> &rows) override;
+    void InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows) override;
     void InternalPost(Row &row, const Row *original, bool inserted) override;
     void InternalDelete(const Row &row) override;
 

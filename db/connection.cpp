@@ -242,6 +242,14 @@ void TADOConnection::Open()
     configure(handle.db);
     if (!checked)
         checkContents(handle.db, fileName, info.password);
+    if (!info.readOnly()) {
+        // Write-ahead log: readers and the writer do not block each other (a second
+        // instance reading keeps no one from saving), and a commit costs one sync of
+        // the log instead of the journal's create, sync and delete. The log is folded
+        // back into the file when the last connection closes.
+        db::detail::exec(handle.db, "PRAGMA journal_mode = WAL");
+        db::detail::exec(handle.db, "PRAGMA synchronous = FULL");
+    }
     d->db = handle.release();
 }
 
@@ -286,7 +294,7 @@ void TADOConnection::CreateDatabase(const QString &fileName, const QString &pass
                                                  reinterpret_cast<quint32 *>(salt.data() + salt.size()));
             salt = salt.toHex();
             const QByteArray setup = "PRAGMA application_id = " + QByteArray::number(applicationId)
-                + "; PRAGMA user_version = " + QByteArray::number(formatVersion) + ";";
+                + "; PRAGMA user_version = " + QByteArray::number(formatVersion) + "; PRAGMA journal_mode = WAL;";
             db::detail::exec(handle.db, setup.constData());
             Transaction transaction(handle.db);
             db::detail::exec(handle.db, "CREATE TABLE _jet_meta (name TEXT PRIMARY KEY, value TEXT)");

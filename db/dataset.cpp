@@ -4,6 +4,9 @@
 #include "db/collation.h"
 #include "db/datasource.h"
 #include "db/error.h"
+#include "db/packedrow.h"
+
+#include <cstring>
 
 #include <algorithm>
 
@@ -14,7 +17,53 @@ struct TDataSet::Private
     TDataSetState state = TDataSetState::dsInactive;
     std::vector<FieldDef> defs;
     std::vector<std::unique_ptr<TField>> fields;
-    std::vector<Row> rows;
+    // Rows in reading order (appended rows at the end), so in bookmark order.
+    // A row points into the arena while it is as read; a posted row owns its block.
+    struct Stored
+    {
+        TBookmark bookmark = 0;
+        const char *data = nullptr;
+        QByteArray own;
+    };
+    std::vector<Stored> rows;
+    // Rows as read, packed back to back in large blocks: no allocation per row.
+    std::vector<std::unique_ptr<char[]>> arena;
+    char *arenaNext = nullptr;
+    std::size_t arenaLeft = 0;
+    char *allocate(std::size_t bytes)
+    {
+        if (bytes > arenaLeft) {
+            const std::size_t size = std::max<std::size_t>(bytes, 1 << 20);
+            arena.push_back(std::make_unique<char[]>(size));
+            arenaNext = arena.back().get();
+            arenaLeft = size;
+        }
+        char *p = arenaNext;
+        arenaNext += bytes;
+        arenaLeft -= bytes;
+        return p;
+    }
+    void clearRows()
+    {
+        rows.clear();
+        rows.shrink_to_fit();
+        arena.clear();
+        arenaNext = nullptr;
+        arenaLeft = 0;
+    }
+    static Stored owning(TBookmark bookmark, QByteArray data)
+    {
+        Stored s;
+        s.bookmark = bookmark;
+        s.own = std::move(data);
+        s.data = s.own.constData();
+        return s;
+    }
+    static void replace(Stored &stored, QByteArray data)
+    {
+        stored.own = std::move(data);
+        stored.data = stored.own.constData();
+    }
     int current = -1;
     bool bof = true;
     bool eof = true;
@@ -24,9 +73,13 @@ struct TDataSet::Private
     int beforeInsert = -1;
     TBookmark lastBookmark = 0;
     int disableCount = 0;
+    std::size_t lastCount = 0;
     std::vector<TDataSource *> sources;
 
     bool editing() const { return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert; }
+    qsizetype columns() const { return qsizetype(defs.size()); }
+    Row unpack(const Stored &stored) const { return Row{stored.bookmark, db::packed::unpack(stored.data, columns())}; }
+    QVariant cell(int row, int column) const { return db::packed::value(rows[std::size_t(row)].data, columns(), column); }
 };
 
 namespace {
@@ -82,11 +135,16 @@ void TDataSet::Open()
     if (BeforeOpen)
         BeforeOpen(*this);
     std::vector<FieldDef> defs;
-    std::vector<Row> rows;
-    InternalOpen(defs, rows);
-    for (Row &row : rows) {
-        row.bookmark = NewBookmark();
-        row.values.resize(defs.size());
+    const std::size_t expected = d->rows.size();
+    d->clearRows();
+    // A reload usually returns about as many rows as before.
+    d->rows.reserve(std::max(d->lastCount, expected) + 16);
+    RowWriter writer(*this);
+    try {
+        InternalOpen(defs, writer);
+    } catch (...) {
+        d->clearRows();
+        throw;
     }
     // Fields that keep their name and type keep their objects, so that a reload
     // does not invalidate what controls hold.
@@ -100,7 +158,6 @@ void TDataSet::Open()
             d->fields.push_back(std::make_unique<TField>(*this, int(i), defs[i].name, defs[i].type, defs[i].size));
         d->defs = std::move(defs);
     }
-    d->rows = std::move(rows);
     d->state = TDataSetState::dsBrowse;
     d->modified = false;
     d->current = d->rows.empty() ? -1 : 0;
@@ -118,8 +175,8 @@ void TDataSet::Close()
     if (!Active())
         return;
     d->state = TDataSetState::dsInactive;
-    d->rows.clear();
-    d->rows.shrink_to_fit();
+    d->lastCount = d->rows.size();
+    d->clearRows();
     d->buffer = Row();
     d->modified = false;
     d->current = -1;
@@ -237,7 +294,7 @@ void TDataSet::Edit()
         Append();
         return;
     }
-    d->buffer = d->rows[std::size_t(d->current)];
+    d->buffer = d->unpack(d->rows[std::size_t(d->current)]);
     d->modified = false;
     d->state = TDataSetState::dsEdit;
     NotifyStateInternal();
@@ -254,7 +311,7 @@ void TDataSet::Append()
     Row row;
     row.bookmark = NewBookmark();
     row.values.resize(d->defs.size());
-    d->rows.push_back(row);
+    d->rows.push_back(Private::owning(row.bookmark, db::packed::pack(row.values)));
     d->buffer = std::move(row);
     d->current = RecordCount() - 1;
     d->bof = d->eof = false;
@@ -282,11 +339,16 @@ void TDataSet::Post()
     if (BeforePost)
         BeforePost(*this);
     const bool inserted = d->state == TDataSetState::dsInsert;
-    Row &stored = d->rows[std::size_t(d->current)];
+    Private::Stored &stored = d->rows[std::size_t(d->current)];
     // The subclass may change the buffer (the automatic key) only on success.
     Row posted = d->buffer;
-    InternalPost(posted, inserted ? nullptr : &stored, inserted);
-    stored = std::move(posted);
+    if (inserted) {
+        InternalPost(posted, nullptr, true);
+    } else {
+        const Row original = d->unpack(stored);
+        InternalPost(posted, &original, false);
+    }
+    Private::replace(stored, db::packed::pack(posted.values));
     d->buffer = Row();
     d->modified = false;
     d->state = TDataSetState::dsBrowse;
@@ -333,7 +395,7 @@ void TDataSet::Delete()
     }
     if (d->rows.empty())
         throw emptyError();
-    InternalDelete(d->rows[std::size_t(d->current)]);
+    InternalDelete(d->unpack(d->rows[std::size_t(d->current)]));
     // The edits of a row being deleted go with it.
     d->state = TDataSetState::dsBrowse;
     d->buffer = Row();
@@ -411,11 +473,14 @@ bool TDataSet::Locate(const QString &keyField, const QVariant &value, TLocateOpt
         const qint64 key = value.toLongLong(&ok);
         if (!ok && value.isValid())
             return false;
+        const qsizetype columns = d->columns();
         for (std::size_t i = 0; i < d->rows.size() && found < 0; ++i) {
-            const QVariant &cell = d->rows[i].values[std::size_t(column)];
-            if (!value.isValid() ? !cell.isValid()
-                                 : (cell.typeId() == QMetaType::LongLong ? cell.toLongLong() == key
-                                                                         : cell.isValid() && cell.toString() == value.toString()))
+            const char *data = d->rows[i].data;
+            const db::packed::Tag tag = db::packed::tag(data, column);
+            if (!value.isValid() ? tag == db::packed::Null
+                                 : (tag == db::packed::Integer ? db::packed::integer(data, columns, column) == key
+                                                               : tag != db::packed::Null
+                                            && d->cell(int(i), column).toString() == value.toString()))
                 found = int(i);
         }
     } else if (type == TFieldType::ftString) {
@@ -423,14 +488,14 @@ bool TDataSet::Locate(const QString &keyField, const QVariant &value, TLocateOpt
         const Qt::CaseSensitivity cs =
             options.testFlag(TLocateOption::loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
         for (std::size_t i = 0; i < d->rows.size() && found < 0; ++i) {
-            const QString text = db::cell::toString(d->rows[i].values[std::size_t(column)], type);
+            const QString text = db::cell::toString(d->cell(int(i), column), type);
             if (options.testFlag(TLocateOption::loPartialKey) ? text.startsWith(key, cs) : text.compare(key, cs) == 0)
                 found = int(i);
         }
     } else {
         const QVariant key = value;
         for (std::size_t i = 0; i < d->rows.size() && found < 0; ++i) {
-            const QVariant v = db::cell::toVariant(d->rows[i].values[std::size_t(column)], type);
+            const QVariant v = db::cell::toVariant(d->cell(int(i), column), type);
             if (v == key || (!v.isValid() && !key.isValid()))
                 found = int(i);
         }
@@ -514,8 +579,10 @@ QVariant TDataSet::ValueAt(int row, int field) const
 {
     if (row < 0 || row >= RecordCount() || field < 0 || field >= FieldCount())
         return {};
-    const Row &r = (row == d->current && d->editing()) ? d->buffer : d->rows[std::size_t(row)];
-    return db::cell::toVariant(r.values[std::size_t(field)], d->defs[std::size_t(field)].type);
+    const TFieldType type = d->defs[std::size_t(field)].type;
+    if (row == d->current && d->editing())
+        return db::cell::toVariant(d->buffer.values[std::size_t(field)], type);
+    return db::cell::toVariant(d->cell(row, field), type);
 }
 
 TBookmark TDataSet::BookmarkAt(int row) const
@@ -554,8 +621,9 @@ QVariant TDataSet::CurrentValue(int field) const
         throw EDatabaseError(u"Brak pola o numerze %1."_s.arg(field));
     if (d->current < 0)
         return {};
-    const Row &r = d->editing() ? d->buffer : d->rows[std::size_t(d->current)];
-    return r.values[std::size_t(field)];
+    if (d->editing())
+        return d->buffer.values[std::size_t(field)];
+    return d->cell(d->current, field);
 }
 
 void TDataSet::SetCurrentValue(int field, const QVariant &value)
@@ -614,4 +682,40 @@ void TDataSet::NotifyStateInternal()
     if (!ControlsDisabled())
         for (TDataSource *s : std::vector<TDataSource *>(d->sources))
             s->NotifyStateChanged();
+}
+
+void TDataSet::RowWriter::Float(double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, 8);
+    Put(db::packed::Float, bits);
+}
+
+void TDataSet::RowWriter::Grow(qsizetype more)
+{
+    m_text.resize(std::max(m_text.size() * 2, std::size_t(m_textLength + more)));
+}
+
+void TDataSet::RowWriter::Text(const char *utf8, qsizetype length)
+{
+    Put(db::packed::Text, quint64(m_textLength) | (quint64(length) << 32));
+    if (std::size_t(m_textLength + length) > m_text.size())
+        Grow(length);
+    if (length > 0)
+        std::memcpy(m_text.data() + m_textLength, utf8, std::size_t(length));
+    m_textLength += length;
+}
+
+void TDataSet::RowWriter::EndRow()
+{
+    const qsizetype columns = qsizetype(m_column);
+    const std::size_t bytes = std::size_t(db::packed::textOffset(columns) + m_textLength);
+    char *p = m_owner.d->allocate(bytes);
+    db::packed::assemble(p, m_tags.data(), m_slots.data(), columns, m_text.data(), m_textLength);
+    Private::Stored stored;
+    stored.bookmark = m_owner.NewBookmark();
+    stored.data = p;
+    m_owner.d->rows.push_back(std::move(stored));
+    m_column = 0;
+    m_textLength = 0;
 }

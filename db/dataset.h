@@ -132,14 +132,51 @@ protected:
         TFieldType type = TFieldType::ftString;
         int size = 0;
     };
+    // A row with its values in the layer's inner form (null, qint64, double for
+    // numbers and dates, QString for text): the row being posted or deleted.
     struct Row
     {
         TBookmark bookmark = 0;
         std::vector<QVariant> values;
     };
 
-    // Reads the definitions and rows of the result.
-    virtual void InternalOpen(std::vector<FieldDef> &fields, std::vector<Row> &rows) = 0;
+    // Takes the rows of a result as InternalOpen reads them, one value per column in
+    // column order, then EndRow. Rows are kept packed (one block each), so that a
+    // large result costs little more than reading it.
+    class RowWriter
+    {
+    public:
+        void Null() { Put(0, 0); }
+        void Integer(qint64 value) { Put(1, quint64(value)); }
+        void Float(double value);
+        void Text(const char *utf8, qsizetype length);
+        void EndRow();
+
+    private:
+        friend class TDataSet;
+        explicit RowWriter(TDataSet &owner) : m_owner(owner) {}
+        void Grow(qsizetype more);
+        void Put(unsigned char tag, quint64 slot)
+        {
+            if (m_column == m_tags.size()) {
+                m_tags.push_back(tag);
+                m_slots.push_back(slot);
+            } else {
+                m_tags[m_column] = tag;
+                m_slots[m_column] = slot;
+            }
+            ++m_column;
+        }
+        TDataSet &m_owner;
+        std::vector<unsigned char> m_tags;
+        std::vector<quint64> m_slots;
+        std::vector<char> m_text;
+        qsizetype m_textLength = 0;
+        std::size_t m_column = 0;
+    };
+
+    // Gives the field definitions of the result, then writes its rows.
+    virtual void InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows) = 0;
     virtual void InternalClose() {}
     // Stores a posted row: an appended one (inserted true) receives its automatic key
     // into `row`; an edited one is written back from `original` to `row`. Throws on

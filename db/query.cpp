@@ -122,7 +122,7 @@ int TADOQuery::ExecSQL()
     return d->connection->Execute(d->sql.Text());
 }
 
-void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, std::vector<Row> &rows)
+void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows)
 {
     if (!d->connection)
         throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
@@ -193,37 +193,41 @@ void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, std::vector<Row> &ro
         d->keyColumn = -1;
 
     const std::vector<ColumnKind> &kinds = d->kinds;
+    // Expressions have no declared type: the first value that is not null types them.
+    std::vector<int> firstType(std::size_t(columns), SQLITE_NULL);
     while (stmt.step()) {
-        Row row;
-        row.values.resize(std::size_t(columns));
         for (int c = 0; c < columns; ++c) {
-            QVariant &cell = row.values[std::size_t(c)];
-            switch (sqlite3_column_type(s, c)) {
+            const int storage = sqlite3_column_type(s, c);
+            const ColumnKind kind = kinds[std::size_t(c)];
+            if (kind == ColumnKind::Other && firstType[std::size_t(c)] == SQLITE_NULL)
+                firstType[std::size_t(c)] = storage;
+            switch (storage) {
             case SQLITE_NULL:
+                rows.Null();
                 break;
             case SQLITE_INTEGER:
-                if (kinds[std::size_t(c)] == ColumnKind::DateTime)
-                    cell = QVariant(double(sqlite3_column_int64(s, c)));
+                if (kind == ColumnKind::DateTime || kind == ColumnKind::Float)
+                    rows.Float(double(sqlite3_column_int64(s, c)));
                 else
-                    cell = QVariant(qint64(sqlite3_column_int64(s, c)));
+                    rows.Integer(sqlite3_column_int64(s, c));
                 break;
             case SQLITE_FLOAT:
-                cell = QVariant(sqlite3_column_double(s, c));
+                rows.Float(sqlite3_column_double(s, c));
                 break;
             default: {
                 const char *text = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
                 const int bytes = sqlite3_column_bytes(s, c);
-                if (kinds[std::size_t(c)] == ColumnKind::DateTime) {
+                if (kind == ColumnKind::DateTime) {
                     if (const auto date = db::values::parseIso(text, bytes)) {
-                        cell = QVariant(*date);
+                        rows.Float(*date);
                         break;
                     }
                 }
-                cell = QVariant(QString::fromUtf8(text, bytes));
+                rows.Text(text, bytes);
             }
             }
         }
-        rows.push_back(std::move(row));
+        rows.EndRow();
     }
 
     for (int c = 0; c < columns; ++c) {
@@ -241,30 +245,17 @@ void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, std::vector<Row> &ro
         case ColumnKind::Text:
             def.type = TFieldType::ftString;
             break;
-        case ColumnKind::Other: {
-            // An expression: typed by its first value.
-            def.type = TFieldType::ftString;
-            for (const Row &row : rows) {
-                const QVariant &cell = row.values[std::size_t(c)];
-                if (!cell.isValid())
-                    continue;
-                if (cell.typeId() == QMetaType::LongLong) {
-                    def.type = TFieldType::ftInteger;
-                    d->kinds[std::size_t(c)] = ColumnKind::Integer;
-                } else if (cell.typeId() == QMetaType::Double) {
-                    def.type = TFieldType::ftFloat;
-                    d->kinds[std::size_t(c)] = ColumnKind::Float;
-                }
-                break;
+        case ColumnKind::Other:
+            if (firstType[std::size_t(c)] == SQLITE_INTEGER) {
+                def.type = TFieldType::ftInteger;
+                d->kinds[std::size_t(c)] = ColumnKind::Integer;
+            } else if (firstType[std::size_t(c)] == SQLITE_FLOAT) {
+                def.type = TFieldType::ftFloat;
+                d->kinds[std::size_t(c)] = ColumnKind::Float;
+            } else {
+                def.type = TFieldType::ftString;
             }
         }
-        }
-        if (def.type == TFieldType::ftString)
-            for (Row &row : rows) {
-                QVariant &cell = row.values[std::size_t(c)];
-                if (cell.isValid() && cell.typeId() != QMetaType::QString)
-                    cell = cell.toString();
-            }
     }
 }
 

@@ -30,7 +30,7 @@ public:
     int ExecSQL();
 
 protected:
-    void InternalOpen(std::vector<FieldDef> &fields, std::vector<Row> &rows) override;
+    void InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows) override;
     void InternalClose() override;
     void InternalPost(Row &row, const Row *original, bool inserted) override;
     void InternalDelete(const Row &row) override;

@@ -16,12 +16,32 @@ struct Parts
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
 };
 
+// Days from 30 December 1899 to a date of the proleptic Gregorian calendar.
+qint64 daysFromEpoch(int year, int month, int day)
+{
+    // Counting years from March puts the leap day last.
+    const qint64 y = year - (month <= 2);
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yearOfEra = y - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 693899; // 1899-12-30 is day 693899 from 0000-03-01
+}
+
+bool validDate(int year, int month, int day)
+{
+    static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= lengths[month - 1] + (month == 2 && leap);
+}
+
 std::optional<TDateTime> fromParts(const Parts &p)
 {
-    const QDate date(p.year, p.month, p.day);
-    if (!date.isValid() || p.hour > 23 || p.minute > 59 || p.second > 59 || p.msec > 999)
+    if (!validDate(p.year, p.month, p.day) || p.hour > 23 || p.minute > 59 || p.second > 59 || p.msec > 999)
         return std::nullopt;
-    const double day = double(date.toJulianDay() - dates::epoch().toJulianDay());
+    const double day = double(daysFromEpoch(p.year, p.month, p.day));
     const double time = (p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0 + p.msec) / 86400000.0;
     // Days before the epoch count down while the time of day still counts up,
     // as TDateTime has it: -1.25 is 29 December 1899, 6:00.

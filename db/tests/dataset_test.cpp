@@ -95,7 +95,17 @@ TEST_F(DataSetStates, ThrowingBeforeInsertStopsTheAppend)
 TEST_F(DataSetStates, FailedPostLeavesRowInEditingAndDatabaseUnchanged)
 {
     addLabels(1);
-    const QByteArray before = fileBytes(file);
+    const auto contents = [this] {
+        TADOQuery all(&connection);
+        all.SQL().Add(QStringLiteral("SELECT * FROM plombinki ORDER BY id"));
+        all.Open();
+        QStringList values;
+        for (all.First(); !all.Eof(); all.Next())
+            for (int i = 0; i < all.FieldCount(); ++i)
+                values << all.Fields(i).AsString();
+        return values;
+    };
+    const QStringList before = contents();
     auto q = labels();
     q->Edit();
     field(*q, "string2").SetAsString(QStringLiteral("Nowy tytuł"));
@@ -103,22 +113,30 @@ TEST_F(DataSetStates, FailedPostLeavesRowInEditingAndDatabaseUnchanged)
     EXPECT_THROW(q->Post(), EDatabaseError);
     EXPECT_EQ(q->State(), TDataSetState::dsEdit);
     EXPECT_EQ(field(*q, "string2").AsString(), QStringLiteral("Nowy tytuł"));
+    EXPECT_EQ(contents(), before);
 
-    // A failure inside the write: the database refuses one column of two.
+    // A failure inside the write: the database refuses the statement.
     q->BeforePost = nullptr;
     field(*q, "string3").SetAsString(QStringLiteral("opis"));
     connection.Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON plombinki "
                                       "BEGIN SELECT RAISE(ABORT, 'odmowa'); END"));
-    const QByteArray withTrigger = fileBytes(file);
     EXPECT_THROW(q->Post(), EDatabaseError);
     EXPECT_EQ(q->State(), TDataSetState::dsEdit);
     EXPECT_TRUE(q->Modified());
-    EXPECT_EQ(fileBytes(file), withTrigger);
-    EXPECT_EQ(count(QStringLiteral("string2 IS NULL AND string3 IS NULL")), 1);
+    EXPECT_EQ(field(*q, "string3").AsString(), QStringLiteral("opis"));
+    EXPECT_EQ(contents(), before);
+    // A second connection sees no half-done write either.
+    {
+        TADOConnection other;
+        other.SetConnectionString(connectionString(file));
+        TADOQuery o(&other);
+        o.SQL().Add(QStringLiteral("SELECT count(*) FROM plombinki WHERE string2 IS NULL AND string3 IS NULL"));
+        o.Open();
+        EXPECT_EQ(o.Fields(0).AsInteger(), 1);
+    }
     connection.Execute(QStringLiteral("DROP TRIGGER refuse"));
     q->Post();
     EXPECT_EQ(count(QStringLiteral("string2 = 'Nowy tytuł' AND string3 = 'opis'")), 1);
-    EXPECT_NE(fileBytes(file), before);
 }
 
 TEST_F(DataSetStates, CancelAndDeleteWriteAtOnce)
