@@ -139,10 +139,10 @@ bool saveStore(const QString &fileName, const QJsonObject &root, QString *error 
     return true;
 }
 
-bool folderUsable(const QString &fileName)
+bool folderUsable(const QString &fileName, bool canCreate)
 {
     const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (canCreate ? !QDir().mkpath(folder) : !QFileInfo::exists(folder))
         return false;
     const QFileInfo folderInfo(folder);
     return folderInfo.isDir() && folderInfo.isWritable();
@@ -172,7 +172,7 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
         return false;
     // All access is asked for, as the settings are written back: a store that cannot
     // be written cannot be opened.
-    if (!folderUsable(m_file))
+    if (!folderUsable(m_file, canCreate))
         return false;
     const QFileInfo fileInfo(m_file);
     if (fileInfo.exists() && (!fileInfo.isFile() || !fileInfo.isWritable()))

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -64,6 +65,7 @@ TEST_F(SettingsStoreTest, OpenKeyWithoutCreationFailsOnMissingKey)
     TRegistry reg;
     EXPECT_FALSE(reg.OpenKey(keyPath, false));
     EXPECT_FALSE(QFile::exists(storeFile()));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Varnokelite")));
 }
 
 TEST_F(SettingsStoreTest, WrittenStringsReadBackInAnotherObjectWithAnyLetterCase)
