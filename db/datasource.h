@@ -6,8 +6,9 @@ class TDataSet;
 class TField;
 
 // Binds a data set to controls. Controls connect to its signals; nothing is emitted
-// while the data set's controls are disabled, and one dataSetChanged follows when the
-// last disabling is undone.
+// while the data set's controls are disabled (except updateData, so that a post never
+// loses text typed into an editor), and stateChanged plus one dataSetChanged follow
+// when the last disabling is undone.
 class TDataSource : public QObject
 {
     Q_OBJECT

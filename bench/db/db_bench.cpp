@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int labelCount = 100000;
-constexpr int runs = 5;
+constexpr int runs = 9;
 
 // Steps through every row reading every column, as a data set must.
 qint64 rawSelect(sqlite3 *db, const QByteArray &sql)
@@ -101,15 +101,26 @@ int main(int argc, char **argv)
         TADOQuery query(&connection);
         query.SQL().Add(line.sql);
         int rows = 0;
-        const double layerMs = benchdb::medianMs(runs, [&] {
-            query.Close();
-            query.Open();
-            rows = query.RecordCount();
-        });
         const QByteArray translated = db::jet::translate(line.sql).toUtf8();
-        const double rawMs = benchdb::medianMs(runs, [&] { rawSelect(connection.Handle(), translated); });
         const QByteArray plainSql = db::jet::translate(line.plainSql).toUtf8();
-        const double plainMs = benchdb::medianMs(runs, [&] { rawSelect(plain, plainSql); });
+        // Interleaved, so that a busy machine slows all three alike.
+        std::vector<double> layer, raw, plainTimes;
+        for (int i = 0; i < runs; ++i) {
+            layer.push_back(benchdb::medianMs(1, [&] {
+                query.Close();
+                query.Open();
+                rows = query.RecordCount();
+            }));
+            raw.push_back(benchdb::medianMs(1, [&] { rawSelect(connection.Handle(), translated); }));
+            plainTimes.push_back(benchdb::medianMs(1, [&] { rawSelect(plain, plainSql); }));
+        }
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const double layerMs = median(layer);
+        const double rawMs = median(raw);
+        const double plainMs = median(plainTimes);
         std::printf("%-38s %8d %8.1f %7.1f %6.2f %10.1f\n", line.what, rows, layerMs, rawMs, layerMs / rawMs, plainMs);
     }
     sqlite3_close(plain);
