@@ -41,6 +41,9 @@ TEST_F(ConnectTest, FirstConnectionWritesVersion100AndCreatesTheLabelTable)
     EXPECT_TRUE(data.ProtQuery.Active());
     EXPECT_EQ(data.ProtQuery.RecordCount(), 7);
     EXPECT_TRUE(data.ObjQuery.Active());
+    // Open to check the tables, without loading every customer-object pairing.
+    EXPECT_EQ(data.ObjQuery.RecordCount(), 0);
+    EXPECT_GT(column(data.ADOConnection, QStringLiteral("SELECT COUNT(*) FROM customers c, objects o")).value(0).toInt(), 0);
     EXPECT_FALSE(data.ControlPrintQuery.Active());
     EXPECT_TRUE(data.LastNumber.isEmpty());
     EXPECT_EQ(column(data.ADOConnection,
