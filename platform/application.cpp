@@ -2,7 +2,20 @@
 
 #include "platform/errorreport.h"
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // The program speaks Polish whatever the machine's locale: dates as dd.MM.yyyy,
+    // and Qt's own dialogs (printing, page setup, file choice) in Polish.
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    auto *translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+}
 
 TApplication *TApplication::Instance()
 {
