@@ -421,6 +421,21 @@ private:
       }
       if constexpr (IsUtf8<TChar>) {
         if (Unit >= 0x80) {
+          // Well-formed two- and three-byte sequences here; everything else (four
+          // bytes, ill-formed input) through the general step.
+          const std::ptrdiff_t Left = FEnd - FCursor;
+          if (Unit >= 0xC2 && Unit <= 0xDF && Left >= 2 && (FCursor[1] & 0xC0) == 0x80) {
+            FBuilder.Append(static_cast<char16_t>(((Unit & 0x1Fu) << 6) | (FCursor[1] & 0x3Fu)));
+            FCursor += 2;
+            continue;
+          }
+          if (Unit >= 0xE1 && Unit <= 0xEF && Unit != 0xED && Left >= 3 && (FCursor[1] & 0xC0) == 0x80 &&
+              (FCursor[2] & 0xC0) == 0x80) {
+            FBuilder.Append(static_cast<char16_t>(((Unit & 0x0Fu) << 12) | ((FCursor[1] & 0x3Fu) << 6) |
+                                                  (FCursor[2] & 0x3Fu)));
+            FCursor += 3;
+            continue;
+          }
           char16_t *Out = FBuilder.Reserve(2);
           FBuilder.Commit(DecodeUtf8Sequence(FCursor, FEnd, Out));
           continue;
@@ -475,10 +490,11 @@ private:
         Error(FCursor, u"Digit expected");
       const double *const Scale = NumberTables().Scale;
       std::size_t Place = 0;
+      // Past the table the weight has reached zero and stays there, and a digit adds
+      // nothing. A zero digit adds exactly nothing either, so no test is needed for it.
       do {
         const unsigned Digit = NextDigit();
-        // Past the table the weight has reached zero and stays there.
-        if (Digit != 0 && Place < ScaleTableSize)
+        if (Place < ScaleTableSize)
           Value = static_cast<double>(static_cast<TExtended>(Digit) * static_cast<TExtended>(Scale[Place]) +
                                       static_cast<TExtended>(Value));
         ++Place;
@@ -544,7 +560,7 @@ private:
     }
     Read(u']');
     TJsonOwned<TJsonArray> Array(new TJsonArray());
-    Array->FElements.assign(FElements.begin() + static_cast<std::ptrdiff_t>(Base), FElements.end());
+    Array->FElements.assign(FElements.data() + Base, FElements.data() + FElements.size());
     FElements.resize(Base);
     return Array;
   }

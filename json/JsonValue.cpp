@@ -5,7 +5,9 @@
 #include "JsonStream.h"
 #include "JsonText.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <limits>
 
 namespace VuzEroz {
@@ -72,7 +74,8 @@ void AppendLineBreak(TStringBuilder &Builder) {
 } // namespace
 
 void TJson::Release(TJson *Value) noexcept {
-  if (Value == nullptr || Value->IsLiteral())
+  // The three literals are the only values whose release does nothing.
+  if (Value == nullptr || Value == JsonNull || Value == JsonFalse || Value == JsonTrue)
     return;
   if (ReleaseQueue != nullptr && ReleaseDepth >= ReleaseDirectDepth) {
     try {
@@ -203,6 +206,31 @@ std::int32_t TJsonString::DateTimeOffset() const noexcept {
 
 // ---------------------------------------------------------------------------------
 // TJsonArray
+
+void TJsonArray::TSlots::resize(std::size_t Count, TJson *Fill) {
+  if (Count > static_cast<std::size_t>(FCapacity)) {
+    std::size_t Capacity = 2 * static_cast<std::size_t>(FCapacity);
+    if (Capacity < Count)
+      Capacity = Count;
+    if (Capacity > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+      Capacity = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    std::unique_ptr<TJson *[]> Items(new TJson *[Capacity]);
+    std::copy(FItems.get(), FItems.get() + FCount, Items.get());
+    FItems = std::move(Items);
+    FCapacity = static_cast<std::int32_t>(Capacity);
+  }
+  for (std::size_t Index = static_cast<std::size_t>(FCount); Index < Count; ++Index)
+    FItems[Index] = Fill;
+  FCount = static_cast<std::int32_t>(Count);
+}
+
+void TJsonArray::TSlots::assign(TJson *const *First, TJson *const *Last) {
+  const std::size_t Count = static_cast<std::size_t>(Last - First);
+  std::unique_ptr<TJson *[]> Items(Count == 0 ? nullptr : new TJson *[Count]);
+  std::copy(First, Last, Items.get());
+  FItems = std::move(Items);
+  FCount = FCapacity = static_cast<std::int32_t>(Count);
+}
 
 TJsonOwned<TJsonArray> TJsonArray::Create(std::int32_t ElementCount) {
   if (ElementCount < 0)
@@ -581,7 +609,8 @@ void TJsonObject::Delete(std::u16string_view Name) {
 }
 
 void TJsonObject::DeleteAll() noexcept {
-  for (std::int32_t Index = FCapacity; Index-- > 0;) {
+  // Records beyond MemberCount are always empty.
+  for (std::int32_t Index = FMemberCount; Index-- > 0;) {
     TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
     TJson *Old = Member.FValue;
     Member.FValue = nullptr;

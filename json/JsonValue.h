@@ -227,7 +227,22 @@ private:
   ~TJsonArray() override;
   void Store(std::int32_t Index, TJson *Value) noexcept;
 
-  std::vector<TJson *> FElements; // owned; nullptr is an empty slot
+  // The slots: exactly as many as elements when read by the parser; growth by
+  // SetElementCount keeps spare room so that appending one by one stays linear.
+  class TSlots {
+  public:
+    std::size_t size() const noexcept { return static_cast<std::size_t>(FCount); }
+    TJson *&operator[](std::size_t Index) noexcept { return FItems[Index]; }
+    TJson *operator[](std::size_t Index) const noexcept { return FItems[Index]; }
+    void resize(std::size_t Count, TJson *Fill);
+    void assign(TJson *const *First, TJson *const *Last);
+
+  private:
+    std::unique_ptr<TJson *[]> FItems;
+    std::int32_t FCount = 0;
+    std::int32_t FCapacity = 0;
+  };
+  TSlots FElements; // owned; nullptr is an empty slot
 };
 
 // An object owns the values of its members. Names need not be unique; lookups by

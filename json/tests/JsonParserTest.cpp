@@ -383,3 +383,22 @@ TEST(JsonParserValues, MembersOfManyObjectsKeepTheirOwnNames) {
   EXPECT_EQ(As<TJsonObject>(As<TJsonArray>(Copy.get()).GetElement(2)).GetMemberName(0), u"name");
   EXPECT_EQ(As<TJsonObject>(As<TJsonArray>(Copy.get()).GetElement(0)).GetMemberName(0), u"renamed");
 }
+
+TEST(JsonParserUtf8, StringsDecodeLikeTheWholeTextConversion) {
+  TJsonParser Parser;
+  const auto Check = [&Parser](const std::string &Bytes) {
+    const std::u16string Expected = Utf8ToUtf16(Bytes);
+    if (Expected.find_first_of(u"\"\\") != std::u16string::npos)
+      return;
+    const TJsonPtr Value = Parser.ParseUtf8("\"" + Bytes + "\"");
+    ASSERT_EQ(As<TJsonString>(Value.get()).Value(), Expected);
+  };
+  for (int Lead = 0x80; Lead < 0x100; ++Lead)
+    for (int Next = 0; Next < 0x100; ++Next) {
+      const std::string Pair{static_cast<char>(Lead), static_cast<char>(Next)};
+      Check(Pair);
+      for (char Third : {'\x80', '\xBF', 'A', '\xC0'})
+        Check(Pair + Third);
+      Check(Pair + "\x80\x80");
+    }
+}
