@@ -4,6 +4,7 @@
 
 TAppForm *AppForm = nullptr;
 TDataProt *DataProt = nullptr;
+TPrintControlsDlg *PrintControlsDlg = nullptr;
 
 namespace forms {
 

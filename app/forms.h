@@ -11,9 +11,11 @@
 //   AboutDialog, EditDetailsDlg, PrintControlsDlg.
 class TAppForm;
 class TDataProt;
+class TPrintControlsDlg;
 
 extern TAppForm *AppForm;
 extern TDataProt *DataProt;
+extern TPrintControlsDlg *PrintControlsDlg;
 
 namespace forms {
 

@@ -1,12 +1,19 @@
 #include "app/mainwindow.h"
 
 #include "app/toolbar.h"
+#include "app/dialogs/printcontrolsdlg.h"
 #include "app/forms.h"
+#include "app/printing/labelprint.h"
+#include "app/templates/labeldataset.h"
+#include "app/templates/labeltemplates.h"
+#include "core/exception.h"
 #include "core/codepage.h"
 #include "platform/errorreport.h"
 #include "platform/helpviewer.h"
 #include "platform/messagebox.h"
 #include "platform/webpage.h"
+#include "report/report.h"
+#include "report/reportdataset.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "widgets/dbgrid.h"
@@ -58,6 +65,12 @@ TAppForm::TAppForm(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(ControlGrid, 1);
     setCentralWidget(client);
 
+    frxDBDataset = std::make_unique<ReportDataSet>();
+    setUpLabelDataSet(*frxDBDataset);
+    frxReport = std::make_unique<Report>();
+    frxReport->setTemplate(builtInLabelTemplate());
+    frxReport->setDataSet(frxDBDataset.get());
+
     ProgramSettings = std::make_unique<TSettings>();
     ProgramSettings->LoadFromRegistry();
     ProgramTitle = QStringLiteral("Plombinki Elektryczne");
@@ -76,6 +89,7 @@ void TAppForm::BindDataModule(TDataProt *dataModule)
     TDataSource *source = dataModule ? &dataModule->ControlSrc : nullptr;
     ControlGrid->SetDataSource(source);
     ControlsDBNavigator->SetDataSource(source);
+    frxDBDataset->DataSet = dataModule ? &dataModule->ControlPrintQuery : nullptr;
 }
 
 bool TAppForm::connected() const
@@ -204,6 +218,9 @@ void TAppForm::PrintPreviewActionExecute()
 {
     if (!CheckConnection())
         return;
+    if (!PrintControlsDlg)
+        throw Exception(QStringLiteral("Okno listy wydruku nie zostało utworzone."));
+    LabelPrint{*ControlGrid, *ProgramSettings, *frxReport, *frxDBDataset, *PrintControlsDlg}.Execute();
 }
 
 void TAppForm::SettingsActionExecute() {}

@@ -6,6 +6,8 @@
 #include <memory>
 
 class QAction;
+class Report;
+class ReportDataSet;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -69,6 +71,11 @@ public:
     QStatusBar *ElStatusBar1;
     TDBNavigator *ControlsDBNavigator;
     QPushButton *DataBaseNameBtn;
+
+    // The report that prints the labels (the built-in label template until a
+    // template file is loaded) and the data set through which templates read them.
+    std::unique_ptr<Report> frxReport;
+    std::unique_ptr<ReportDataSet> frxDBDataset;
 
     // Own fields.
     std::unique_ptr<TSettings> ProgramSettings;

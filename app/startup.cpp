@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/dialogs/printcontrolsdlg.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
 #include "platform/application.h"
@@ -59,6 +60,7 @@ void CreateProgramInstances()
     AppForm->BindDataModule(DataProt);
     // The dialogs follow here, in this order, as their windows are built:
     // SelectProt, SelectObj, OptionsDlg, AboutDialog, EditDetailsDlg, PrintControlsDlg.
+    forms::CreateForm(PrintControlsDlg, AppForm);
 }
 
 void DestroyProgramInstances()

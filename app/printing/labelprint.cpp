@@ -1,0 +1,220 @@
+#include "app/printing/labelprint.h"
+
+#include "app/dialogs/printcontrolsdlg.h"
+#include "core/codepage.h"
+#include "core/exception.h"
+#include "db/clientdataset.h"
+#include "db/datasource.h"
+#include "report/report.h"
+#include "report/reportdataset.h"
+#include "report/reportpage.h"
+#include "store/settings.h"
+#include "widgets/dbgrid.h"
+
+#include <QFileInfo>
+
+namespace {
+
+ReportShowHandler &showHandler()
+{
+    static ReportShowHandler handler;
+    return handler;
+}
+
+const int TextSize = 255;
+
+QString fieldName(const char *name)
+{
+    return QLatin1String(name);
+}
+
+QString stringField(int n)
+{
+    return QStringLiteral("string%1").arg(n);
+}
+
+// Values go over through their text form, as the register shows them: a date in
+// the date format, an empty value stays empty.
+void copyAsText(const TDataSet &from, TDataSet &to, const QString &name)
+{
+    to.FieldByName(name).SetAsString(from.FieldByName(name).AsString());
+}
+
+// The labels chosen, one row per label, with the number of copies picked.
+void defineSelectionSet(TClientDataSet &set)
+{
+    set.AddFieldDef(fieldName("id"), TFieldType::ftInteger, 0, true);
+    set.AddFieldDef(fieldName("control_id"), TFieldType::ftInteger, 0, true);
+    set.AddFieldDef(fieldName("copy"), TFieldType::ftInteger);
+    set.AddFieldDef(fieldName("print_date"), TFieldType::ftDateTime);
+    for (int n = 1; n <= 10; ++n)
+        set.AddFieldDef(stringField(n), TFieldType::ftString, TextSize);
+    set.BeforePost = [](TDataSet &ds) {
+        const TField &copies = ds.FieldByName(QStringLiteral("copy"));
+        if (!copies.IsNull() && copies.AsInteger() > MaxCopiesPerLabel)
+            throw Exception(QStringLiteral("Liczba kopii nie może być większa niż %1.").arg(MaxCopiesPerLabel));
+    };
+    set.CreateDataSet();
+}
+
+// The report's records, one row per printed copy.
+void definePrintSet(TClientDataSet &set)
+{
+    set.AddFieldDef(fieldName("id"), TFieldType::ftInteger, 0, true);
+    set.AddFieldDef(fieldName("print_date"), TFieldType::ftDateTime);
+    set.AddFieldDef(fieldName("next_date"), TFieldType::ftDateTime);
+    for (int n = 1; n <= 10; ++n)
+        set.AddFieldDef(stringField(n), TFieldType::ftString, TextSize);
+    set.CreateDataSet();
+}
+
+void appendChoice(TDataSet &registerSet, TClientDataSet &selection, int position)
+{
+    selection.Append();
+    selection.FieldByName(fieldName("id")).SetAsString(QString::number(position));
+    selection.FieldByName(fieldName("control_id")).SetAsString(registerSet.FieldByName(fieldName("id")).AsString());
+    selection.FieldByName(fieldName("copy")).SetAsString(QStringLiteral("1"));
+    for (const char *name : {"print_date", "string1", "string4", "string6"})
+        copyAsText(registerSet, selection, fieldName(name));
+    selection.Post();
+}
+
+void fillSelection(TDBGrid &grid, TClientDataSet &selection)
+{
+    TDataSet *registerSet = grid.DataSet();
+    if (!registerSet || !registerSet->Active())
+        return;
+    const TBookmarkList &selected = grid.SelectedRows();
+    if (selected.Count() > 0) {
+        // The list keeps the register's order, whatever the order of selecting.
+        int position = 0;
+        for (int i = 0; i < selected.Count(); ++i) {
+            const TBookmark bookmark = selected.Items(i);
+            // An entry whose row was deleted names no label any more.
+            if (!registerSet->BookmarkValid(bookmark))
+                continue;
+            registerSet->GotoBookmark(bookmark);
+            appendChoice(*registerSet, selection, position++);
+        }
+    } else if (!registerSet->IsEmpty()) {
+        appendChoice(*registerSet, selection, 0);
+    }
+}
+
+void fillPrintSet(TDataSet &registerSet, TClientDataSet &selection, TClientDataSet &printSet)
+{
+    int counter = 0;
+    selection.First();
+    while (!selection.Eof()) {
+        const int copies = selection.FieldByName(fieldName("copy")).AsInteger();
+        const QString key = selection.FieldByName(fieldName("control_id")).AsString();
+        // Copying from whatever row happens to be current would print another label.
+        if (!registerSet.Active() || !registerSet.Locate(fieldName("id"), key.toLongLong(), {}))
+            throw Exception(QStringLiteral("Nie znaleziono w rejestrze plombinki nr %1 (%2).")
+                                .arg(selection.FieldByName(fieldName("string1")).AsString(), key));
+        for (int copy = 0; copy < copies; ++copy) {
+            printSet.Append();
+            printSet.FieldByName(fieldName("id")).SetAsString(QString::number(counter));
+            copyAsText(registerSet, printSet, fieldName("print_date"));
+            copyAsText(registerSet, printSet, fieldName("next_date"));
+            for (int n = 1; n <= 10; ++n)
+                copyAsText(registerSet, printSet, stringField(n));
+            printSet.Post();
+            ++counter;
+        }
+        selection.Next();
+    }
+}
+
+// The default template serves when it is not the one in use already (the same
+// bytes: a path in another letter case is loaded again) and its file exists;
+// otherwise the report keeps what it has: the template loaded last, or the
+// built-in one.
+void applyTemplateRule(Report &report, const TSettings &settings)
+{
+    const AnsiString &defaultTemplate = settings.TemplateDefault;
+    if (defaultTemplate == toAnsi(report.FileName()))
+        return;
+    const QString path = fromAnsi(defaultTemplate);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    report.LoadFromFile(path, true);
+}
+
+void showReport(Report &report)
+{
+    if (const ReportShowHandler &handler = showHandler())
+        handler(report);
+    else
+        report.ShowReport(true);
+}
+
+// Undoes a binding when the print ends, however it ends.
+template<class F>
+class OnExit
+{
+public:
+    explicit OnExit(F f) : m_f(std::move(f)) {}
+    ~OnExit() { m_f(); }
+    OnExit(const OnExit &) = delete;
+    OnExit &operator=(const OnExit &) = delete;
+
+private:
+    F m_f;
+};
+
+} // namespace
+
+ReportShowHandler SetReportShowHandler(ReportShowHandler handler)
+{
+    ReportShowHandler previous = std::move(showHandler());
+    showHandler() = std::move(handler);
+    return previous;
+}
+
+void LabelPrint::Execute()
+{
+    // The tables of this print first, so that the bindings below let go of them
+    // before they are freed.
+    TClientDataSet selection;
+    TClientDataSet printSet;
+    TDataSource selectionSource;
+    OnExit unbindList([this] { dialog.ControlGrid->SetDataSource(nullptr); });
+    OnExit unbindReport([this] { reportData.DataSet = nullptr; });
+
+    defineSelectionSet(selection);
+    fillSelection(registerGrid, selection);
+
+    selectionSource.SetDataSet(&selection);
+    TDBGrid &list = *dialog.ControlGrid;
+    list.SetDataSource(&selectionSource);
+    const char *const listFields[] = {"string1", "print_date", "string4", "string6", "copy"};
+    for (int i = 0; i < 5 && i < list.ColumnCount(); ++i) {
+        TGridColumn column = list.Columns().at(i);
+        column.FieldName = fieldName(listFields[i]);
+        list.SetColumn(i, column);
+    }
+    list.SetStretchColumns(true);
+    if (dialog.ShowModal() != TPrintControlsDlg::mrOk)
+        return;
+
+    definePrintSet(printSet);
+    if (TDataSet *registerSet = registerGrid.DataSet())
+        fillPrintSet(*registerSet, selection, printSet);
+
+    reportData.DataSet = &printSet;
+    reportData.First();
+    report.setDataSet(&reportData);
+    report.setPreview(nullptr);
+
+    applyTemplateRule(report, settings);
+    if (auto *page = report.FindComponentAs<ReportPage>(QStringLiteral("Page1"))) {
+        page->BackPictureVisible = false;
+        page->BackPicturePrintable = false;
+    }
+    report.PreviewOptions().set(pbPrint, true);
+    report.PreviewOptions().ZoomMode = zmWholePage;
+
+    reportData.DataSet = &printSet;
+    showReport(report);
+}
