@@ -1,5 +1,6 @@
 #include "JsonParser.h"
 
+#include "JsonArena.h"
 #include "JsonChars.h"
 #include "JsonError.h"
 #include "JsonStream.h"
@@ -98,7 +99,15 @@ inline int HexValue(unsigned Value) {
 
 } // namespace
 
+using JsonDetail::TArena;
+using JsonDetail::TArenaValue;
 using JsonDetail::TJsonName;
+
+static_assert(sizeof(TArenaValue<TJsonString>) == sizeof(TJsonString), "the text follows the value");
+
+// Texts shorter than this are read into values of their own: an arena chunk would be
+// mostly empty.
+constexpr std::size_t ArenaThreshold = 4096;
 
 // Member names met in one text, so that the members of many objects share one copy of
 // each name. Entries point into the text being read; a new parse invalidates them all
@@ -170,9 +179,10 @@ struct TJsonParser::TNameTable {
 template <class TChar> class TJsonParserCore {
 public:
   TJsonParserCore(const TChar *Begin, const TChar *End, TStringBuilder &Builder, std::vector<TJson *> &Elements,
-                  std::vector<std::pair<TJsonName *, TJson *>> &Members, TJsonParser::TNameTable &Names)
+                  std::vector<std::pair<TJsonName *, TJson *>> &Members, TJsonParser::TNameTable &Names,
+                  TArena *Arena)
       : FBegin(Begin), FEnd(End), FCursor(Begin), FBuilder(Builder), FElements(Elements), FMembers(Members),
-        FNames(Names) {
+        FNames(Names), FArena(Arena) {
     FNames.Reset();
   }
 
@@ -192,6 +202,36 @@ private:
   std::vector<TJson *> &FElements;
   std::vector<std::pair<TJsonName *, TJson *>> &FMembers;
   TJsonParser::TNameTable &FNames;
+  TArena *const FArena; // nullptr: every value on its own
+
+  TJsonPtr NewNumber(double Value) {
+    if (FArena == nullptr)
+      return TJsonNumber::Create(Value);
+    void *Where = FArena->Allocate(sizeof(TArenaValue<TJsonNumber>));
+    return TJsonPtr(new (Where) TArenaValue<TJsonNumber>(Value));
+  }
+
+  TJsonOwned<TJsonString> NewString(std::size_t Length) {
+    const std::size_t Size = sizeof(TArenaValue<TJsonString>) + Length * sizeof(char16_t);
+    if (FArena == nullptr || Size > JsonDetail::ArenaLargest)
+      return TJsonString::Allocate(Length);
+    void *Where = FArena->Allocate(Size);
+    return TJsonOwned<TJsonString>(new (Where) TArenaValue<TJsonString>(Length));
+  }
+
+  TJsonOwned<TJsonArray> NewArray() {
+    if (FArena == nullptr)
+      return TJsonOwned<TJsonArray>(new TJsonArray());
+    void *Where = FArena->Allocate(sizeof(TArenaValue<TJsonArray>));
+    return TJsonOwned<TJsonArray>(new (Where) TArenaValue<TJsonArray>());
+  }
+
+  TJsonOwned<TJsonObject> NewObject() {
+    if (FArena == nullptr)
+      return TJsonOwned<TJsonObject>(new TJsonObject());
+    void *Where = FArena->Allocate(sizeof(TArenaValue<TJsonObject>));
+    return TJsonOwned<TJsonObject>(new (Where) TArenaValue<TJsonObject>());
+  }
 
   [[noreturn]] void Error(const TChar *At, std::u16string_view Message) const {
     if constexpr (IsUtf8<TChar>) {
@@ -211,8 +251,22 @@ private:
   }
 
   void SkipWhiteSpace() noexcept {
-    while (FCursor != FEnd && IsJsonWhiteSpace(*FCursor))
-      ++FCursor;
+    const TChar *Cursor = FCursor;
+    if (Cursor == FEnd || !IsJsonWhiteSpace(*Cursor))
+      return;
+    ++Cursor;
+    // Indentation comes in runs of spaces: eight bytes (four code units) at a time.
+    constexpr std::uint64_t Spaces = IsUtf8<TChar> ? 0x2020202020202020ULL : 0x0020002000200020ULL;
+    while (FEnd - Cursor >= static_cast<std::ptrdiff_t>(8 / sizeof(TChar))) {
+      std::uint64_t Word;
+      std::memcpy(&Word, Cursor, 8);
+      if (Word != Spaces)
+        break;
+      Cursor += 8 / sizeof(TChar);
+    }
+    while (Cursor != FEnd && IsJsonWhiteSpace(*Cursor))
+      ++Cursor;
+    FCursor = Cursor;
   }
 
   void Read(char16_t Expected) {
@@ -241,7 +295,7 @@ private:
     case u'7':
     case u'8':
     case u'9':
-      return TJsonNumber::Create(ParseNumber());
+      return NewNumber(ParseNumber());
     case u'[':
       return ParseArray(Depth + 1);
     case u'{':
@@ -338,7 +392,7 @@ private:
     SkipPlain();
     if (FCursor != FEnd && *FCursor == u'"') {
       const std::size_t Length = static_cast<std::size_t>(FCursor - Run);
-      TJsonOwned<TJsonString> Value = TJsonString::Allocate(Length);
+      TJsonOwned<TJsonString> Value = NewString(Length);
       char16_t *Out = Value->Text();
       for (std::size_t Index = 0; Index < Length; ++Index)
         Out[Index] = static_cast<char16_t>(Run[Index]);
@@ -346,7 +400,11 @@ private:
       return Value;
     }
     ParseEscaped(Run);
-    return TJsonString::Create(FBuilder.View());
+    const std::u16string_view Text = FBuilder.View();
+    TJsonOwned<TJsonString> Value = NewString(Text.size());
+    if (!Text.empty())
+      std::memcpy(Value->Text(), Text.data(), Text.size() * sizeof(char16_t));
+    return Value;
   }
 
   // A member name, with one reference for the caller.
@@ -559,7 +617,7 @@ private:
       }
     }
     Read(u']');
-    TJsonOwned<TJsonArray> Array(new TJsonArray());
+    TJsonOwned<TJsonArray> Array = NewArray();
     Array->FElements.assign(FElements.data() + Base, FElements.data() + FElements.size());
     FElements.resize(Base);
     return Array;
@@ -615,7 +673,7 @@ private:
     const std::size_t Count = FMembers.size() - Base;
     if (Count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2))
       throw std::length_error("Too many members");
-    TJsonOwned<TJsonObject> Object(new TJsonObject());
+    TJsonOwned<TJsonObject> Object = NewObject();
     if (Count > 0) {
       const std::int32_t Capacity = GrownCapacity(Count);
       Object->FMembers.reset(new TJsonObject::TJsonMember[static_cast<std::size_t>(Capacity)]);
@@ -666,8 +724,9 @@ TJsonParser::~TJsonParser() = default;
 TJsonPtr TJsonParser::Parse(std::u16string_view Text) {
   FElements.clear();
   FMembers.clear();
+  TArena Arena;
   TJsonParserCore<char16_t> Core(Text.data(), Text.data() + Text.size(), FStringBuilder, FElements, FMembers,
-                                 *FNames);
+                                 *FNames, Text.size() >= ArenaThreshold ? &Arena : nullptr);
   return Core.ParseRoot();
 }
 
@@ -677,7 +736,9 @@ TJsonPtr TJsonParser::ParseAnsi(std::string_view Ansi) {
   FMembers.clear();
   const auto *Begin = reinterpret_cast<const unsigned char *>(Ansi.data());
   try {
-    TJsonParserCore<unsigned char> Core(Begin, Begin + Ansi.size(), FStringBuilder, FElements, FMembers, *FNames);
+    TArena Arena;
+    TJsonParserCore<unsigned char> Core(Begin, Begin + Ansi.size(), FStringBuilder, FElements, FMembers, *FNames,
+                                        Ansi.size() >= ArenaThreshold ? &Arena : nullptr);
     return Core.ParseRoot();
   } catch (const TUtf8Fault &) {
   }

@@ -12,6 +12,10 @@ namespace VuzEroz {
 class TStringBuilder;
 class TJson;
 
+namespace JsonDetail {
+template <class TBase> class TArenaValue;
+} // namespace JsonDetail
+
 // How deep arrays and objects may nest in a text the parser reads, in a copy that
 // Clone makes and in a text that Write produces. Deeper documents raise EJsonError
 // instead of running the call stack out.
@@ -109,7 +113,7 @@ extern TJsonNull *const JsonNull;
 extern TJsonFalse *const JsonFalse;
 extern TJsonTrue *const JsonTrue;
 
-class TJsonNumber final : public TJson {
+class TJsonNumber : public TJson {
 public:
   using TJson::Write;
   static TJsonOwned<TJsonNumber> Create(double Value);
@@ -118,12 +122,13 @@ public:
   void Write(TStringBuilder &Builder) const override;
 
 private:
+  template <class TBase> friend class JsonDetail::TArenaValue;
   explicit TJsonNumber(double Value) noexcept : FValue(Value) {}
   ~TJsonNumber() override = default;
   double FValue;
 };
 
-class TJsonString final : public TJson {
+class TJsonString : public TJson {
 public:
   using TJson::Write;
   static TJsonOwned<TJsonString> Create(std::u16string_view Value);
@@ -141,6 +146,7 @@ public:
 
 private:
   template <class TChar> friend class TJsonParserCore;
+  template <class TBase> friend class JsonDetail::TArenaValue;
   explicit TJsonString(std::size_t Length) noexcept : FLength(Length) {}
   ~TJsonString() override = default;
   // A string of Length code units whose text the caller fills in.
@@ -182,7 +188,7 @@ class TJsonObject;
 // An array owns the values in its slots. A slot may be empty; every read gives the
 // shared null for it. Index arguments outside 0..ElementCount-1 raise EJsonError
 // "Incorrect index" and change nothing.
-class TJsonArray final : public TJson {
+class TJsonArray : public TJson {
 public:
   using TJson::Write;
   static TJsonOwned<TJsonArray> Create(std::int32_t ElementCount = 0);
@@ -223,6 +229,7 @@ public:
 private:
   friend class TJson;
   template <class TChar> friend class TJsonParserCore;
+  template <class TBase> friend class JsonDetail::TArenaValue;
   TJsonArray() noexcept = default;
   ~TJsonArray() override;
   void Store(std::int32_t Index, TJson *Value) noexcept;
@@ -248,7 +255,7 @@ private:
 // An object owns the values of its members. Names need not be unique; lookups by
 // name find the last member of that name. Index arguments outside
 // 0..MemberCount-1 raise EJsonError "Incorrect index" and change nothing.
-class TJsonObject final : public TJson {
+class TJsonObject : public TJson {
 public:
   using TJson::Write;
   static TJsonOwned<TJsonObject> Create();
@@ -299,6 +306,7 @@ public:
 private:
   friend class TJson;
   template <class TChar> friend class TJsonParserCore;
+  template <class TBase> friend class JsonDetail::TArenaValue;
   struct TJsonMember {
     JsonDetail::TJsonName *FName = nullptr; // one reference; nullptr is the empty name
     TJson *FValue = nullptr;                // owned; nullptr is an empty value

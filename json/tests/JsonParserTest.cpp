@@ -402,3 +402,47 @@ TEST(JsonParserUtf8, StringsDecodeLikeTheWholeTextConversion) {
       Check(Pair + "\x80\x80");
     }
 }
+
+TEST(JsonParserLargeTexts, ValuesOfLargeTextsCanBeChangedAndReleasedInAnyOrder) {
+  // Texts of some kilobytes are read into shared chunks; every value must still be
+  // replaceable and releasable on its own (the sanitizer build checks for leaks).
+  std::string Text = "{\"items\":[";
+  for (int Index = 0; Index < 400; ++Index)
+    Text += "{\"id\":" + std::to_string(Index) + ",\"name\":\"item " + std::to_string(Index) +
+            "\",\"tags\":[\"a\",\"\\u0142\",1.5,null,true],\"long\":\"" + std::string(Index % 7 == 0 ? 700 : 3, 'x') +
+            "\"},";
+  Text += "{}],\"tail\":\"end\"}";
+  ASSERT_GT(Text.size(), 20000u);
+  TJsonParser Parser;
+  for (int Variant = 0; Variant < 2; ++Variant) {
+    TJsonPtr Tree = Variant == 0 ? Parser.ParseUtf8(Text) : Parser.Parse(Utf8ToUtf16(Text));
+    auto &Root = As<TJsonObject>(Tree.get());
+    auto &Items = As<TJsonArray>(Root.GetMember(u"items"));
+    ASSERT_EQ(Items.GetElementCount(), 401);
+    // Keep a part, drop the rest, change what is kept.
+    TJsonPtr Kept = Items.GetElement(5)->Clone();
+    auto &Fifth = As<TJsonObject>(Items.GetElement(5));
+    Fifth.Delete(u"tags");
+    Fifth.SetString(u"name", u"renamed");
+    Items.SetElementCount(10);
+    Items.SetJson(0, Items.GetElement(7));
+    Items.SetNumber(1, 2);
+    Root.SetJson(u"tail", Kept.get());
+    EXPECT_EQ(Items.GetElement(5)->ToString(), u"{\"id\":5,\"name\":\"renamed\",\"long\":\"xxx\"}");
+    EXPECT_EQ(As<TJsonString>(As<TJsonObject>(Root.GetMember(u"tail")).GetMember(u"name")).Value(), u"item 5");
+    TJsonPtr Copy = Tree->Clone();
+    Tree.reset();
+    EXPECT_EQ(As<TJsonArray>(As<TJsonObject>(Copy.get()).GetMember(u"items")).GetElementCount(), 10);
+  }
+  // A fault at the very end releases everything read so far.
+  EXPECT_THROW(Parser.ParseUtf8(Text + "x"), EJsonError);
+  EXPECT_THROW(Parser.ParseUtf8(Text.substr(0, Text.size() - 1)), EJsonError);
+  EXPECT_THROW(Parser.ParseUtf8(Text.substr(0, Text.size() - 1) + ",\"big\":[1e999]}"), EOverflow);
+  // The UTF-8 reading falls back to the UTF-16 one for the fault's position.
+  try {
+    Parser.ParseUtf8(Text.substr(0, 5000) + "\xC5\x82");
+    FAIL();
+  } catch (const EJsonError &Error) {
+    EXPECT_EQ(Error.Message().substr(0, 9), u"Error at ");
+  }
+}
