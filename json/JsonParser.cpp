@@ -135,6 +135,24 @@ struct TJsonParser::TNameTable {
     }
   }
 
+  static bool SameBytes(const void *Left, const void *Right, std::size_t Count) noexcept {
+    const auto *First = static_cast<const unsigned char *>(Left);
+    const auto *Second = static_cast<const unsigned char *>(Right);
+    std::size_t Done = 0;
+    for (; Done + 8 <= Count; Done += 8) {
+      std::uint64_t A;
+      std::uint64_t B;
+      std::memcpy(&A, First + Done, 8);
+      std::memcpy(&B, Second + Done, 8);
+      if (A != B)
+        return false;
+    }
+    for (; Done < Count; ++Done)
+      if (First[Done] != Second[Done])
+        return false;
+    return true;
+  }
+
   template <class TChar> static TJsonName *Make(const TChar *Source, std::size_t Length) {
     TJsonName *Name = TJsonName::Allocate(Length);
     char16_t *Out = Name->Text();
@@ -150,9 +168,23 @@ struct TJsonParser::TNameTable {
       return nullptr;
     if (Length > LongestName)
       return Make(Source, Length);
-    std::uint64_t Hash = 0xcbf29ce484222325ULL;
-    for (std::size_t Index = 0; Index < Length; ++Index)
-      Hash = (Hash ^ static_cast<std::uint64_t>(Source[Index])) * 0x100000001b3ULL;
+    const std::size_t Bytes = Length * sizeof(TChar);
+    const auto *Data = reinterpret_cast<const unsigned char *>(Source);
+    // Eight bytes at a time: names are short and the hash is on every member's way.
+    std::uint64_t Hash = Bytes * 0x9E3779B97F4A7C15ULL;
+    std::size_t Done = 0;
+    for (; Done + 8 <= Bytes; Done += 8) {
+      std::uint64_t Word;
+      std::memcpy(&Word, Data + Done, 8);
+      Hash = (Hash ^ Word) * 0xFF51AFD7ED558CCDULL;
+      Hash ^= Hash >> 32;
+    }
+    if (Done < Bytes) {
+      std::uint64_t Word = 0;
+      std::memcpy(&Word, Data + Done, Bytes - Done);
+      Hash = (Hash ^ Word) * 0xFF51AFD7ED558CCDULL;
+      Hash ^= Hash >> 32;
+    }
     std::size_t Slot = static_cast<std::size_t>(Hash ^ (Hash >> 29)) & (Size - 1);
     for (;;) {
       TEntry &Entry = Entries[Slot];
@@ -167,7 +199,7 @@ struct TJsonParser::TNameTable {
         }
         return Name;
       }
-      if (Entry.Length == Length && std::memcmp(Entry.Source, Source, Length * sizeof(TChar)) == 0) {
+      if (Entry.Length == Length && SameBytes(Entry.Source, Source, Bytes)) {
         ++Entry.Name->Refs;
         return Entry.Name;
       }

@@ -4,6 +4,7 @@
 #include "Json.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -30,6 +31,53 @@ void RoundTrip(const TJson &Tree) {
     Fail("pretty text reads back differently");
   if (Tree.Clone()->ToString() != First)
     Fail("a clone writes differently");
+}
+
+// Streams a tree through the writer, as its caller would.
+void Stream(TJsonWriter &Writer, const TJson *Value, const std::u16string *Name) {
+  if (const auto *Array = dynamic_cast<const TJsonArray *>(Value)) {
+    Name ? Writer.BeginArray(*Name) : Writer.BeginArray();
+    for (std::int32_t Index = 0; Index < Array->GetElementCount(); ++Index)
+      Stream(Writer, Array->GetElement(Index), nullptr);
+    Writer.EndArray();
+  } else if (const auto *Object = dynamic_cast<const TJsonObject *>(Value)) {
+    Name ? Writer.BeginObject(*Name) : Writer.BeginObject();
+    for (std::int32_t Index = 0; Index < Object->MemberCount(); ++Index) {
+      const std::u16string Member = Object->GetMemberName(Index);
+      Stream(Writer, Object->GetMemberValue(Index), &Member);
+    }
+    Writer.EndObject();
+  } else if (const auto *Number = dynamic_cast<const TJsonNumber *>(Value)) {
+    Name ? Writer.Write(*Name, Number->Value()) : Writer.Write(Number->Value());
+  } else if (const auto *Text = dynamic_cast<const TJsonString *>(Value)) {
+    Name ? Writer.Write(*Name, Text->Value()) : Writer.Write(Text->Value());
+  } else if (Value == JsonNull) {
+    Name ? Writer.WriteNull(*Name) : Writer.WriteNull();
+  } else {
+    Name ? Writer.Write(*Name, Value == JsonTrue) : Writer.Write(Value == JsonTrue);
+  }
+}
+
+// The writer's text must be the tree's own text, in UTF-8 and in UTF-16.
+void CompareWriter(const TJson &Tree) {
+  TMemoryStream Compact;
+  {
+    TJsonWriter Writer(Compact, false, false, 2, true);
+    Stream(Writer, &Tree, nullptr);
+    Writer.Check();
+  }
+  if (Compact.Bytes() != Tree.ToUtf8())
+    Fail("the writer's compact text differs");
+  TMemoryStream Pretty;
+  {
+    TJsonWriter Writer(Pretty, true, true, 1, false);
+    Stream(Writer, &Tree, nullptr);
+    Writer.Check();
+  }
+  const std::u16string Expected = Tree.ToString(true, true, 1);
+  if (Pretty.Bytes().size() != Expected.size() * 2 ||
+      std::memcmp(Pretty.Bytes().data(), Expected.data(), Pretty.Bytes().size()) != 0)
+    Fail("the writer's pretty UTF-16 text differs");
 }
 
 } // namespace
@@ -63,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
   if (Tree) {
     try {
       RoundTrip(*Tree);
+      CompareWriter(*Tree);
     } catch (const EJsonError &) {
       Fail("the written text does not parse");
     }
