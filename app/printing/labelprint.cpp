@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 
+#include <unordered_map>
+
 namespace {
 
 ReportShowHandler &showHandler()
@@ -68,18 +70,24 @@ void definePrintSet(TClientDataSet &set)
     set.CreateDataSet();
 }
 
-void appendChoice(TDataSet &registerSet, TClientDataSet &selection, int position)
+// Where each chosen label stands in the register, so that building the records
+// finds it without searching the whole register once per label.
+using LabelRows = std::unordered_map<qint64, TBookmark>;
+
+void appendChoice(TDataSet &registerSet, TClientDataSet &selection, int position, LabelRows &rows)
 {
+    const TField &id = registerSet.FieldByName(fieldName("id"));
     selection.Append();
     selection.FieldByName(fieldName("id")).SetAsString(QString::number(position));
-    selection.FieldByName(fieldName("control_id")).SetAsString(registerSet.FieldByName(fieldName("id")).AsString());
+    selection.FieldByName(fieldName("control_id")).SetAsString(id.AsString());
     selection.FieldByName(fieldName("copy")).SetAsString(QStringLiteral("1"));
     for (const char *name : {"print_date", "string1", "string4", "string6"})
         copyAsText(registerSet, selection, fieldName(name));
     selection.Post();
+    rows.emplace(id.AsString().toLongLong(), registerSet.GetBookmark());
 }
 
-void fillSelection(TDBGrid &grid, TClientDataSet &selection)
+void fillSelection(TDBGrid &grid, TClientDataSet &selection, LabelRows &rows)
 {
     TDataSet *registerSet = grid.DataSet();
     if (!registerSet || !registerSet->Active())
@@ -94,14 +102,28 @@ void fillSelection(TDBGrid &grid, TClientDataSet &selection)
             if (!registerSet->BookmarkValid(bookmark))
                 continue;
             registerSet->GotoBookmark(bookmark);
-            appendChoice(*registerSet, selection, position++);
+            appendChoice(*registerSet, selection, position++, rows);
         }
     } else if (!registerSet->IsEmpty()) {
-        appendChoice(*registerSet, selection, 0);
+        appendChoice(*registerSet, selection, 0, rows);
     }
 }
 
-void fillPrintSet(TDataSet &registerSet, TClientDataSet &selection, TClientDataSet &printSet)
+// Makes the label with the key current in the register.
+bool gotoLabel(TDataSet &registerSet, qint64 key, const LabelRows &rows)
+{
+    if (!registerSet.Active())
+        return false;
+    const auto it = rows.find(key);
+    if (it != rows.end() && registerSet.BookmarkValid(it->second)) {
+        registerSet.GotoBookmark(it->second);
+        if (registerSet.FieldByName(fieldName("id")).AsString().toLongLong() == key)
+            return true;
+    }
+    return registerSet.Locate(fieldName("id"), key, {});
+}
+
+void fillPrintSet(TDataSet &registerSet, TClientDataSet &selection, TClientDataSet &printSet, const LabelRows &rows)
 {
     int counter = 0;
     selection.First();
@@ -109,7 +131,7 @@ void fillPrintSet(TDataSet &registerSet, TClientDataSet &selection, TClientDataS
         const int copies = selection.FieldByName(fieldName("copy")).AsInteger();
         const QString key = selection.FieldByName(fieldName("control_id")).AsString();
         // Copying from whatever row happens to be current would print another label.
-        if (!registerSet.Active() || !registerSet.Locate(fieldName("id"), key.toLongLong(), {}))
+        if (!gotoLabel(registerSet, key.toLongLong(), rows))
             throw Exception(QStringLiteral("Nie znaleziono w rejestrze plombinki nr %1 (%2).")
                                 .arg(selection.FieldByName(fieldName("string1")).AsString(), key));
         for (int copy = 0; copy < copies; ++copy) {
@@ -163,6 +185,28 @@ private:
     F m_f;
 };
 
+// The register's controls follow its moves once, at the end, instead of at every
+// label visited.
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(TDataSet *dataSet) : m_dataSet(dataSet)
+    {
+        if (m_dataSet)
+            m_dataSet->DisableControls();
+    }
+    ~ControlsDisabled()
+    {
+        if (m_dataSet)
+            m_dataSet->EnableControls();
+    }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    TDataSet *m_dataSet;
+};
+
 } // namespace
 
 ReportShowHandler SetReportShowHandler(ReportShowHandler handler)
@@ -182,8 +226,12 @@ void LabelPrint::Execute()
     OnExit unbindList([this] { dialog.ControlGrid->SetDataSource(nullptr); });
     OnExit unbindReport([this] { reportData.DataSet = nullptr; });
 
+    LabelRows labelRows;
     defineSelectionSet(selection);
-    fillSelection(registerGrid, selection);
+    {
+        ControlsDisabled quiet(registerGrid.DataSet());
+        fillSelection(registerGrid, selection, labelRows);
+    }
 
     selectionSource.SetDataSet(&selection);
     TDBGrid &list = *dialog.ControlGrid;
@@ -199,8 +247,10 @@ void LabelPrint::Execute()
         return;
 
     definePrintSet(printSet);
-    if (TDataSet *registerSet = registerGrid.DataSet())
-        fillPrintSet(*registerSet, selection, printSet);
+    if (TDataSet *registerSet = registerGrid.DataSet()) {
+        ControlsDisabled quiet(registerSet);
+        fillPrintSet(*registerSet, selection, printSet, labelRows);
+    }
 
     reportData.DataSet = &printSet;
     reportData.First();

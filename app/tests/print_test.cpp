@@ -385,6 +385,7 @@ TEST_F(Printing, TwoLabelsWithThreeAndTwoCopiesGiveFiveRecordsFirstLabelFirst)
     // Afterwards: the register on the last label visited, the selection as it was,
     // the report's data set bound to nothing and the list unbound.
     EXPECT_EQ(currentNumber(), order[1]);
+    EXPECT_EQ(AppForm->ControlGrid->currentIndex().row(), 1);
     EXPECT_EQ(AppForm->ControlGrid->SelectedRows().Count(), 2);
     EXPECT_EQ(AppForm->frxDBDataset->DataSet, nullptr);
     EXPECT_EQ(PrintControlsDlg->ControlGrid->DataSet(), nullptr);
@@ -413,6 +414,7 @@ TEST_F(Printing, SelectedRowsAreListedInRegisterOrderWhateverTheOrderOfSelecting
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(numbersOf(shown[0].records), u"0:"_s + order[0] + u" 1:"_s + order[2] + u" 2:"_s + order[3]);
     EXPECT_EQ(currentNumber(), order[3]);
+    EXPECT_EQ(AppForm->ControlGrid->currentIndex().row(), 3);
     EXPECT_EQ(AppForm->ControlGrid->SelectedRows().Count(), 3);
 }
 
