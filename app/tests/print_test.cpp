@@ -12,12 +12,14 @@
 #include "platform/helpviewer.h"
 #include "report/report.h"
 #include "report/reportdataset.h"
+#include "report/previewwindow.h"
 #include "report/reportpage.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "widgets/dbgrid.h"
 #include "widgets/errorsink.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -679,4 +681,42 @@ TEST_F(Printing, HelpOpensTopic1050FromF1AndTheButton)
     const QString expected = u"-c 1050 "_s + helpFile;
     EXPECT_EQ(lines, (QStringList{expected, expected}));
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Printing, ReportComponentsAndTheKitsOwnPreviewWindow)
+{
+    startWith(Labels);
+    // At start: the built-in template, its data set bound to the editor's label query.
+    Report &report = *AppForm->frxReport;
+    EXPECT_TRUE(report.FileName().isEmpty());
+    EXPECT_EQ(report.DataSet(), AppForm->frxDBDataset.get());
+    EXPECT_EQ(AppForm->frxDBDataset->UserName, u"plombinki"_s);
+    EXPECT_EQ(AppForm->frxDBDataset->DataSet, &DataProt->ControlPrintQuery);
+    auto *page = report.FindComponentAs<ReportPage>(u"Page1"_s);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Columns(), 4);
+
+    // Without the test's handler the report shows in the kit's modal preview window,
+    // with its Print button, at whole-page zoom.
+    SetReportShowHandler({});
+    int previews = 0;
+    bool printButton = false;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *window = qobject_cast<PreviewWindow *>(QApplication::activeModalWidget())) {
+            ++previews;
+            printButton = window->printAction() && window->printAction()->isVisible();
+            window->close();
+        }
+    });
+    closer.start();
+    print([](TPrintControlsDlg &dlg) { pressEnter(dlg); });
+    closer.stop();
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(printButton);
+    EXPECT_EQ(report.PreviewOptions().ZoomMode, zmWholePage);
+    EXPECT_EQ(report.PreparedPageCount(), 1);
+    EXPECT_EQ(AppForm->frxDBDataset->DataSet, nullptr);
+    EXPECT_TRUE(boxes.empty());
 }
