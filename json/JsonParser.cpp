@@ -6,6 +6,7 @@
 #include "JsonStream.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -650,7 +651,14 @@ private:
     }
     Read(u']');
     TJsonOwned<TJsonArray> Array = NewArray();
-    Array->FElements.assign(FElements.data() + Base, FElements.data() + FElements.size());
+    const std::size_t Count = FElements.size() - Base;
+    if (FArena != nullptr && Count > 0 && Count * sizeof(TJson *) <= JsonDetail::ArenaLargest) {
+      auto **Items = static_cast<TJson **>(FArena->Allocate(Count * sizeof(TJson *)));
+      std::copy(FElements.data() + Base, FElements.data() + FElements.size(), Items);
+      Array->FElements.adopt(Items, Count);
+    } else {
+      Array->FElements.assign(FElements.data() + Base, FElements.data() + FElements.size());
+    }
     FElements.resize(Base);
     return Array;
   }
@@ -707,9 +715,9 @@ private:
       throw std::length_error("Too many members");
     TJsonOwned<TJsonObject> Object = NewObject();
     if (Count > 0) {
-      const std::int32_t Capacity = GrownCapacity(Count);
-      Object->FMembers.reset(new TJsonObject::TJsonMember[static_cast<std::size_t>(Capacity)]);
-      Object->FCapacity = Capacity;
+      Object->FMembers.reset(new TJsonObject::TJsonMember[Count]);
+      Object->FAllocated = static_cast<std::int32_t>(Count);
+      Object->FCapacity = GrownCapacity(Count);
       for (std::size_t Index = 0; Index < Count; ++Index) {
         Object->FMembers[Index].FName = FMembers[Base + Index].first;
         Object->FMembers[Index].FValue = FMembers[Base + Index].second;

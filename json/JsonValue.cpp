@@ -1,5 +1,6 @@
 #include "JsonValue.h"
 
+#include "JsonArena.h"
 #include "JsonDateTime.h"
 #include "JsonError.h"
 #include "JsonStream.h"
@@ -207,16 +208,25 @@ std::int32_t TJsonString::DateTimeOffset() const noexcept {
 // ---------------------------------------------------------------------------------
 // TJsonArray
 
+void TJsonArray::TSlots::Free() noexcept {
+  if (FCapacity < 0)
+    JsonDetail::ArenaRelease(FItems);
+  else
+    delete[] FItems;
+  FItems = nullptr;
+}
+
 void TJsonArray::TSlots::resize(std::size_t Count, TJson *Fill) {
-  if (Count > static_cast<std::size_t>(FCapacity)) {
-    std::size_t Capacity = 2 * static_cast<std::size_t>(FCapacity);
+  if (Count > static_cast<std::size_t>(FCapacity < 0 ? FCount : FCapacity)) {
+    std::size_t Capacity = 2 * static_cast<std::size_t>(FCount);
     if (Capacity < Count)
       Capacity = Count;
     if (Capacity > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
       Capacity = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-    std::unique_ptr<TJson *[]> Items(new TJson *[Capacity]);
-    std::copy(FItems.get(), FItems.get() + FCount, Items.get());
-    FItems = std::move(Items);
+    TJson **Items = new TJson *[Capacity];
+    std::copy(FItems, FItems + FCount, Items);
+    Free();
+    FItems = Items;
     FCapacity = static_cast<std::int32_t>(Capacity);
   }
   for (std::size_t Index = static_cast<std::size_t>(FCount); Index < Count; ++Index)
@@ -226,10 +236,18 @@ void TJsonArray::TSlots::resize(std::size_t Count, TJson *Fill) {
 
 void TJsonArray::TSlots::assign(TJson *const *First, TJson *const *Last) {
   const std::size_t Count = static_cast<std::size_t>(Last - First);
-  std::unique_ptr<TJson *[]> Items(Count == 0 ? nullptr : new TJson *[Count]);
-  std::copy(First, Last, Items.get());
-  FItems = std::move(Items);
+  TJson **Items = Count == 0 ? nullptr : new TJson *[Count];
+  std::copy(First, Last, Items);
+  Free();
+  FItems = Items;
   FCount = FCapacity = static_cast<std::int32_t>(Count);
+}
+
+void TJsonArray::TSlots::adopt(TJson **Items, std::size_t Count) noexcept {
+  Free();
+  FItems = Items;
+  FCount = static_cast<std::int32_t>(Count);
+  FCapacity = -1;
 }
 
 TJsonOwned<TJsonArray> TJsonArray::Create(std::int32_t ElementCount) {
@@ -474,29 +492,41 @@ void TJsonObject::SetMemberValue(std::int32_t Index, const TJson *Value) {
   Release(Old);
 }
 
-void TJsonObject::Resize(std::int32_t Capacity) {
-  if (Capacity == 0) {
-    FMembers.reset();
-    FCapacity = 0;
-    return;
-  }
-  std::unique_ptr<TJsonMember[]> Members(new TJsonMember[static_cast<std::size_t>(Capacity)]);
-  for (std::int32_t Index = 0; Index < FMemberCount; ++Index) {
-    TJsonMember &From = FMembers[static_cast<std::size_t>(Index)];
-    Members[static_cast<std::size_t>(Index)] = From;
-    From = TJsonMember();
-  }
+// The storage is the capacity of the rule as far as anyone can tell; underneath, records
+// are allocated as members arrive, up to that capacity.
+void TJsonObject::Reallocate(std::int32_t Allocated) {
+  std::unique_ptr<TJsonMember[]> Members(Allocated == 0 ? nullptr
+                                                        : new TJsonMember[static_cast<std::size_t>(Allocated)]);
+  for (std::int32_t Index = 0; Index < FMemberCount; ++Index)
+    Members[static_cast<std::size_t>(Index)] = FMembers[static_cast<std::size_t>(Index)];
   FMembers = std::move(Members);
+  FAllocated = Allocated;
+}
+
+void TJsonObject::Resize(std::int32_t Capacity) {
+  if (FAllocated > Capacity) {
+    try {
+      Reallocate(Capacity);
+    } catch (const std::bad_alloc &) {
+      // The larger storage serves as well.
+    }
+  }
   FCapacity = Capacity;
 }
 
 void TJsonObject::Append(TJsonName *Name, TJson *Value) {
   // Takes both over only when it succeeds; the caller releases them when this fails.
-  if (FMemberCount == FCapacity) {
-    if (FCapacity > std::numeric_limits<std::int32_t>::max() / 2)
+  std::int32_t Capacity = FCapacity;
+  if (FMemberCount == Capacity) {
+    if (Capacity > std::numeric_limits<std::int32_t>::max() / 2)
       throw std::length_error("Too many members");
-    Resize(FCapacity == 0 ? 16 : 2 * FCapacity);
+    Capacity = Capacity == 0 ? 16 : 2 * Capacity;
   }
+  if (FMemberCount == FAllocated) {
+    const std::int32_t Wanted = FAllocated < 2 ? 4 : (FAllocated > Capacity / 2 ? Capacity : 2 * FAllocated);
+    Reallocate(Wanted < Capacity ? Wanted : Capacity);
+  }
+  FCapacity = Capacity;
   TJsonMember &Member = FMembers[static_cast<std::size_t>(FMemberCount)];
   Member.FName = Name;
   Member.FValue = Value;
@@ -593,13 +623,8 @@ void TJsonObject::Delete(std::int32_t Index) {
     FMembers[static_cast<std::size_t>(Index)] = Last;
     Last = TJsonMember();
   }
-  if (2 * FMemberCount < FCapacity) {
-    try {
-      Resize(FMemberCount);
-    } catch (const std::bad_alloc &) {
-      // The larger storage serves as well.
-    }
-  }
+  if (2 * FMemberCount < FCapacity)
+    Resize(FMemberCount);
 }
 
 void TJsonObject::Delete(std::u16string_view Name) {
@@ -620,6 +645,7 @@ void TJsonObject::DeleteAll() noexcept {
   }
   FMembers.reset();
   FCapacity = 0;
+  FAllocated = 0;
   FMemberCount = 0;
 }
 

@@ -238,16 +238,23 @@ private:
   // SetElementCount keeps spare room so that appending one by one stays linear.
   class TSlots {
   public:
+    TSlots() = default;
+    TSlots(const TSlots &) = delete;
+    TSlots &operator=(const TSlots &) = delete;
+    ~TSlots() { Free(); }
     std::size_t size() const noexcept { return static_cast<std::size_t>(FCount); }
     TJson *&operator[](std::size_t Index) noexcept { return FItems[Index]; }
     TJson *operator[](std::size_t Index) const noexcept { return FItems[Index]; }
     void resize(std::size_t Count, TJson *Fill);
     void assign(TJson *const *First, TJson *const *Last);
+    // Takes storage made in the parser's arena (for Count slots, filled).
+    void adopt(TJson **Items, std::size_t Count) noexcept;
 
   private:
-    std::unique_ptr<TJson *[]> FItems;
+    void Free() noexcept;
+    TJson **FItems = nullptr;
     std::int32_t FCount = 0;
-    std::int32_t FCapacity = 0;
+    std::int32_t FCapacity = 0; // -1: the storage lies in an arena chunk
   };
   TSlots FElements; // owned; nullptr is an empty slot
 };
@@ -318,9 +325,11 @@ private:
   void Append(JsonDetail::TJsonName *Name, TJson *Value);
   void AppendNamed(std::u16string_view Name, TJsonPtr Value);
   void Resize(std::int32_t Capacity);
+  void Reallocate(std::int32_t Allocated);
 
   std::unique_ptr<TJsonMember[]> FMembers;
-  std::int32_t FCapacity = 0;
+  std::int32_t FCapacity = 0;  // as the growth rule gives it
+  std::int32_t FAllocated = 0; // records actually allocated, from FMemberCount to FCapacity
   std::int32_t FMemberCount = 0;
 };
 

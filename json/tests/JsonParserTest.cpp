@@ -425,6 +425,11 @@ TEST(JsonParserLargeTexts, ValuesOfLargeTextsCanBeChangedAndReleasedInAnyOrder) 
     Fifth.Delete(u"tags");
     Fifth.SetString(u"name", u"renamed");
     Items.SetElementCount(10);
+    auto &Tags = As<TJsonArray>(As<TJsonObject>(Items.GetElement(3)).GetMember(u"tags"));
+    Tags.SetElementCount(7);
+    Tags.SetTrue(6);
+    EXPECT_EQ(Tags.ToString(), u"[\"a\",\"\u0142\",1.5,null,true,null,true]");
+    Tags.SetElementCount(2);
     Items.SetJson(0, Items.GetElement(7));
     Items.SetNumber(1, 2);
     Root.SetJson(u"tail", Kept.get());

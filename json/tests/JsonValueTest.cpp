@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 using namespace VuzEroz;
@@ -305,4 +306,41 @@ TEST(JsonDateTime, WritesTheFormAndReadsItBack) {
   EXPECT_EQ(Object->MemberCount(), 0);
   Object->SetDateTime(u"d", Moment, 0);
   EXPECT_EQ(Object->ToString(), u"{\"d\":\"2021-03-04T05:06:07+00:00\"}");
+}
+
+TEST(JsonObject, CapacityAndOrderFollowTheRulesThroughAnySequence) {
+  // A plain model of the rules: append grows 0 -> 16 -> 32 ...; delete moves the last
+  // member into the hole and cuts the capacity to the count when less than half is used.
+  auto Object = TJsonObject::Create();
+  std::vector<std::u16string> Names;
+  std::int32_t Capacity = 0;
+  std::uint64_t Seed = 7;
+  for (int Step = 0; Step < 5000; ++Step) {
+    Seed = Seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const unsigned Choice = static_cast<unsigned>(Seed >> 40);
+    if (Names.empty() || Choice % 5 < 3) {
+      const std::u16string Name = u"n" + std::u16string(1, static_cast<char16_t>(u'A' + Step % 50)) +
+                                  std::u16string(1, static_cast<char16_t>(u'a' + Step / 50 % 26));
+      if (Object->Find(Name) >= 0)
+        continue;
+      Object->SetNumber(Name, Step);
+      if (static_cast<std::int32_t>(Names.size()) == Capacity)
+        Capacity = Capacity == 0 ? 16 : 2 * Capacity;
+      Names.push_back(Name);
+    } else {
+      const std::size_t Index = Choice % Names.size();
+      Object->Delete(static_cast<std::int32_t>(Index));
+      Names[Index] = Names.back();
+      Names.pop_back();
+      if (2 * Names.size() < static_cast<std::size_t>(Capacity))
+        Capacity = static_cast<std::int32_t>(Names.size());
+    }
+    ASSERT_EQ(Object->GetMemberCapacity(), Capacity) << Step;
+    ASSERT_EQ(Object->MemberCount(), static_cast<std::int32_t>(Names.size()));
+  }
+  for (std::size_t Index = 0; Index < Names.size(); ++Index)
+    EXPECT_EQ(Object->GetMemberName(static_cast<std::int32_t>(Index)), Names[Index]);
+  TJsonParser Parser;
+  const TJsonPtr Read = Parser.Parse(Object->ToString());
+  EXPECT_EQ(As<TJsonObject>(Read.get()).GetMemberCapacity(), Names.empty() ? 0 : std::max<std::int32_t>(16, std::bit_ceil(static_cast<std::uint32_t>(Names.size()))));
 }
