@@ -771,6 +771,12 @@ TJsonPtr TJsonParser::Parse(std::u16string_view Text) {
 }
 
 TJsonPtr TJsonParser::ParseAnsi(std::string_view Ansi) {
+  if (!IsAnsiUtf8())
+    return Parse(AnsiToUtf16(Ansi));
+  return ReadUtf8(Ansi);
+}
+
+TJsonPtr TJsonParser::ReadUtf8(std::string_view Ansi) {
   // Read the bytes directly; only a fault needs the decoded text, for its position.
   FElements.clear();
   FMembers.clear();
@@ -791,7 +797,7 @@ TJsonPtr TJsonParser::ParseAnsi(std::string_view Ansi) {
 TJsonPtr TJsonParser::ParseUtf8(std::string_view Utf8) {
   if (Utf8.size() >= 3 && Utf8.compare(0, 3, "\xEF\xBB\xBF") == 0)
     Utf8.remove_prefix(3);
-  return ParseAnsi(Utf8);
+  return ReadUtf8(Utf8);
 }
 
 TJsonPtr TJsonParser::ParseUtf8File(const std::filesystem::path &FileName) {

@@ -32,8 +32,10 @@ public:
   TJsonPtr Parse(std::u16string_view Text);
   // A leading byte-order mark is dropped; ill-formed UTF-8 becomes U+FFFD.
   TJsonPtr ParseUtf8(std::string_view Utf8);
-  // Text in the system code page, which is the locale's 8-bit encoding: UTF-8 here
-  // (decoded leniently, no byte-order mark recognised).
+  // Text in the system code page, which is the current locale's 8-bit encoding (UTF-8
+  // on this platform, decoded leniently like ParseUtf8 but with no byte-order mark
+  // recognised; another encoding is converted with a byte that does not convert
+  // becoming U+FFFD).
   TJsonPtr ParseAnsi(std::string_view Ansi);
   TJsonPtr ParseUtf8File(const std::filesystem::path &FileName);
   TJsonPtr ParseAnsiFile(const std::filesystem::path &FileName);
@@ -41,6 +43,8 @@ public:
   struct TNameTable;
 
 private:
+  TJsonPtr ReadUtf8(std::string_view Utf8);
+
   TStringBuilder FStringBuilder;
   std::vector<TJson *> FElements; // values of the arrays being read, innermost last
   std::vector<std::pair<JsonDetail::TJsonName *, TJson *>> FMembers; // likewise for objects

@@ -3,10 +3,14 @@
 #include "JsonError.h"
 #include "JsonStream.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include <iconv.h>
+#include <langinfo.h>
 
 namespace VuzEroz {
 
@@ -568,6 +572,48 @@ char16_t *DecodeUtf8Sequence(const unsigned char *&In, const unsigned char *End,
     *Out++ = static_cast<char16_t>(Code);
   }
   return Out;
+}
+
+// ---------------------------------------------------------------------------------
+// The system code page: the locale's 8-bit encoding
+
+bool IsAnsiUtf8() noexcept {
+  const char *Codeset = ::nl_langinfo(CODESET);
+  return Codeset == nullptr || std::strcmp(Codeset, "UTF-8") == 0 || std::strcmp(Codeset, "ANSI_X3.4-1968") == 0;
+}
+
+std::u16string AnsiToUtf16(std::string_view Bytes) {
+  if (IsAnsiUtf8())
+    return Utf8ToUtf16(Bytes);
+  const iconv_t Converter = ::iconv_open("UTF-16LE", ::nl_langinfo(CODESET));
+  if (Converter == reinterpret_cast<iconv_t>(-1))
+    return Utf8ToUtf16(Bytes);
+  // No 8-bit or multi-byte code page gives more than two code units per byte.
+  std::string Output(Bytes.size() * 4 + 8, '\0');
+  char *In = const_cast<char *>(Bytes.data());
+  std::size_t InLeft = Bytes.size();
+  char *Out = Output.data();
+  std::size_t OutLeft = Output.size();
+  while (InLeft > 0) {
+    if (::iconv(Converter, &In, &InLeft, &Out, &OutLeft) != static_cast<std::size_t>(-1))
+      break;
+    if (errno == E2BIG || OutLeft < 2)
+      break;
+    // A byte that does not convert (or an incomplete sequence at the end).
+    Out[0] = static_cast<char>(0xFD);
+    Out[1] = static_cast<char>(0xFF);
+    Out += 2;
+    OutLeft -= 2;
+    ++In;
+    --InLeft;
+  }
+  ::iconv_close(Converter);
+  const std::size_t Units = static_cast<std::size_t>(Out - Output.data()) / 2;
+  std::u16string Text(Units, u'\0');
+  for (std::size_t Index = 0; Index < Units; ++Index)
+    Text[Index] = static_cast<char16_t>(static_cast<unsigned char>(Output[2 * Index]) |
+                                        static_cast<unsigned char>(Output[2 * Index + 1]) << 8);
+  return Text;
 }
 
 // ---------------------------------------------------------------------------------

@@ -61,6 +61,12 @@ std::string Utf16ToUtf8(std::u16string_view Text);
 // Lenient UTF-8 to UTF-16: each maximal ill-formed subpart becomes one U+FFFD,
 // a zero byte becomes U+0000.
 std::u16string Utf8ToUtf16(std::string_view Bytes);
+// Whether the current locale's 8-bit encoding (the system code page) is UTF-8; the plain
+// C locale, whose encoding is ASCII, counts as UTF-8 too.
+bool IsAnsiUtf8() noexcept;
+// Text in the current locale's 8-bit encoding to UTF-16; a byte that does not convert
+// becomes U+FFFD.
+std::u16string AnsiToUtf16(std::string_view Bytes);
 // Decodes the sequence that starts at the non-ASCII byte In points to (the library's
 // own step, shared with the parser); gives the end of the code units written.
 char16_t *DecodeUtf8Sequence(const unsigned char *&In, const unsigned char *End, char16_t *Out) noexcept;

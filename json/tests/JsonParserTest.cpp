@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -450,4 +452,29 @@ TEST(JsonParserLargeTexts, ValuesOfLargeTextsCanBeChangedAndReleasedInAnyOrder) 
   } catch (const EJsonError &Error) {
     EXPECT_EQ(Error.Message().substr(0, 9), u"Error at ");
   }
+}
+
+TEST(JsonParserAnsi, FollowsTheEncodingOfTheLocale) {
+  char Template[] = "/tmp/json-locale-XXXXXX";
+  const std::filesystem::path Dir = ::mkdtemp(Template);
+  const std::string Command =
+      "localedef -i pl_PL -f ISO-8859-2 " + (Dir / "pl_PL.ISO-8859-2").string() + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(Command.c_str()), 0) << "localedef is needed for this test";
+  ::setenv("LOCPATH", Dir.c_str(), 1);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "pl_PL.ISO-8859-2"), nullptr);
+  TJsonParser Parser;
+  // 0xB3 is the letter l with stroke in ISO 8859-2; 0xA0 converts too, nothing fails.
+  EXPECT_EQ(Parser.ParseAnsi("[\"\xB3\xF3" "d\xBC\"]")->ToString(), u"[\"łódź\"]");
+  try {
+    Parser.ParseAnsi("[\xB3]");
+    ADD_FAILURE() << "parsed";
+  } catch (const EJsonError &Error) {
+    EXPECT_EQ(Error.Message(), u"Error at 1, 2: Incorrect value ł");
+  }
+  // UTF-8 stays UTF-8 whatever the locale.
+  EXPECT_EQ(Parser.ParseUtf8("[\"\xC5\x82\"]")->ToString(), u"[\"ł\"]");
+  std::setlocale(LC_CTYPE, "C");
+  ::unsetenv("LOCPATH");
+  EXPECT_EQ(Parser.ParseAnsi("[\"\xC5\x82\"]")->ToString(), u"[\"ł\"]");
+  std::filesystem::remove_all(Dir);
 }
