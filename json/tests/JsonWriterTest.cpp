@@ -165,3 +165,11 @@ TEST(JsonWriter, BadDateTimeFailsBeforeWriting) {
   Writer.EndArray();
   EXPECT_EQ(Stream.Bytes(), "[\"1899-12-30T00:00:00+00:00\"]");
 }
+
+TEST(JsonWriter, StreamErrorsPassToTheCallerUnchanged) {
+  // Writing to /dev/full fails with "no space left".
+  TJsonWriter Writer(std::filesystem::path("/dev/full"), false, false, 2);
+  EXPECT_THROW(Writer.BeginArray(), EWriteError);
+  EXPECT_THROW(JsonTrue->ToUtf8File("/dev/full"), EWriteError);
+  EXPECT_NO_THROW(WriteFileBytes("/dev/full", ""));
+}
