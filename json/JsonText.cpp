@@ -148,8 +148,7 @@ void AppendRepeatedChar(TStringBuilder &Builder, char16_t Value, std::int32_t Co
   if (Count <= 0)
     return;
   char16_t *Out = Builder.Reserve(static_cast<std::size_t>(Count));
-  for (std::int32_t Index = 0; Index < Count; ++Index)
-    Out[Index] = Value;
+  std::char_traits<char16_t>::assign(Out, static_cast<std::size_t>(Count), Value);
   Builder.Commit(Out + Count);
 }
 
@@ -287,6 +286,21 @@ bool RoundScaled(std::uint64_t Mantissa, int Exponent, int Scale, std::uint64_t 
   return true;
 }
 
+constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// Value (below 10^15) as exactly 15 digits with leading zeros.
+void WriteFifteenDigits(std::uint64_t Value, char *Out) {
+  for (int Index = 13; Index >= 1; Index -= 2) {
+    const std::uint64_t Pair = Value % 100;
+    Value /= 100;
+    Out[Index] = DigitPairs[2 * Pair];
+    Out[Index + 1] = DigitPairs[2 * Pair + 1];
+  }
+  Out[0] = static_cast<char>('0' + Value);
+}
+
 // The common case without any text conversion: the 15 digits as an integer from the
 // binary form. False when it does not apply (the caller then takes the long way).
 bool RoundToFifteenExactly(double Magnitude, TDecimal &Decimal) {
@@ -311,10 +325,7 @@ bool RoundToFifteenExactly(double Magnitude, TDecimal &Decimal) {
       --Before;
       continue;
     }
-    for (int Index = 14; Index >= 0; --Index) {
-      Decimal.Digits[Index] = static_cast<char>('0' + Digits % 10);
-      Digits /= 10;
-    }
+    WriteFifteenDigits(Digits, Decimal.Digits);
     Decimal.Count = 15;
     Decimal.Exponent = Before - 1;
     return true;
@@ -389,6 +400,22 @@ std::size_t JsonFloatToChars(double Value, char *Buffer) noexcept {
   if (Value == 0) {
     *Out = '0';
     return 1;
+  }
+  // Whole numbers of up to 15 digits are written as they are.
+  if (Value > -1e15 && Value < 1e15 && Value == static_cast<double>(static_cast<std::int64_t>(Value))) {
+    std::int64_t Whole = static_cast<std::int64_t>(Value);
+    if (Whole < 0) {
+      *Out++ = '-';
+      Whole = -Whole;
+    }
+    char Digits[16];
+    WriteFifteenDigits(static_cast<std::uint64_t>(Whole), Digits);
+    int First = 0;
+    while (Digits[First] == '0')
+      ++First;
+    std::memcpy(Out, Digits + First, static_cast<std::size_t>(15 - First));
+    Out += 15 - First;
+    return static_cast<std::size_t>(Out - Buffer);
   }
   TDecimal Decimal;
   RoundToFifteen(Value, Decimal);

@@ -124,6 +124,11 @@ TEST(JsonFloatToStr, FollowsTheGeneralFormatAtFifteenDigits) {
       {-12345678901234.25, "-12345678901234.3"},
       {999999999999999.5, "1E15"},
       {65.613616999999977, "65.613617"},
+      {-7, "-7"},
+      {1e14, "100000000000000"},
+      {999999999999999, "999999999999999"},
+      {-999999999999999, "-999999999999999"},
+      {4503599627370496.0, "4.5035996273705E15"},
       {1e-3, "0.001"},
       {123.456, "123.456"},
       {std::nan(""), "NAN"},
@@ -132,6 +137,17 @@ TEST(JsonFloatToStr, FollowsTheGeneralFormatAtFifteenDigits) {
   };
   for (const auto &[Value, Text] : Cases)
     EXPECT_EQ(JsonFloatToStr(Value), U16(Text)) << Text;
+}
+
+TEST(JsonFloatToStr, WritesWholeNumbersAsTheyAre) {
+  std::uint64_t Seed = 3;
+  for (int Round = 0; Round < 100000; ++Round) {
+    Seed = Seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const std::int64_t Whole = static_cast<std::int64_t>(Seed % 1000000000000000ULL >> (Round % 50)) *
+                               (Round % 2 == 0 ? 1 : -1);
+    const std::string Text = std::to_string(Whole);
+    EXPECT_EQ(JsonFloatToStr(static_cast<double>(Whole)), U16(Text));
+  }
 }
 
 TEST(JsonFloatToStr, IgnoresADecimalCommaOfTheLocale) {
