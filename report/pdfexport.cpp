@@ -9,18 +9,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-namespace {
-
-QPageLayout layoutFor(const PreparedPage &page)
-{
-    const bool landscape = page.width > page.height;
-    const QSizeF portrait = landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
-
-} // namespace
-
 void exportToPdf(const Report &report, const QString &fileName)
 {
     const auto fail = [&fileName](const QString &why) {
@@ -35,14 +23,14 @@ void exportToPdf(const Report &report, const QString &fileName)
     writer.setTitle(report.Template().Settings.Description);
     const int count = report.PreparedPageCount();
     if (count > 0)
-        writer.setPageLayout(layoutFor(report.PreparedPageAt(0)));
+        writer.setPageLayout(pageLayoutOf(report.PreparedPageAt(0)));
     QPainter painter;
     if (!painter.begin(&writer))
         fail(QStringLiteral("nie można rozpocząć rysowania"));
     for (int i = 0; i < count; ++i) {
         const PreparedPage &page = report.PreparedPageAt(i);
         if (i > 0) {
-            writer.setPageLayout(layoutFor(page));
+            writer.setPageLayout(pageLayoutOf(page));
             writer.newPage();
         }
         const double dotsPerMm = writer.resolution() / 25.4;

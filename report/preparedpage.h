@@ -6,6 +6,7 @@
 #include "report/textobject.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <QRectF>
 
 #include <variant>
@@ -71,3 +72,7 @@ struct PreparedPage
 // Name and rectangle of any prepared object.
 const QString &preparedName(const PreparedObject &object);
 QRectF preparedRect(const PreparedObject &object);
+
+// The paper of a prepared page, for the printer and PDF alike: its size in
+// millimetres, landscape when wider than high, no margins (the page is painted whole).
+QPageLayout pageLayoutOf(const PreparedPage &page);

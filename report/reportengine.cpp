@@ -265,3 +265,11 @@ QRectF preparedRect(const PreparedObject &object)
 {
     return std::visit([](const auto &o) { return o.rect; }, object);
 }
+
+QPageLayout pageLayoutOf(const PreparedPage &page)
+{
+    const bool landscape = page.width > page.height;
+    const QSizeF portrait = landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}

@@ -8,18 +8,6 @@
 #include <QPainter>
 #include <QPrinter>
 
-namespace {
-
-QPageLayout layoutFor(const PreparedPage &page)
-{
-    const bool landscape = page.width > page.height;
-    const QSizeF portrait = landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
-
-} // namespace
-
 void printReport(const Report &report, QPrinter &printer)
 {
     const int count = report.PreparedPageCount();
@@ -32,7 +20,7 @@ void printReport(const Report &report, QPrinter &printer)
         to = std::clamp(printer.toPage() > 0 ? printer.toPage() - 1 : count - 1, from, count - 1);
     }
     printer.setFullPage(true);
-    printer.setPageLayout(layoutFor(report.PreparedPageAt(from)));
+    printer.setPageLayout(pageLayoutOf(report.PreparedPageAt(from)));
     // A printer that cannot make copies itself gets each page as often as asked.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
     QPainter painter;
@@ -43,7 +31,7 @@ void printReport(const Report &report, QPrinter &printer)
         for (int i = from; i <= to; ++i) {
             const PreparedPage &page = report.PreparedPageAt(i);
             if (!first) {
-                printer.setPageLayout(layoutFor(page));
+                printer.setPageLayout(pageLayoutOf(page));
                 printer.newPage();
             }
             first = false;
