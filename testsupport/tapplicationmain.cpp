@@ -1,3 +1,5 @@
+// Tests of the program's windows run under its own application object, which shows
+// the standard report for exceptions that event handlers let through.
 #include "platform/application.h"
 
 #include <gtest/gtest.h>

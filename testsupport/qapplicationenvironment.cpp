@@ -1,4 +1,5 @@
-// Fonts, painting and widgets need an application object for the whole test run.
+// Fonts, painting and widgets need an application object for the whole test run
+// (offscreen).
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ public:
     void SetUp() override
     {
         static int argc = 1;
-        static char name[] = "labeltemplates_tests";
+        static char name[] = "tests";
         static char *argv[] = {name, nullptr};
         m_app = new QApplication(argc, argv);
     }
