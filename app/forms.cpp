@@ -16,10 +16,7 @@ std::vector<std::function<void()>> &instances()
 }
 } // namespace
 
-void detail::registerInstance(std::function<void()> destroy)
-{
-    instances().push_back(std::move(destroy));
-}
+void detail::registerInstance(std::function<void()> destroy) { instances().push_back(std::move(destroy)); }
 
 void DestroyForms()
 {

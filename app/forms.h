@@ -26,8 +26,7 @@ void registerInstance(std::function<void()> destroy);
 // Creates an object into its program-wide variable. The variable holds the object's
 // address before its constructor runs (constructors reach their own components
 // through it) and is null again when the constructor throws; the error goes on.
-template <class T, class V, class... Args>
-void CreateFormAs(V *&variable, Args &&...args)
+template<class T, class V, class... Args> void CreateFormAs(V *&variable, Args &&...args)
 {
     void *memory = ::operator new(sizeof(T));
     variable = static_cast<T *>(memory);
@@ -46,8 +45,7 @@ void CreateFormAs(V *&variable, Args &&...args)
     });
 }
 
-template <class T, class... Args>
-void CreateForm(T *&variable, Args &&...args)
+template<class T, class... Args> void CreateForm(T *&variable, Args &&...args)
 {
     CreateFormAs<T>(variable, std::forward<Args>(args)...);
 }

@@ -1,13 +1,13 @@
 #include "app/mainwindow.h"
 
-#include "app/toolbar.h"
 #include "app/dialogs/printcontrolsdlg.h"
 #include "app/forms.h"
 #include "app/printing/labelprint.h"
 #include "app/templates/labeldataset.h"
 #include "app/templates/labeltemplates.h"
-#include "core/exception.h"
+#include "app/toolbar.h"
 #include "core/codepage.h"
+#include "core/exception.h"
 #include "platform/errorreport.h"
 #include "platform/helpviewer.h"
 #include "platform/messagebox.h"
@@ -79,10 +79,7 @@ TAppForm::TAppForm(QWidget *parent) : QMainWindow(parent)
 
 TAppForm::~TAppForm() = default;
 
-QString TAppForm::WebPageAddress()
-{
-    return QStringLiteral("https://plombinki.pl");
-}
+QString TAppForm::WebPageAddress() { return QStringLiteral("https://plombinki.pl"); }
 
 void TAppForm::BindDataModule(TDataProt *dataModule)
 {
@@ -92,10 +89,7 @@ void TAppForm::BindDataModule(TDataProt *dataModule)
     frxDBDataset->DataSet = dataModule ? &dataModule->ControlPrintQuery : nullptr;
 }
 
-bool TAppForm::connected() const
-{
-    return DataProt && DataProt->ADOConnection.Connected();
-}
+bool TAppForm::connected() const { return DataProt && DataProt->ADOConnection.Connected(); }
 
 void TAppForm::showEvent(QShowEvent *event)
 {
@@ -104,7 +98,8 @@ void TAppForm::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     // After the show has been handled, so that the window is up under the message.
-    QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
 
 void TAppForm::FormShow()
@@ -130,10 +125,7 @@ void TAppForm::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-void TAppForm::FormCloseQuery(bool &)
-{
-    ProgramSettings->SaveToRegistry();
-}
+void TAppForm::FormCloseQuery(bool &) { ProgramSettings->SaveToRegistry(); }
 
 void TAppForm::ShowConnectionMessage()
 {
@@ -152,7 +144,7 @@ void TAppForm::UpdateConnectionState()
 {
     const bool open = connected();
     for (QAction *action : {AddEmptyAction, AddCopyAction, AddFromProtAction, PrintPreviewAction, DeleteAction,
-                            AddFromObjAction, EditDetailsAction})
+             AddFromObjAction, EditDetailsAction})
         action->setEnabled(open);
     QString caption = open ? fromAnsi(toAnsi(QStringLiteral("Baza danych: ")) + ProgramSettings->DataFile)
                            : QStringLiteral("Brak połączenia z bazą danych!");
@@ -161,25 +153,13 @@ void TAppForm::UpdateConnectionState()
         ShowConnectionMessage();
 }
 
-void TAppForm::FilesExitActionExecute()
-{
-    close();
-}
+void TAppForm::FilesExitActionExecute() { close(); }
 
-void TAppForm::DataBaseNameBtnClick()
-{
-    SettingsAction->trigger();
-}
+void TAppForm::DataBaseNameBtnClick() { SettingsAction->trigger(); }
 
-void TAppForm::HelpActionExecute()
-{
-    ShowHelpContext(HelpContextMain, ProgramTitle);
-}
+void TAppForm::HelpActionExecute() { ShowHelpContext(HelpContextMain, ProgramTitle); }
 
-void TAppForm::HelpOpenWebActionExecute()
-{
-    OpenWebPage(WebPageAddress(), ProgramTitle);
-}
+void TAppForm::HelpOpenWebActionExecute() { OpenWebPage(WebPageAddress(), ProgramTitle); }
 
 // Operations of the windows still to come. The add operations and printing begin
 // with the connection guard.
@@ -190,7 +170,7 @@ void TAppForm::AddEmptyActionExecute()
         return;
 }
 
-void TAppForm::EditDetailsActionExecute() {}
+void TAppForm::EditDetailsActionExecute() { }
 
 void TAppForm::AddCopyActionExecute()
 {
@@ -210,9 +190,9 @@ void TAppForm::AddFromObjActionExecute()
         return;
 }
 
-void TAppForm::Next6MonthsActionExecute() {}
-void TAppForm::Next1YearActionExecute() {}
-void TAppForm::Next5YearActionExecute() {}
+void TAppForm::Next6MonthsActionExecute() { }
+void TAppForm::Next1YearActionExecute() { }
+void TAppForm::Next5YearActionExecute() { }
 
 void TAppForm::PrintPreviewActionExecute()
 {
@@ -220,8 +200,8 @@ void TAppForm::PrintPreviewActionExecute()
         return;
     if (!PrintControlsDlg)
         throw Exception(QStringLiteral("Okno listy wydruku nie zostało utworzone."));
-    LabelPrint{*ControlGrid, *ProgramSettings, *frxReport, *frxDBDataset, *PrintControlsDlg}.Execute();
+    LabelPrint {*ControlGrid, *ProgramSettings, *frxReport, *frxDBDataset, *PrintControlsDlg}.Execute();
 }
 
-void TAppForm::SettingsActionExecute() {}
-void TAppForm::AboutActionExecute() {}
+void TAppForm::SettingsActionExecute() { }
+void TAppForm::AboutActionExecute() { }

@@ -20,7 +20,7 @@
 namespace {
 
 QAction *makeAction(QObject *owner, const char *name, const QString &category, const QString &caption,
-                    const QKeySequence &shortcut = {}, const QString &hint = {})
+    const QKeySequence &shortcut = {}, const QString &hint = {})
 {
     auto *action = new QAction(caption, owner);
     action->setObjectName(QLatin1String(name));
@@ -37,28 +37,29 @@ QAction *makeAction(QObject *owner, const char *name, const QString &category, c
 
 void TAppForm::createActions()
 {
-    const QString files = QStringLiteral("files"), help = QStringLiteral("help"),
-                  controls = QStringLiteral("controls"), nextdate = QStringLiteral("nextdate");
-    FilesExitAction = makeAction(this, "FilesExitAction", files, QStringLiteral("&Koniec"), {},
-                                 QStringLiteral("Kończy pracę programu"));
+    const QString files = QStringLiteral("files"), help = QStringLiteral("help"), controls = QStringLiteral("controls"),
+                  nextdate = QStringLiteral("nextdate");
+    FilesExitAction = makeAction(
+        this, "FilesExitAction", files, QStringLiteral("&Koniec"), {}, QStringLiteral("Kończy pracę programu"));
     AboutAction = makeAction(this, "AboutAction", help, QStringLiteral("O programie..."));
     PrintPreviewAction = makeAction(this, "PrintPreviewAction", files, QStringLiteral("&Drukuj"),
-                                    QKeySequence(Qt::CTRL | Qt::Key_P), QStringLiteral("Wyświetla podgląd wydruku"));
+        QKeySequence(Qt::CTRL | Qt::Key_P), QStringLiteral("Wyświetla podgląd wydruku"));
     PreviewAction = makeAction(this, "PreviewAction", files, QStringLiteral("&Podgląd plombinki"), {},
-                               QStringLiteral("Wyświetla podgląd plombinki z możliwością edycji"));
+        QStringLiteral("Wyświetla podgląd plombinki z możliwością edycji"));
     AddFromProtAction = makeAction(this, "AddFromProtAction", controls, QStringLiteral("Na podstawie protokołu"), {},
-                                   QStringLiteral("Z protokołu|Dodaje plombinkę na podstawie protokołu."));
+        QStringLiteral("Z protokołu|Dodaje plombinkę na podstawie protokołu."));
     AddFromObjAction = makeAction(this, "AddFromObjAction", controls, QStringLiteral("Na podstawie obiektu"));
     AddFromObjAction->setVisible(false);
-    AddEmptyAction = makeAction(this, "AddEmptyAction", controls, QStringLiteral("Nowa plombinka"),
-                                QKeySequence(Qt::CTRL | Qt::Key_N));
-    AddCopyAction = makeAction(this, "AddCopyAction", controls, QStringLiteral("Kopiuj plombinkę"),
-                               QKeySequence(Qt::Key_F5));
+    AddEmptyAction = makeAction(
+        this, "AddEmptyAction", controls, QStringLiteral("Nowa plombinka"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    AddCopyAction
+        = makeAction(this, "AddCopyAction", controls, QStringLiteral("Kopiuj plombinkę"), QKeySequence(Qt::Key_F5));
     SettingsAction = makeAction(this, "SettingsAction", files, QStringLiteral("Opcje programu"));
     EditDetailsAction = makeAction(this, "EditDetailsAction", files, QStringLiteral("Edytuj plombinkę"));
-    DeleteAction = makeAction(this, "DeleteAction", controls, QStringLiteral("Usuń plombinkę"),
-                              QKeySequence(Qt::Key_F8));
-    Next6MonthsAction = makeAction(this, "Next6MonthsAction", nextdate, QStringLiteral("Następne badania za &6 miesięcy"));
+    DeleteAction
+        = makeAction(this, "DeleteAction", controls, QStringLiteral("Usuń plombinkę"), QKeySequence(Qt::Key_F8));
+    Next6MonthsAction
+        = makeAction(this, "Next6MonthsAction", nextdate, QStringLiteral("Następne badania za &6 miesięcy"));
     Next1YearAction = makeAction(this, "Next1YearAction", nextdate, QStringLiteral("Następne badania za &1 rok"));
     Next5YearAction = makeAction(this, "Next5YearAction", nextdate, QStringLiteral("Następne badania za &5 lat"));
     HelpAction = makeAction(this, "HelpAction", help, QStringLiteral("Pomoc programu"), QKeySequence(Qt::Key_F1));
@@ -82,7 +83,7 @@ void TAppForm::createActions()
 
     // The window's shortcuts work wherever the focus is in it (menus closed included).
     addActions({FilesExitAction, AboutAction, PrintPreviewAction, AddFromProtAction, AddFromObjAction, AddEmptyAction,
-                AddCopyAction, SettingsAction, EditDetailsAction, DeleteAction, HelpAction, HelpOpenWebAction});
+        AddCopyAction, SettingsAction, EditDetailsAction, DeleteAction, HelpAction, HelpOpenWebAction});
 }
 
 void TAppForm::createMenus()
@@ -182,8 +183,8 @@ void TAppForm::createGrid()
     ControlGrid = new TDBGrid(this);
     ControlGrid->setObjectName(QStringLiteral("ControlGrid"));
     ControlGrid->SetOptions(TGridOption::dgTitles | TGridOption::dgIndicator | TGridOption::dgRowSelect
-                            | TGridOption::dgAlwaysShowSelection | TGridOption::dgMultiSelect
-                            | TGridOption::dgTitleButtons | TGridOption::dgTabs);
+        | TGridOption::dgAlwaysShowSelection | TGridOption::dgMultiSelect | TGridOption::dgTitleButtons
+        | TGridOption::dgTabs);
     auto column = [](const char *field, const QString &title, int width, bool visible) {
         TGridColumn c;
         c.FieldName = QLatin1String(field);
@@ -226,8 +227,7 @@ void TAppForm::createStatusBar()
     ControlsDBNavigator = new TDBNavigator(ElStatusBar1);
     ControlsDBNavigator->setObjectName(QStringLiteral("ControlsDBNavigator"));
     ControlsDBNavigator->SetVisibleButtons({TNavigateBtn::nbFirst, TNavigateBtn::nbPrior, TNavigateBtn::nbNext,
-                                            TNavigateBtn::nbLast, TNavigateBtn::nbDelete, TNavigateBtn::nbPost,
-                                            TNavigateBtn::nbRefresh});
+        TNavigateBtn::nbLast, TNavigateBtn::nbDelete, TNavigateBtn::nbPost, TNavigateBtn::nbRefresh});
     ControlsDBNavigator->setFixedWidth(140);
     ControlsDBNavigator->BeforeAction = [this](TNavigateBtn button) { ControlsDBNavigatorBeforeNavBtnAction(button); };
     ElStatusBar1->addWidget(ControlsDBNavigator, 0);

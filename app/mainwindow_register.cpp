@@ -21,10 +21,7 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 bool noShiftCtrlAlt(Qt::KeyboardModifiers shift)
 {
@@ -101,12 +98,9 @@ void TAppForm::ControlGridKeyDown(int &key, Qt::KeyboardModifiers shift)
     }
 }
 
-void TAppForm::ControlGridDblClick()
-{
-    EditDetailsActionExecute();
-}
+void TAppForm::ControlGridDblClick() { EditDetailsActionExecute(); }
 
-void TAppForm::ControlGridColEnter() {}
+void TAppForm::ControlGridColEnter() { }
 
 void TAppForm::DeleteActionExecute()
 {

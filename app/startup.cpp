@@ -34,7 +34,7 @@ protected:
             m_done = true;
             QTimer::singleShot(0, this, [this] {
                 std::fprintf(stderr, "plombinki: painted after %lld ms\n",
-                             static_cast<long long>(m_startupMs + m_clock.elapsed()));
+                    static_cast<long long>(m_startupMs + m_clock.elapsed()));
                 std::fflush(stderr);
                 if (AppForm)
                     AppForm->close();
@@ -84,9 +84,10 @@ int RunProgram(TApplication &app)
         static TInstanceLock instanceLock(QStringLiteral("PlombinkiMutex"));
         if (instanceLock.Acquire() == TInstanceLock::Result::AlreadyHeld) {
             MessageBox(QStringLiteral("\n\nProgram Plombinki Elektrycznej już jest uruchomiony!\n\n"),
-                       AppForm->ProgramTitle, MB_OK | MB_ICONINFORMATION);
+                AppForm->ProgramTitle, MB_OK | MB_ICONINFORMATION);
         } else {
-            SetApplicationHelpFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plombinki.chm")));
+            SetApplicationHelpFile(
+                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plombinki.chm")));
             if (qEnvironmentVariableIntValue("PLOMBINKI_TEST_QUIT_AFTER_SHOW") == 1) {
                 auto *hook = new QuitAfterPaint(AppForm);
                 hook->m_startupMs = startup.elapsed();

@@ -26,8 +26,8 @@ void drawLabel(QPainter &p, const QRectF &r)
     p.setBrush(Paper);
     p.drawPath(sheet);
     const double cx = r.center().x(), top = r.top() + 4;
-    QPolygonF bolt{{cx + 2, top},     {cx - 4, top + 9}, {cx, top + 9},
-                   {cx - 2, top + 17}, {cx + 5, top + 6}, {cx + 1, top + 6}};
+    QPolygonF bolt {
+        {cx + 2, top}, {cx - 4, top + 9}, {cx, top + 9}, {cx - 2, top + 17}, {cx + 5, top + 6}, {cx + 1, top + 6}};
     p.setPen(QPen(Ink, 0.8));
     p.setBrush(Bolt);
     p.drawPolygon(bolt);
@@ -52,7 +52,7 @@ void drawPencil(QPainter &p)
     p.setBrush(QColor(0xE8, 0x8E, 0x1A));
     p.drawRect(QRectF(-3, -14, 6, 18));
     p.setBrush(QColor(0xF5, 0xD6, 0xA0));
-    p.drawPolygon(QPolygonF{{-3, 4}, {3, 4}, {0, 10}});
+    p.drawPolygon(QPolygonF {{-3, 4}, {3, 4}, {0, 10}});
     p.restore();
 }
 
@@ -74,7 +74,7 @@ void drawHouse(QPainter &p)
 {
     p.setPen(QPen(Ink, 1.2));
     p.setBrush(QColor(0xC8, 0x4B, 0x31));
-    p.drawPolygon(QPolygonF{{3, 15}, {16, 4}, {29, 15}});
+    p.drawPolygon(QPolygonF {{3, 15}, {16, 4}, {29, 15}});
     p.setBrush(Paper);
     p.drawRect(QRectF(7, 15, 18, 14));
     p.setBrush(Accent);
@@ -131,7 +131,7 @@ void drawExit(QPainter &p)
     p.drawEllipse(QPointF(16, 17), 1.3, 1.3);
     p.setPen(QPen(QColor(0xC8, 0x2A, 0x2A), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawLine(QPointF(15, 16), QPointF(29, 16));
-    p.drawPolyline(QPolygonF{{24, 11}, {29, 16}, {24, 21}});
+    p.drawPolyline(QPolygonF {{24, 11}, {29, 16}, {24, 21}});
 }
 
 } // namespace

@@ -19,10 +19,7 @@ void split(TDateTime value, qint64 &days, double &fraction)
 
 QDate epoch() { return QDate(1899, 12, 30); }
 
-TDateTime fromQDate(const QDate &date)
-{
-    return date.isValid() ? static_cast<double>(epoch().daysTo(date)) : 0.0;
-}
+TDateTime fromQDate(const QDate &date) { return date.isValid() ? static_cast<double>(epoch().daysTo(date)) : 0.0; }
 
 TDateTime fromQDateTime(const QDateTime &dateTime)
 {

@@ -25,7 +25,7 @@ private:
 class EAbort : public Exception
 {
 public:
-    EAbort() : Exception(QString()) {}
+    EAbort() : Exception(QString()) { }
 };
 
 // Message of the innermost exception of a (possibly nested) exception; an exception

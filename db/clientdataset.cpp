@@ -10,7 +10,7 @@ struct TClientDataSet::Private
     std::vector<bool> required;
 };
 
-TClientDataSet::TClientDataSet() : d(std::make_unique<Private>()) {}
+TClientDataSet::TClientDataSet() : d(std::make_unique<Private>()) { }
 
 TClientDataSet::~TClientDataSet() = default;
 
@@ -21,14 +21,11 @@ void TClientDataSet::AddFieldDef(const QString &name, TFieldType type, int size,
     for (const FieldDef &def : d->defs)
         if (def.name.compare(name, Qt::CaseInsensitive) == 0)
             throw EDatabaseError(u"Pole „%1” jest już zdefiniowane."_s.arg(name));
-    d->defs.push_back(FieldDef{name, type, type == TFieldType::ftString ? size : 0});
+    d->defs.push_back(FieldDef {name, type, type == TFieldType::ftString ? size : 0});
     d->required.push_back(required);
 }
 
-void TClientDataSet::CreateDataSet()
-{
-    Open();
-}
+void TClientDataSet::CreateDataSet() { Open(); }
 
 void TClientDataSet::InternalOpen(std::vector<FieldDef> &fields, RowWriter &)
 {
@@ -44,4 +41,4 @@ void TClientDataSet::InternalPost(Row &row, const Row *, bool)
             throw EDatabaseError(u"Pole „%1” musi mieć wartość."_s.arg(d->defs[i].name));
 }
 
-void TClientDataSet::InternalDelete(const Row &) {}
+void TClientDataSet::InternalDelete(const Row &) { }

@@ -17,9 +17,9 @@ namespace {
 // folding that LIKE uses. Built once from Qt's Unicode data.
 struct Tables
 {
-    std::array<std::uint32_t, 0x10000> primary{};
-    std::array<std::uint16_t, 0x10000> secondary{};
-    std::array<char16_t, 0x10000> folded{};
+    std::array<std::uint32_t, 0x10000> primary {};
+    std::array<std::uint16_t, 0x10000> secondary {};
+    std::array<char16_t, 0x10000> folded {};
 };
 
 // The Polish alphabet with q, v and x where the Latin one has them.
@@ -63,7 +63,7 @@ std::unique_ptr<Tables> buildTables()
 {
     auto t = std::make_unique<Tables>();
     for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
-        const QChar ch{char16_t(cp)};
+        const QChar ch {char16_t(cp)};
         const char16_t folded = ch.toCaseFolded().unicode();
         t->folded[cp] = folded;
         std::uint32_t primary = 0;
@@ -103,7 +103,7 @@ std::unique_ptr<Tables> buildTables()
         } else if (ch.isSpace()) {
             primary = blankWeight;
         } else if (ch.category() == QChar::Other_Control || ch.category() == QChar::Other_Format
-                   || ch.category() == QChar::Mark_NonSpacing) {
+            || ch.category() == QChar::Mark_NonSpacing) {
             primary = 0;
         } else {
             primary = otherSymbolWeight;
@@ -207,8 +207,9 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     const int textLength = sqlite3_value_bytes(argv[1]);
     if (!pattern || !text)
         return;
-    sqlite3_result_int(context, likeUtf8(reinterpret_cast<const char *>(pattern), patternLength,
-                                         reinterpret_cast<const char *>(text), textLength, escape));
+    sqlite3_result_int(context,
+        likeUtf8(reinterpret_cast<const char *>(pattern), patternLength, reinterpret_cast<const char *>(text),
+            textLength, escape));
 }
 
 } // namespace
@@ -276,7 +277,7 @@ bool likeUtf8(const char *patternText, int patternLength, const char *textText, 
     int pi = 0;
     int si = 0;
     int starP = -1; // pattern position after the last %
-    int starS = 0;  // text position that % has swallowed up to
+    int starS = 0; // text position that % has swallowed up to
     while (si < textLength) {
         if (pi < patternLength) {
             int next = pi;

@@ -3,9 +3,9 @@
 #include "db/collation.h"
 #include "db/connectionstring.h"
 #include "db/error.h"
+#include "db/jetsql.h"
 #include "db/query.h"
 #include "db/sqlite.h"
-#include "db/jetsql.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -32,10 +32,7 @@ constexpr int formatVersion = 1;
 // Another instance writing holds the file for a moment; wait for it this long.
 constexpr int busyTimeoutMs = 8000;
 
-QString nativeName(const QString &fileName)
-{
-    return QDir::toNativeSeparators(fileName);
-}
+QString nativeName(const QString &fileName) { return QDir::toNativeSeparators(fileName); }
 
 EDatabaseError notOurKind(const QString &fileName)
 {
@@ -73,8 +70,9 @@ void checkHeader(const QString &fileName)
         throw EDatabaseError(u"„%1” nie jest plikiem bazy danych."_s.arg(nativeName(fileName)), SQLITE_CANTOPEN);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(u"Nie można odczytać pliku bazy danych „%1”: %2."_s.arg(nativeName(fileName), file.errorString()),
-                             SQLITE_CANTOPEN);
+        throw EDatabaseError(
+            u"Nie można odczytać pliku bazy danych „%1”: %2."_s.arg(nativeName(fileName), file.errorString()),
+            SQLITE_CANTOPEN);
     const QByteArray header = file.read(100);
     if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
         throw notOurKind(fileName);
@@ -164,7 +162,7 @@ struct TADOConnection::Private
     std::vector<TADOQuery *> queries;
 };
 
-TADOConnection::TADOConnection() : d(std::make_unique<Private>()) {}
+TADOConnection::TADOConnection() : d(std::make_unique<Private>()) { }
 
 TADOConnection::~TADOConnection()
 {
@@ -173,10 +171,7 @@ TADOConnection::~TADOConnection()
         q->SetConnection(nullptr);
 }
 
-const QString &TADOConnection::ConnectionString() const
-{
-    return d->connectionString;
-}
+const QString &TADOConnection::ConnectionString() const { return d->connectionString; }
 
 void TADOConnection::SetConnectionString(const QString &connectionString)
 {
@@ -185,10 +180,7 @@ void TADOConnection::SetConnectionString(const QString &connectionString)
     d->connectionString = connectionString;
 }
 
-bool TADOConnection::Connected() const
-{
-    return d->db != nullptr;
-}
+bool TADOConnection::Connected() const { return d->db != nullptr; }
 
 void TADOConnection::SetConnected(bool connected)
 {
@@ -198,10 +190,7 @@ void TADOConnection::SetConnected(bool connected)
         Close();
 }
 
-QString TADOConnection::DataSource() const
-{
-    return db::parseConnectionString(d->connectionString).dataSource;
-}
+QString TADOConnection::DataSource() const { return db::parseConnectionString(d->connectionString).dataSource; }
 
 void TADOConnection::Open()
 {
@@ -268,21 +257,20 @@ void TADOConnection::CreateDatabase(const QString &fileName, const QString &pass
     if (fileName.isEmpty())
         throw EDatabaseError(u"Nie podano pliku bazy danych."_s, SQLITE_CANTOPEN);
     if (QFileInfo::exists(fileName))
-        throw EDatabaseError(u"Plik „%1” już istnieje; nowej bazy danych nie utworzono."_s.arg(nativeName(fileName)),
-                             SQLITE_CANTOPEN);
+        throw EDatabaseError(
+            u"Plik „%1” już istnieje; nowej bazy danych nie utworzono."_s.arg(nativeName(fileName)), SQLITE_CANTOPEN);
     // Built under a temporary name and put in place only when complete: a failure
     // leaves no half-made database behind.
-    const QString temporary =
-        fileName + u".%1.tmp"_s.arg(QRandomGenerator::global()->generate64(), 0, 16);
+    const QString temporary = fileName + u".%1.tmp"_s.arg(QRandomGenerator::global()->generate64(), 0, 16);
     const QByteArray tempPath = QFile::encodeName(temporary);
     const auto cantCreate = [&] {
-        return EDatabaseError(u"Nie można utworzyć pliku bazy danych „%1”."_s.arg(nativeName(fileName)),
-                              SQLITE_CANTOPEN);
+        return EDatabaseError(
+            u"Nie można utworzyć pliku bazy danych „%1”."_s.arg(nativeName(fileName)), SQLITE_CANTOPEN);
     };
     {
         DbHandle handle;
         if (sqlite3_open_v2(tempPath.constData(), &handle.db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
             != SQLITE_OK) {
             QFile::remove(temporary);
             throw cantCreate();
@@ -290,8 +278,8 @@ void TADOConnection::CreateDatabase(const QString &fileName, const QString &pass
         try {
             configure(handle.db);
             QByteArray salt(16, '\0');
-            QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(salt.data()),
-                                                 reinterpret_cast<quint32 *>(salt.data() + salt.size()));
+            QRandomGenerator::system()->generate(
+                reinterpret_cast<quint32 *>(salt.data()), reinterpret_cast<quint32 *>(salt.data() + salt.size()));
             salt = salt.toHex();
             const QByteArray setup = "PRAGMA application_id = " + QByteArray::number(applicationId)
                 + "; PRAGMA user_version = " + QByteArray::number(formatVersion) + "; PRAGMA journal_mode = WAL;";
@@ -323,8 +311,8 @@ void TADOConnection::CreateDatabase(const QString &fileName, const QString &pass
         return;
     QFile::remove(temporary);
     if (error == EEXIST)
-        throw EDatabaseError(u"Plik „%1” już istnieje; nowej bazy danych nie utworzono."_s.arg(nativeName(fileName)),
-                             SQLITE_CANTOPEN);
+        throw EDatabaseError(
+            u"Plik „%1” już istnieje; nowej bazy danych nie utworzono."_s.arg(nativeName(fileName)), SQLITE_CANTOPEN);
     throw cantCreate();
 }
 
@@ -335,17 +323,13 @@ int TADOConnection::Execute(const QString &statement)
     Statement stmt(d->db, db::jet::translate(statement).toUtf8());
     const sqlite3_int64 before = sqlite3_total_changes64(d->db);
     Transaction transaction(d->db);
-    while (stmt.step()) {
-    }
+    while (stmt.step()) { }
     stmt = Statement();
     transaction.commit();
     return int(sqlite3_total_changes64(d->db) - before);
 }
 
-sqlite3 *TADOConnection::Handle() const
-{
-    return d->db;
-}
+sqlite3 *TADOConnection::Handle() const { return d->db; }
 
 void TADOConnection::RegisterQuery(TADOQuery *query)
 {

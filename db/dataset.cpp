@@ -78,21 +78,18 @@ struct TDataSet::Private
 
     bool editing() const { return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert; }
     qsizetype columns() const { return qsizetype(defs.size()); }
-    Row unpack(const Stored &stored) const { return Row{stored.bookmark, db::packed::unpack(stored.data, columns())}; }
-    QVariant cell(int row, int column) const { return db::packed::value(rows[std::size_t(row)].data, columns(), column); }
+    Row unpack(const Stored &stored) const { return Row {stored.bookmark, db::packed::unpack(stored.data, columns())}; }
+    QVariant cell(int row, int column) const
+    {
+        return db::packed::value(rows[std::size_t(row)].data, columns(), column);
+    }
 };
 
 namespace {
 
-EDatabaseError closedError()
-{
-    return EDatabaseError(u"Operacja niedozwolona: zbiór danych jest zamknięty."_s);
-}
+EDatabaseError closedError() { return EDatabaseError(u"Operacja niedozwolona: zbiór danych jest zamknięty."_s); }
 
-EDatabaseError emptyError()
-{
-    return EDatabaseError(u"Operacja niedozwolona: zbiór danych jest pusty."_s);
-}
+EDatabaseError emptyError() { return EDatabaseError(u"Operacja niedozwolona: zbiór danych jest pusty."_s); }
 
 // How many characters a text counts in the length rule: code points, as the
 // database's length() counts them.
@@ -107,7 +104,7 @@ qsizetype characterCount(const QString &text)
 
 } // namespace
 
-TDataSet::TDataSet() : d(std::make_unique<Private>()) {}
+TDataSet::TDataSet() : d(std::make_unique<Private>()) { }
 
 TDataSet::~TDataSet()
 {
@@ -115,10 +112,7 @@ TDataSet::~TDataSet()
         source->SetDataSet(nullptr);
 }
 
-bool TDataSet::Active() const
-{
-    return d->state != TDataSetState::dsInactive;
-}
+bool TDataSet::Active() const { return d->state != TDataSetState::dsInactive; }
 
 void TDataSet::SetActive(bool active)
 {
@@ -189,25 +183,13 @@ void TDataSet::Close()
         }
 }
 
-TDataSetState TDataSet::State() const
-{
-    return d->state;
-}
+TDataSetState TDataSet::State() const { return d->state; }
 
-bool TDataSet::IsEmpty() const
-{
-    return d->rows.empty();
-}
+bool TDataSet::IsEmpty() const { return d->rows.empty(); }
 
-int TDataSet::RecordCount() const
-{
-    return int(d->rows.size());
-}
+int TDataSet::RecordCount() const { return int(d->rows.size()); }
 
-int TDataSet::RecNo() const
-{
-    return d->current + 1;
-}
+int TDataSet::RecNo() const { return d->current + 1; }
 
 void TDataSet::SetRecNo(int recNo)
 {
@@ -224,15 +206,9 @@ void TDataSet::SetRecNo(int recNo)
     NotifyScrolledInternal();
 }
 
-bool TDataSet::Eof() const
-{
-    return d->eof;
-}
+bool TDataSet::Eof() const { return d->eof; }
 
-bool TDataSet::Bof() const
-{
-    return d->bof;
-}
+bool TDataSet::Bof() const { return d->bof; }
 
 void TDataSet::First()
 {
@@ -412,15 +388,9 @@ void TDataSet::Delete()
         }
 }
 
-bool TDataSet::Modified() const
-{
-    return d->editing() && d->modified;
-}
+bool TDataSet::Modified() const { return d->editing() && d->modified; }
 
-int TDataSet::FieldCount() const
-{
-    return int(d->fields.size());
-}
+int TDataSet::FieldCount() const { return int(d->fields.size()); }
 
 TField &TDataSet::Fields(int index)
 {
@@ -429,10 +399,7 @@ TField &TDataSet::Fields(int index)
     return *d->fields[std::size_t(index)];
 }
 
-const TField &TDataSet::Fields(int index) const
-{
-    return const_cast<TDataSet *>(this)->Fields(index);
-}
+const TField &TDataSet::Fields(int index) const { return const_cast<TDataSet *>(this)->Fields(index); }
 
 TField *TDataSet::FindField(const QString &name)
 {
@@ -442,10 +409,7 @@ TField *TDataSet::FindField(const QString &name)
     return nullptr;
 }
 
-const TField *TDataSet::FindField(const QString &name) const
-{
-    return const_cast<TDataSet *>(this)->FindField(name);
-}
+const TField *TDataSet::FindField(const QString &name) const { return const_cast<TDataSet *>(this)->FindField(name); }
 
 TField &TDataSet::FieldByName(const QString &name)
 {
@@ -480,13 +444,13 @@ bool TDataSet::Locate(const QString &keyField, const QVariant &value, TLocateOpt
             if (!value.isValid() ? tag == db::packed::Null
                                  : (tag == db::packed::Integer ? db::packed::integer(data, columns, column) == key
                                                                : tag != db::packed::Null
-                                            && d->cell(int(i), column).toString() == value.toString()))
+                                             && d->cell(int(i), column).toString() == value.toString()))
                 found = int(i);
         }
     } else if (type == TFieldType::ftString) {
         const QString key = value.toString();
-        const Qt::CaseSensitivity cs =
-            options.testFlag(TLocateOption::loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        const Qt::CaseSensitivity cs
+            = options.testFlag(TLocateOption::loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
         for (std::size_t i = 0; i < d->rows.size() && found < 0; ++i) {
             const QString text = db::cell::toString(d->cell(int(i), column), type);
             if (options.testFlag(TLocateOption::loPartialKey) ? text.startsWith(key, cs) : text.compare(key, cs) == 0)
@@ -516,13 +480,12 @@ TBookmark TDataSet::GetBookmark() const
 }
 
 namespace {
-template<typename Rows>
-int indexOfBookmark(const Rows &rows, TBookmark bookmark)
+template<typename Rows> int indexOfBookmark(const Rows &rows, TBookmark bookmark)
 {
     // Rows stay in the order of their bookmarks: the result in reading order,
     // appended rows at the end.
-    const auto it = std::lower_bound(rows.begin(), rows.end(), bookmark,
-                                     [](const auto &row, TBookmark b) { return row.bookmark < b; });
+    const auto it = std::lower_bound(
+        rows.begin(), rows.end(), bookmark, [](const auto &row, TBookmark b) { return row.bookmark < b; });
     if (it == rows.end() || it->bookmark != bookmark)
         return -1;
     return int(it - rows.begin());
@@ -549,15 +512,9 @@ void TDataSet::GotoBookmark(TBookmark bookmark)
     NotifyScrolledInternal();
 }
 
-int TDataSet::CompareBookmarks(TBookmark a, TBookmark b) const
-{
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
+int TDataSet::CompareBookmarks(TBookmark a, TBookmark b) const { return a < b ? -1 : (a > b ? 1 : 0); }
 
-void TDataSet::DisableControls()
-{
-    ++d->disableCount;
-}
+void TDataSet::DisableControls() { ++d->disableCount; }
 
 void TDataSet::EnableControls()
 {
@@ -570,10 +527,7 @@ void TDataSet::EnableControls()
         }
 }
 
-bool TDataSet::ControlsDisabled() const
-{
-    return d->disableCount > 0;
-}
+bool TDataSet::ControlsDisabled() const { return d->disableCount > 0; }
 
 QVariant TDataSet::ValueAt(int row, int field) const
 {
@@ -592,15 +546,9 @@ TBookmark TDataSet::BookmarkAt(int row) const
     return d->rows[std::size_t(row)].bookmark;
 }
 
-bool TDataSet::HasField(const QString &name) const
-{
-    return FindField(name) != nullptr;
-}
+bool TDataSet::HasField(const QString &name) const { return FindField(name) != nullptr; }
 
-QVariant TDataSet::FieldValue(const QString &name) const
-{
-    return FieldByName(name).AsVariant();
-}
+QVariant TDataSet::FieldValue(const QString &name) const { return FieldByName(name).AsVariant(); }
 
 void TDataSet::AttachDataSource(TDataSource *source)
 {
@@ -633,8 +581,9 @@ void TDataSet::SetCurrentValue(int field, const QVariant &value)
     if (field < 0 || field >= FieldCount())
         throw EDatabaseError(u"Brak pola o numerze %1."_s.arg(field));
     if (!d->editing())
-        throw EDatabaseError(u"Zbiór danych nie jest w trybie edycji ani dopisywania; nie można zmienić pola „%1”."_s.arg(
-            d->defs[std::size_t(field)].name));
+        throw EDatabaseError(
+            u"Zbiór danych nie jest w trybie edycji ani dopisywania; nie można zmienić pola „%1”."_s.arg(
+                d->defs[std::size_t(field)].name));
     const FieldDef &def = d->defs[std::size_t(field)];
     if (def.type == TFieldType::ftAutoInc)
         throw EDatabaseError(u"Pole „%1” nadaje baza danych; nie można go zmieniać."_s.arg(def.name));
@@ -652,10 +601,7 @@ void TDataSet::SetCurrentValue(int field, const QVariant &value)
             s->NotifyFieldChanged(f);
 }
 
-TBookmark TDataSet::NewBookmark()
-{
-    return ++d->lastBookmark;
-}
+TBookmark TDataSet::NewBookmark() { return ++d->lastBookmark; }
 
 // Moving ends the editing of the current row: posted when modified, else cancelled.
 void TDataSet::CheckBrowseModeInternal()

@@ -154,7 +154,7 @@ protected:
 
     private:
         friend class TDataSet;
-        explicit RowWriter(TDataSet &owner) : m_owner(owner) {}
+        explicit RowWriter(TDataSet &owner) : m_owner(owner) { }
         void Grow(qsizetype more);
         void Put(unsigned char tag, quint64 slot)
         {
@@ -177,7 +177,7 @@ protected:
 
     // Gives the field definitions of the result, then writes its rows.
     virtual void InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows) = 0;
-    virtual void InternalClose() {}
+    virtual void InternalClose() { }
     // Stores a posted row: an appended one (inserted true) receives its automatic key
     // into `row`; an edited one is written back from `original` to `row`. Throws on
     // failure, leaving the store unchanged.

@@ -2,7 +2,7 @@
 
 #include "db/dataset.h"
 
-TDataSource::TDataSource(QObject *parent) : QObject(parent) {}
+TDataSource::TDataSource(QObject *parent) : QObject(parent) { }
 
 TDataSource::~TDataSource()
 {
@@ -22,27 +22,12 @@ void TDataSource::SetDataSet(TDataSet *dataSet)
     emit dataSetChanged();
 }
 
-void TDataSource::NotifyDataSetChanged()
-{
-    emit dataSetChanged();
-}
+void TDataSource::NotifyDataSetChanged() { emit dataSetChanged(); }
 
-void TDataSource::NotifyScrolled()
-{
-    emit dataSetScrolled();
-}
+void TDataSource::NotifyScrolled() { emit dataSetScrolled(); }
 
-void TDataSource::NotifyStateChanged()
-{
-    emit stateChanged();
-}
+void TDataSource::NotifyStateChanged() { emit stateChanged(); }
 
-void TDataSource::NotifyFieldChanged(TField *field)
-{
-    emit fieldChanged(field);
-}
+void TDataSource::NotifyFieldChanged(TField *field) { emit fieldChanged(field); }
 
-void TDataSource::NotifyUpdateData()
-{
-    emit updateData();
-}
+void TDataSource::NotifyUpdateData() { emit updateData(); }

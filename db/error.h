@@ -7,10 +7,7 @@
 class EDatabaseError : public Exception
 {
 public:
-    explicit EDatabaseError(QString message, int sqliteCode = 0)
-        : Exception(std::move(message)), m_code(sqliteCode)
-    {
-    }
+    explicit EDatabaseError(QString message, int sqliteCode = 0) : Exception(std::move(message)), m_code(sqliteCode) { }
     int sqliteCode() const noexcept { return m_code; }
 
 private:

@@ -73,30 +73,21 @@ EDatabaseError conversionError(const QString &text, const QString &what, const Q
 EDatabaseError rangeError(const QString &value, const QString &field)
 {
     return EDatabaseError(
-        u"Wartość %1 pola „%2” wykracza poza zakres liczb całkowitych (od -2147483648 do 2147483647)."_s.arg(value, field));
+        u"Wartość %1 pola „%2” wykracza poza zakres liczb całkowitych (od -2147483648 do 2147483647)."_s.arg(
+            value, field));
 }
 
 } // namespace
 
 TField::TField(TDataSet &dataSet, int index, QString name, TFieldType type, int size)
     : m_dataSet(dataSet), m_index(index), m_name(std::move(name)), m_type(type), m_size(size)
-{
-}
+{ }
 
-bool TField::IsNull() const
-{
-    return !m_dataSet.CurrentValue(m_index).isValid();
-}
+bool TField::IsNull() const { return !m_dataSet.CurrentValue(m_index).isValid(); }
 
-void TField::Clear()
-{
-    SetAsVariant(QVariant());
-}
+void TField::Clear() { SetAsVariant(QVariant()); }
 
-QString TField::AsString() const
-{
-    return db::cell::toString(m_dataSet.CurrentValue(m_index), m_type);
-}
+QString TField::AsString() const { return db::cell::toString(m_dataSet.CurrentValue(m_index), m_type); }
 
 qint32 TField::AsInteger() const
 {
@@ -151,10 +142,7 @@ TDateTime TField::AsDateTime() const
     }
 }
 
-QVariant TField::AsVariant() const
-{
-    return db::cell::toVariant(m_dataSet.CurrentValue(m_index), m_type);
-}
+QVariant TField::AsVariant() const { return db::cell::toVariant(m_dataSet.CurrentValue(m_index), m_type); }
 
 void TField::SetAsString(const QString &value)
 {

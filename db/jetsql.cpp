@@ -18,15 +18,9 @@ struct Token
     QString text;
 };
 
-bool isWordStart(QChar c)
-{
-    return c.isLetter() || c == u'_';
-}
+bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
 
-bool isWordPart(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
+bool isWordPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
 // Splits a statement into tokens; an unterminated quote or comment runs to the end
 // (SQLite then reports the statement incomplete).
@@ -81,7 +75,7 @@ QList<Token> tokenize(const QString &sql)
             ++i;
             kind = TokenKind::Symbol;
         }
-        tokens.append(Token{kind, sql.mid(start, i - start)});
+        tokens.append(Token {kind, sql.mid(start, i - start)});
     }
     return tokens;
 }
@@ -91,10 +85,7 @@ bool isWord(const Token &t, QStringView word)
     return t.kind == TokenKind::Word && t.text.compare(word, Qt::CaseInsensitive) == 0;
 }
 
-bool significant(const Token &t)
-{
-    return t.kind != TokenKind::Blank && t.kind != TokenKind::Comment;
-}
+bool significant(const Token &t) { return t.kind != TokenKind::Blank && t.kind != TokenKind::Comment; }
 
 // "a""b" -> 'a"b' ; a single quote inside is doubled.
 QString doubleQuotedToLiteral(const QString &token)
@@ -146,9 +137,8 @@ QString translateColumn(const QList<Token> &tokens, qsizetype from, qsizetype to
     qsizetype typeEnd = typeStart;
     QString typeWord;
     if (typeEnd < to && tokens.at(typeEnd).kind == TokenKind::Word) {
-        static const QStringList constraintWords = {u"CONSTRAINT"_s, u"PRIMARY"_s, u"NOT"_s,     u"NULL"_s,
-                                                    u"UNIQUE"_s,     u"CHECK"_s,   u"DEFAULT"_s, u"COLLATE"_s,
-                                                    u"REFERENCES"_s, u"GENERATED"_s, u"AS"_s};
+        static const QStringList constraintWords = {u"CONSTRAINT"_s, u"PRIMARY"_s, u"NOT"_s, u"NULL"_s, u"UNIQUE"_s,
+            u"CHECK"_s, u"DEFAULT"_s, u"COLLATE"_s, u"REFERENCES"_s, u"GENERATED"_s, u"AS"_s};
         bool isConstraint = false;
         for (const QString &word : constraintWords)
             isConstraint = isConstraint || isWord(tokens.at(typeEnd), word);
@@ -205,20 +195,22 @@ QString translateColumn(const QList<Token> &tokens, qsizetype from, qsizetype to
             }
             kept += restTokens.at(r).text;
         }
-        return out + u" INTEGER PRIMARY KEY AUTOINCREMENT"_s + kept.trimmed().prepend(kept.trimmed().isEmpty() ? QString() : u" "_s);
+        return out + u" INTEGER PRIMARY KEY AUTOINCREMENT"_s
+            + kept.trimmed().prepend(kept.trimmed().isEmpty() ? QString() : u" "_s);
     }
 
     const bool textType = typeWord == u"TEXT"_s || typeWord == u"VARCHAR"_s || typeWord == u"CHAR"_s
-        || typeWord == u"NVARCHAR"_s || typeWord == u"NCHAR"_s || typeWord == u"CHARACTER"_s
-        || typeWord == u"STRING"_s || typeWord == u"MEMO"_s || typeWord == u"LONGTEXT"_s
-        || typeWord == u"NTEXT"_s || typeWord == u"CLOB"_s;
+        || typeWord == u"NVARCHAR"_s || typeWord == u"NCHAR"_s || typeWord == u"CHARACTER"_s || typeWord == u"STRING"_s
+        || typeWord == u"MEMO"_s || typeWord == u"LONGTEXT"_s || typeWord == u"NTEXT"_s || typeWord == u"CLOB"_s;
     if (textType) {
         QString type = declared;
         if (typeWord == u"MEMO"_s || typeWord == u"STRING"_s)
             type = u" LONGTEXT"_s; // TEXT affinity, no limit
         QString extra = u" COLLATE "_s + QLatin1String(polish::collationName);
         if (size > 0)
-            extra += u" CONSTRAINT \"jet_len:%1:%2\" CHECK (length(%3) <= %2)"_s.arg(constraintName).arg(size).arg(quotedName);
+            extra += u" CONSTRAINT \"jet_len:%1:%2\" CHECK (length(%3) <= %2)"_s.arg(constraintName)
+                         .arg(size)
+                         .arg(quotedName);
         return out + type + extra + rest;
     }
     if ((typeWord == u"INTEGER"_s || typeWord == u"INT"_s || typeWord == u"LONG"_s) && !hasPrimaryKey()) {
@@ -321,19 +313,18 @@ ColumnType parseDeclaredType(const char *declaredType)
         const QString inner = decl.mid(paren + 1, close < 0 ? -1 : close - paren - 1);
         type.size = inner.section(u',', 0, 0).trimmed().toInt();
     }
-    if (word.contains(u"INT"_s) || word == u"COUNTER"_s || word == u"LONG"_s || word == u"BIT"_s
-        || word == u"YESNO"_s || word == u"BOOLEAN"_s || word == u"BYTE"_s || word == u"SHORT"_s) {
+    if (word.contains(u"INT"_s) || word == u"COUNTER"_s || word == u"LONG"_s || word == u"BIT"_s || word == u"YESNO"_s
+        || word == u"BOOLEAN"_s || word == u"BYTE"_s || word == u"SHORT"_s) {
         type.kind = ColumnKind::Integer;
         type.size = 0;
     } else if (word.contains(u"DATE"_s) || word.contains(u"TIME"_s)) {
         type.kind = ColumnKind::DateTime;
         type.size = 0;
-    } else if (word.contains(u"CHAR"_s) || word.contains(u"TEXT"_s) || word.contains(u"CLOB"_s)
-               || word == u"MEMO"_s || word == u"STRING"_s) {
+    } else if (word.contains(u"CHAR"_s) || word.contains(u"TEXT"_s) || word.contains(u"CLOB"_s) || word == u"MEMO"_s
+        || word == u"STRING"_s) {
         type.kind = ColumnKind::Text;
-    } else if (word.contains(u"REAL"_s) || word.contains(u"FLOA"_s) || word.contains(u"DOUB"_s)
-               || word == u"CURRENCY"_s || word == u"MONEY"_s || word == u"SINGLE"_s
-               || word.contains(u"NUMERIC"_s) || word.contains(u"DECIMAL"_s)) {
+    } else if (word.contains(u"REAL"_s) || word.contains(u"FLOA"_s) || word.contains(u"DOUB"_s) || word == u"CURRENCY"_s
+        || word == u"MONEY"_s || word == u"SINGLE"_s || word.contains(u"NUMERIC"_s) || word.contains(u"DECIMAL"_s)) {
         type.kind = ColumnKind::Float;
         type.size = 0;
     }

@@ -15,20 +15,11 @@ namespace db::packed {
 
 enum Tag : unsigned char { Null = 0, Integer = 1, Float = 2, Text = 3 };
 
-inline qsizetype slotsOffset(qsizetype columns)
-{
-    return (columns + 7) & ~qsizetype(7);
-}
+inline qsizetype slotsOffset(qsizetype columns) { return (columns + 7) & ~qsizetype(7); }
 
-inline qsizetype textOffset(qsizetype columns)
-{
-    return slotsOffset(columns) + 8 * columns;
-}
+inline qsizetype textOffset(qsizetype columns) { return slotsOffset(columns) + 8 * columns; }
 
-inline Tag tag(const char *row, int column)
-{
-    return Tag(static_cast<unsigned char>(row[column]));
-}
+inline Tag tag(const char *row, int column) { return Tag(static_cast<unsigned char>(row[column])); }
 
 inline quint64 slot(const char *row, qsizetype columns, int column)
 {
@@ -37,10 +28,7 @@ inline quint64 slot(const char *row, qsizetype columns, int column)
     return v;
 }
 
-inline qint64 integer(const char *row, qsizetype columns, int column)
-{
-    return qint64(slot(row, columns, column));
-}
+inline qint64 integer(const char *row, qsizetype columns, int column) { return qint64(slot(row, columns, column)); }
 
 inline double floating(const char *row, qsizetype columns, int column)
 {
@@ -82,7 +70,7 @@ inline std::vector<QVariant> unpack(const char *row, qsizetype columns)
 // Packs tags, slots and text gathered by a writer into p, which holds
 // textOffset(columns) + textLength bytes.
 inline void assemble(char *p, const unsigned char *tags, const quint64 *cellSlots, qsizetype columns, const char *text,
-                     qsizetype textLength)
+    qsizetype textLength)
 {
     std::memcpy(p, tags, std::size_t(columns));
     std::memset(p + columns, 0, std::size_t(slotsOffset(columns) - columns));

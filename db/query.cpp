@@ -26,7 +26,7 @@ QByteArray quoteName(const QByteArray &name)
 
 struct TADOQuery::Private
 {
-    explicit Private(TADOQuery *query) : sql([query] { query->Close(); }) {}
+    explicit Private(TADOQuery *query) : sql([query] { query->Close(); }) { }
 
     TADOConnection *connection = nullptr;
     TStrings sql;
@@ -75,10 +75,7 @@ void TADOQuery::Private::bindCell(Statement &stmt, int index, const QVariant &ce
     }
 }
 
-TADOQuery::TADOQuery(TADOConnection *connection) : d(std::make_unique<Private>(this))
-{
-    SetConnection(connection);
-}
+TADOQuery::TADOQuery(TADOConnection *connection) : d(std::make_unique<Private>(this)) { SetConnection(connection); }
 
 TADOQuery::~TADOQuery()
 {
@@ -86,10 +83,7 @@ TADOQuery::~TADOQuery()
         d->connection->UnregisterQuery(this);
 }
 
-TADOConnection *TADOQuery::Connection() const
-{
-    return d->connection;
-}
+TADOConnection *TADOQuery::Connection() const { return d->connection; }
 
 void TADOQuery::SetConnection(TADOConnection *connection)
 {
@@ -103,15 +97,9 @@ void TADOQuery::SetConnection(TADOConnection *connection)
         d->connection->RegisterQuery(this);
 }
 
-TStrings &TADOQuery::SQL()
-{
-    return d->sql;
-}
+TStrings &TADOQuery::SQL() { return d->sql; }
 
-const TStrings &TADOQuery::SQL() const
-{
-    return d->sql;
-}
+const TStrings &TADOQuery::SQL() const { return d->sql; }
 
 int TADOQuery::ExecSQL()
 {
@@ -163,8 +151,8 @@ void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows)
             int notNull = 0, primaryKey = 0, autoIncrement = 0;
             const char *declared = nullptr;
             const char *collation = nullptr;
-            if (sqlite3_table_column_metadata(db, database, columnTable, origin, &declared, &collation, &notNull,
-                                              &primaryKey, &autoIncrement)
+            if (sqlite3_table_column_metadata(
+                    db, database, columnTable, origin, &declared, &collation, &notNull, &primaryKey, &autoIncrement)
                 == SQLITE_OK) {
                 autoInc[std::size_t(c)] = autoIncrement != 0;
                 if (primaryKey && declared && qstricmp(declared, "INTEGER") == 0)
@@ -178,8 +166,8 @@ void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows)
         for (int e = 0; e < c; ++e)
             if (fields[std::size_t(c)].name.compare(fields[std::size_t(e)].name, Qt::CaseInsensitive) == 0) {
                 const char *columnTable = sqlite3_column_table_name(s, c);
-                fields[std::size_t(c)].name =
-                    QString::fromUtf8(columnTable ? columnTable : "") + u'.' + fields[std::size_t(c)].name;
+                fields[std::size_t(c)].name
+                    = QString::fromUtf8(columnTable ? columnTable : "") + u'.' + fields[std::size_t(c)].name;
                 break;
             }
     if (singleTable && !table.isEmpty() && d->keyColumn >= 0) {
@@ -259,7 +247,7 @@ void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows)
     }
 }
 
-void TADOQuery::InternalClose() {}
+void TADOQuery::InternalClose() { }
 
 void TADOQuery::InternalPost(Row &row, const Row *original, bool inserted)
 {
@@ -343,8 +331,9 @@ void TADOQuery::InternalDelete(const Row &row)
         d->readOnly();
     sqlite3 *db = d->db();
     Transaction transaction(db);
-    Statement stmt(db, "DELETE FROM " + quoteName(d->table) + " WHERE "
-                           + quoteName(d->columnNames[std::size_t(d->keyColumn)]) + " = ?");
+    Statement stmt(db,
+        "DELETE FROM " + quoteName(d->table) + " WHERE " + quoteName(d->columnNames[std::size_t(d->keyColumn)])
+            + " = ?");
     d->bindCell(stmt, 1, key, ColumnKind::Integer);
     stmt.step();
     stmt = Statement();

@@ -18,7 +18,8 @@ QString constraintMessage(const QString &sqliteText)
     if (const auto m = lengthRule.match(sqliteText); m.hasMatch())
         return u"Tekst w polu „%1” jest za długi: pole mieści najwyżej %2 znaków."_s.arg(m.captured(1), m.captured(2));
     if (const auto m = intRule.match(sqliteText); m.hasMatch())
-        return u"Wartość pola „%1” nie jest liczbą całkowitą z zakresu od -2147483648 do 2147483647."_s.arg(m.captured(1));
+        return u"Wartość pola „%1” nie jest liczbą całkowitą z zakresu od -2147483648 do 2147483647."_s.arg(
+            m.captured(1));
     if (sqliteText.startsWith(u"UNIQUE constraint failed: "_s) || sqliteText.startsWith(u"PRIMARY KEY"_s))
         return u"Wartość klucza powtarza się (%1)."_s.arg(sqliteText.section(u": "_s, 1));
     if (sqliteText.startsWith(u"NOT NULL constraint failed: "_s))
@@ -81,10 +82,7 @@ QString sqliteMessage(sqlite3 *db, int rc)
     }
 }
 
-void throwSqlite(sqlite3 *db, int rc)
-{
-    throw EDatabaseError(sqliteMessage(db, rc), rc);
-}
+void throwSqlite(sqlite3 *db, int rc) { throw EDatabaseError(sqliteMessage(db, rc), rc); }
 
 Statement::Statement(sqlite3 *db, const QByteArray &sql) : m_db(db)
 {
@@ -124,10 +122,7 @@ Statement::~Statement()
         sqlite3_finalize(m_stmt);
 }
 
-Statement::Statement(Statement &&other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
-{
-    other.m_stmt = nullptr;
-}
+Statement::Statement(Statement &&other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
 
 Statement &Statement::operator=(Statement &&other) noexcept
 {
@@ -160,20 +155,11 @@ void Statement::reset()
     sqlite3_clear_bindings(m_stmt);
 }
 
-void Statement::bindNull(int index)
-{
-    sqlite3_bind_null(m_stmt, index);
-}
+void Statement::bindNull(int index) { sqlite3_bind_null(m_stmt, index); }
 
-void Statement::bind(int index, qint64 value)
-{
-    sqlite3_bind_int64(m_stmt, index, value);
-}
+void Statement::bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
 
-void Statement::bind(int index, double value)
-{
-    sqlite3_bind_double(m_stmt, index, value);
-}
+void Statement::bind(int index, double value) { sqlite3_bind_double(m_stmt, index, value); }
 
 void Statement::bind(int index, const QByteArray &utf8)
 {

@@ -14,10 +14,7 @@ void TStrings::Add(const QString &line)
     changed();
 }
 
-QString TStrings::Text() const
-{
-    return m_lines.join(QLatin1Char('\n'));
-}
+QString TStrings::Text() const { return m_lines.join(QLatin1Char('\n')); }
 
 void TStrings::SetText(const QString &text)
 {

@@ -10,7 +10,7 @@
 class TStrings
 {
 public:
-    explicit TStrings(std::function<void()> onChange = {}) : m_onChange(std::move(onChange)) {}
+    explicit TStrings(std::function<void()> onChange = {}) : m_onChange(std::move(onChange)) { }
 
     void Clear();
     void Add(const QString &line);

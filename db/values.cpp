@@ -70,8 +70,7 @@ Parts toParts(TDateTime value)
 }
 
 // Reads `count` digits at s[i]; false when they are not all digits.
-template<typename Char>
-bool digits(const Char *s, int length, int &i, int count, int &out)
+template<typename Char> bool digits(const Char *s, int length, int &i, int count, int &out)
 {
     if (i + count > length)
         return false;
@@ -87,8 +86,7 @@ bool digits(const Char *s, int length, int &i, int count, int &out)
     return true;
 }
 
-template<typename Char>
-std::optional<TDateTime> parseIsoChars(const Char *s, int n)
+template<typename Char> std::optional<TDateTime> parseIsoChars(const Char *s, int n)
 {
     Parts p;
     int i = 0;
@@ -147,15 +145,12 @@ QByteArray isoText(TDateTime value)
 {
     const Parts p = toParts(value);
     char buffer[40];
-    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour,
-                                p.minute, p.second);
+    const int n = std::snprintf(
+        buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
     return QByteArray(buffer, n);
 }
 
-std::optional<TDateTime> parseIso(const char *text, int length)
-{
-    return parseIsoChars(text, length);
-}
+std::optional<TDateTime> parseIso(const char *text, int length) { return parseIsoChars(text, length); }
 
 QString displayText(TDateTime value)
 {
@@ -165,8 +160,8 @@ QString displayText(TDateTime value)
     if (p.hour == 0 && p.minute == 0 && p.second == 0)
         n = std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", p.day, p.month, p.year);
     else
-        n = std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour,
-                          p.minute, p.second);
+        n = std::snprintf(
+            buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute, p.second);
     return QString::fromLatin1(buffer, n);
 }
 
@@ -179,8 +174,8 @@ std::optional<TDateTime> parseDateTime(const QString &input)
         return parseIsoChars(s.utf16(), int(s.size()));
     Parts p;
     int i = 0;
-    if (!number(s, i, 2, p.day) || i >= s.size() || s.at(i++) != u'.' || !number(s, i, 2, p.month)
-        || i >= s.size() || s.at(i++) != u'.')
+    if (!number(s, i, 2, p.day) || i >= s.size() || s.at(i++) != u'.' || !number(s, i, 2, p.month) || i >= s.size()
+        || s.at(i++) != u'.')
         return std::nullopt;
     const int yearStart = i;
     if (!number(s, i, 4, p.year))

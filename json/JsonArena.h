@@ -23,7 +23,8 @@ struct TArenaChunk {
 };
 
 inline void ArenaRelease(void *Block) noexcept {
-  auto *Chunk = reinterpret_cast<TArenaChunk *>(reinterpret_cast<std::uintptr_t>(Block) & ~(ArenaChunkSize - 1));
+  auto *Chunk = reinterpret_cast<TArenaChunk *>(reinterpret_cast<std::uintptr_t>(Block) &
+                                                ~(ArenaChunkSize - 1));
   if (--Chunk->Live == 0)
     std::free(Chunk);
 }
@@ -73,7 +74,8 @@ private:
 template <class TBase> class TArenaValue final : public TBase {
 public:
   template <class... TArguments>
-  explicit TArenaValue(TArguments &&...Arguments) noexcept : TBase(std::forward<TArguments>(Arguments)...) {}
+  explicit TArenaValue(TArguments &&...Arguments) noexcept
+      : TBase(std::forward<TArguments>(Arguments)...) {}
   ~TArenaValue() override = default;
 
   static void *operator new(std::size_t, void *Where) noexcept { return Where; }

@@ -8,7 +8,8 @@ constexpr bool IsJsonWhiteSpace(char16_t Value) noexcept {
 }
 
 constexpr bool IsJsonStructural(char16_t Value) noexcept {
-  return Value == u'[' || Value == u'{' || Value == u']' || Value == u'}' || Value == u':' || Value == u',';
+  return Value == u'[' || Value == u'{' || Value == u']' || Value == u'}' || Value == u':' ||
+         Value == u',';
 }
 
 constexpr bool IsJsonDigit(char16_t Value) noexcept { return Value >= u'0' && Value <= u'9'; }

@@ -30,7 +30,8 @@ void CivilFromDays(std::int64_t Days, std::int64_t &Year, unsigned &Month, unsig
   Days += 719468;
   const std::int64_t Era = (Days >= 0 ? Days : Days - 146096) / 146097;
   const unsigned DayOfEra = static_cast<unsigned>(Days - Era * 146097);
-  const unsigned YearOfEra = (DayOfEra - DayOfEra / 1460 + DayOfEra / 36524 - DayOfEra / 146096) / 365;
+  const unsigned YearOfEra =
+      (DayOfEra - DayOfEra / 1460 + DayOfEra / 36524 - DayOfEra / 146096) / 365;
   const unsigned DayOfYear = DayOfEra - (365 * YearOfEra + YearOfEra / 4 - YearOfEra / 100);
   const unsigned MonthPart = (5 * DayOfYear + 2) / 153;
   Day = DayOfYear - (153 * MonthPart + 2) / 5 + 1;
@@ -52,7 +53,8 @@ std::u16string FormatJsonDateTime(double Value, std::int32_t Offset) {
     throw EJsonError(u"Incorrect date-time value");
   const double Whole = std::trunc(Value);
   std::int64_t Day = static_cast<std::int64_t>(Whole);
-  std::int64_t Milliseconds = std::llround(std::fabs(Value - Whole) * static_cast<double>(MSecsPerDay));
+  std::int64_t Milliseconds =
+      std::llround(std::fabs(Value - Whole) * static_cast<double>(MSecsPerDay));
   if (Milliseconds >= MSecsPerDay) {
     Milliseconds -= MSecsPerDay;
     ++Day;
@@ -78,12 +80,13 @@ std::u16string FormatJsonDateTime(double Value, std::int32_t Offset) {
     std::snprintf(Fraction, sizeof Fraction, ".%.3d", Millisecond);
   char Text[64];
   const int Length = std::snprintf(Text, sizeof Text, "%.4d-%.2d-%.2dT%.2d:%.2d:%.2d%s%s%.2d:%.2d",
-                                   static_cast<int>(Year), Month, DayOfMonth, Hour, Minute, Second, Fraction,
-                                   Offset < 0 ? "-" : "+", OffsetHours, OffsetMinutes);
+                                   static_cast<int>(Year), Month, DayOfMonth, Hour, Minute, Second,
+                                   Fraction, Offset < 0 ? "-" : "+", OffsetHours, OffsetMinutes);
   return std::u16string(Text, Text + Length);
 }
 
-bool TryParseJsonDateTime(std::u16string_view Text, double &DateTime, std::int32_t &Offset) noexcept {
+bool TryParseJsonDateTime(std::u16string_view Text, double &DateTime,
+                          std::int32_t &Offset) noexcept {
   DateTime = 0;
   Offset = 0;
   if (Text.size() < 20)
@@ -99,9 +102,10 @@ bool TryParseJsonDateTime(std::u16string_view Text, double &DateTime, std::int32
     return true;
   };
   int Year, Month, Day, Hour, Minute, Second;
-  if (!Number(0, 4, Year) || Text[4] != u'-' || !Number(5, 2, Month) || Text[7] != u'-' || !Number(8, 2, Day) ||
-      (Text[10] != u'T' && Text[10] != u't' && Text[10] != u' ') || !Number(11, 2, Hour) || Text[13] != u':' ||
-      !Number(14, 2, Minute) || Text[16] != u':' || !Number(17, 2, Second))
+  if (!Number(0, 4, Year) || Text[4] != u'-' || !Number(5, 2, Month) || Text[7] != u'-' ||
+      !Number(8, 2, Day) || (Text[10] != u'T' && Text[10] != u't' && Text[10] != u' ') ||
+      !Number(11, 2, Hour) || Text[13] != u':' || !Number(14, 2, Minute) || Text[16] != u':' ||
+      !Number(17, 2, Second))
     return false;
   std::size_t Position = 19;
   int Millisecond = 0;
@@ -116,8 +120,8 @@ bool TryParseJsonDateTime(std::u16string_view Text, double &DateTime, std::int32
       ++Position;
     }
   }
-  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInMonth(Year, Month) ||
-      Hour > 23 || Minute > 59 || Second > 59)
+  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 ||
+      Day > DaysInMonth(Year, Month) || Hour > 23 || Minute > 59 || Second > 59)
     return false;
   const std::u16string_view Zone = Text.substr(Position);
   std::int32_t ZoneOffset = 0;
@@ -139,10 +143,12 @@ bool TryParseJsonDateTime(std::u16string_view Text, double &DateTime, std::int32
   } else {
     return false;
   }
-  const double Days = static_cast<double>(DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) -
-                                          UnixDayOfZero);
+  const double Days = static_cast<double>(
+      DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) -
+      UnixDayOfZero);
   const double Time =
-      static_cast<double>(((Hour * 60 + Minute) * 60 + Second) * 1000 + Millisecond) / static_cast<double>(MSecsPerDay);
+      static_cast<double>(((Hour * 60 + Minute) * 60 + Second) * 1000 + Millisecond) /
+      static_cast<double>(MSecsPerDay);
   DateTime = Days < 0 ? Days - Time : Days + Time;
   Offset = ZoneOffset;
   return true;

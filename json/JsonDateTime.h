@@ -17,6 +17,7 @@ std::u16string FormatJsonDateTime(double Value, std::int32_t Offset);
 
 // Reads the date-time string form; false (and DateTime and Offset 0) when the text is
 // not in the form.
-bool TryParseJsonDateTime(std::u16string_view Text, double &DateTime, std::int32_t &Offset) noexcept;
+bool TryParseJsonDateTime(std::u16string_view Text, double &DateTime,
+                          std::int32_t &Offset) noexcept;
 
 } // namespace VuzEroz

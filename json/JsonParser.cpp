@@ -5,8 +5,8 @@
 #include "JsonError.h"
 #include "JsonStream.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -104,7 +104,8 @@ using JsonDetail::TArena;
 using JsonDetail::TArenaValue;
 using JsonDetail::TJsonName;
 
-static_assert(sizeof(TArenaValue<TJsonString>) == sizeof(TJsonString), "the text follows the value");
+static_assert(sizeof(TArenaValue<TJsonString>) == sizeof(TJsonString),
+              "the text follows the value");
 
 // Texts shorter than this are read into values of their own: an arena chunk would be
 // mostly empty.
@@ -120,9 +121,9 @@ struct TJsonParser::TNameTable {
     const void *Source = nullptr;
     TJsonName *Name = nullptr;
   };
-  static constexpr std::size_t Size = 1024;        // a power of two
-  static constexpr std::size_t Limit = Size / 2;   // names kept per text
-  static constexpr std::size_t LongestName = 48;   // code units
+  static constexpr std::size_t Size = 1024;      // a power of two
+  static constexpr std::size_t Limit = Size / 2; // names kept per text
+  static constexpr std::size_t LongestName = 48; // code units
   TEntry Entries[Size];
   std::uint32_t Generation = 1;
   std::size_t Used = 0;
@@ -211,11 +212,12 @@ struct TJsonParser::TNameTable {
 
 template <class TChar> class TJsonParserCore {
 public:
-  TJsonParserCore(const TChar *Begin, const TChar *End, TStringBuilder &Builder, std::vector<TJson *> &Elements,
-                  std::vector<std::pair<TJsonName *, TJson *>> &Members, TJsonParser::TNameTable &Names,
-                  TArena *Arena)
-      : FBegin(Begin), FEnd(End), FCursor(Begin), FBuilder(Builder), FElements(Elements), FMembers(Members),
-        FNames(Names), FArena(Arena) {
+  TJsonParserCore(const TChar *Begin, const TChar *End, TStringBuilder &Builder,
+                  std::vector<TJson *> &Elements,
+                  std::vector<std::pair<TJsonName *, TJson *>> &Members,
+                  TJsonParser::TNameTable &Names, TArena *Arena)
+      : FBegin(Begin), FEnd(End), FCursor(Begin), FBuilder(Builder), FElements(Elements),
+        FMembers(Members), FNames(Names), FArena(Arena) {
     FNames.Reset();
   }
 
@@ -276,7 +278,8 @@ private:
       std::int64_t Column;
       PositionToRowColumn(std::u16string_view(FBegin, static_cast<std::size_t>(FEnd - FBegin)),
                           static_cast<std::size_t>(At - FBegin), Row, Column);
-      const std::string Place = "Error at " + std::to_string(Row) + ", " + std::to_string(Column) + ": ";
+      const std::string Place =
+          "Error at " + std::to_string(Row) + ", " + std::to_string(Column) + ": ";
       std::u16string Text(Place.begin(), Place.end());
       Text.append(Message);
       throw EJsonError(Text);
@@ -304,7 +307,8 @@ private:
 
   void Read(char16_t Expected) {
     if (FCursor == FEnd || *FCursor != Expected) {
-      const char16_t Text[] = {u'\'', Expected, u'\'', u' ', u'e', u'x', u'p', u'e', u'c', u't', u'e', u'd'};
+      const char16_t Text[] = {u'\'', Expected, u'\'', u' ', u'e', u'x',
+                               u'p',  u'e',     u'c',  u't', u'e', u'd'};
       Error(FCursor, std::u16string_view(Text, 12));
     }
     ++FCursor;
@@ -520,10 +524,10 @@ private:
             FCursor += 2;
             continue;
           }
-          if (Unit >= 0xE1 && Unit <= 0xEF && Unit != 0xED && Left >= 3 && (FCursor[1] & 0xC0) == 0x80 &&
-              (FCursor[2] & 0xC0) == 0x80) {
-            FBuilder.Append(static_cast<char16_t>(((Unit & 0x0Fu) << 12) | ((FCursor[1] & 0x3Fu) << 6) |
-                                                  (FCursor[2] & 0x3Fu)));
+          if (Unit >= 0xE1 && Unit <= 0xEF && Unit != 0xED && Left >= 3 &&
+              (FCursor[1] & 0xC0) == 0x80 && (FCursor[2] & 0xC0) == 0x80) {
+            FBuilder.Append(static_cast<char16_t>(
+                ((Unit & 0x0Fu) << 12) | ((FCursor[1] & 0x3Fu) << 6) | (FCursor[2] & 0x3Fu)));
             FCursor += 3;
             continue;
           }
@@ -586,7 +590,8 @@ private:
       do {
         const unsigned Digit = NextDigit();
         if (Place < ScaleTableSize)
-          Value = static_cast<double>(static_cast<TExtended>(Digit) * static_cast<TExtended>(Scale[Place]) +
+          Value = static_cast<double>(static_cast<TExtended>(Digit) *
+                                          static_cast<TExtended>(Scale[Place]) +
                                       static_cast<TExtended>(Value));
         ++Place;
       } while (AtDigit());
@@ -729,7 +734,8 @@ private:
   }
 };
 
-void PositionToRowColumn(std::u16string_view Text, std::size_t Position, std::int64_t &Row, std::int64_t &Column) {
+void PositionToRowColumn(std::u16string_view Text, std::size_t Position, std::int64_t &Row,
+                         std::int64_t &Column) {
   Row = 1;
   Column = 1;
   if (Text.empty())
@@ -765,8 +771,9 @@ TJsonPtr TJsonParser::Parse(std::u16string_view Text) {
   FElements.clear();
   FMembers.clear();
   TArena Arena;
-  TJsonParserCore<char16_t> Core(Text.data(), Text.data() + Text.size(), FStringBuilder, FElements, FMembers,
-                                 *FNames, Text.size() >= ArenaThreshold ? &Arena : nullptr);
+  TJsonParserCore<char16_t> Core(Text.data(), Text.data() + Text.size(), FStringBuilder, FElements,
+                                 FMembers, *FNames,
+                                 Text.size() >= ArenaThreshold ? &Arena : nullptr);
   return Core.ParseRoot();
 }
 
@@ -783,7 +790,8 @@ TJsonPtr TJsonParser::ReadUtf8(std::string_view Ansi) {
   const auto *Begin = reinterpret_cast<const unsigned char *>(Ansi.data());
   try {
     TArena Arena;
-    TJsonParserCore<unsigned char> Core(Begin, Begin + Ansi.size(), FStringBuilder, FElements, FMembers, *FNames,
+    TJsonParserCore<unsigned char> Core(Begin, Begin + Ansi.size(), FStringBuilder, FElements,
+                                        FMembers, *FNames,
                                         Ansi.size() >= ArenaThreshold ? &Arena : nullptr);
     return Core.ParseRoot();
   } catch (const TUtf8Fault &) {

@@ -53,6 +53,7 @@ private:
 
 // Row and column (from 1) of the code unit at a 0-based position; a position beyond
 // the end is taken as the last code unit.
-void PositionToRowColumn(std::u16string_view Text, std::size_t Position, std::int64_t &Row, std::int64_t &Column);
+void PositionToRowColumn(std::u16string_view Text, std::size_t Position, std::int64_t &Row,
+                         std::int64_t &Column);
 
 } // namespace VuzEroz

@@ -56,7 +56,8 @@ int CreateFile(const std::filesystem::path &FileName) {
   const int Handle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (Handle < 0) {
     const int Error = errno;
-    throw EFCreateError("Cannot create file \"" + FullName(FileName) + "\". " + SystemReason(Error));
+    throw EFCreateError("Cannot create file \"" + FullName(FileName) + "\". " +
+                        SystemReason(Error));
   }
   return Handle;
 }
@@ -71,7 +72,9 @@ TFileStream::TFileStream(const std::filesystem::path &FileName) : FHandle(Create
 
 TFileStream::~TFileStream() { ::close(FHandle); }
 
-void TFileStream::WriteBuffer(const void *Buffer, std::size_t Count) { WriteAll(FHandle, Buffer, Count); }
+void TFileStream::WriteBuffer(const void *Buffer, std::size_t Count) {
+  WriteAll(FHandle, Buffer, Count);
+}
 
 std::int64_t TFileStream::GetSize() const {
   struct stat Info {};

@@ -159,8 +159,8 @@ namespace {
 
 struct TDecimal {
   char Digits[24];
-  int Count = 0;     // significant digits
-  int Exponent = 0;  // of the first digit: value = 0.d1d2... * 10^(Exponent + 1)
+  int Count = 0;    // significant digits
+  int Exponent = 0; // of the first digit: value = 0.d1d2... * 10^(Exponent + 1)
 };
 
 // Reads the digits and the exponent of to_chars' scientific form.
@@ -286,9 +286,10 @@ bool RoundScaled(std::uint64_t Mantissa, int Exponent, int Scale, std::uint64_t 
   return true;
 }
 
-constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                               "8081828384858687888990919293949596979899";
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // Value (below 10^15) as exactly 15 digits with leading zeros.
 void WriteFifteenDigits(std::uint64_t Value, char *Out) {
@@ -358,7 +359,8 @@ void RoundToFifteenByText(double Value, TDecimal &Decimal) {
     Result = std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::scientific, 14);
     ReadScientific(Text, Result.ptr, Decimal);
   } else if (Decimal.Count > 15) {
-    if (Decimal.Count == 16 && Decimal.Digits[15] == '5' && IsExactSixteen(Decimal, std::fabs(Value))) {
+    if (Decimal.Count == 16 && Decimal.Digits[15] == '5' &&
+        IsExactSixteen(Decimal, std::fabs(Value))) {
       // An exact tie: round half up.
       Decimal.Count = 15;
       int Index = 14;
@@ -402,7 +404,8 @@ std::size_t JsonFloatToChars(double Value, char *Buffer) noexcept {
     return 1;
   }
   // Whole numbers of up to 15 digits are written as they are.
-  if (Value > -1e15 && Value < 1e15 && Value == static_cast<double>(static_cast<std::int64_t>(Value))) {
+  if (Value > -1e15 && Value < 1e15 &&
+      Value == static_cast<double>(static_cast<std::int64_t>(Value))) {
     std::int64_t Whole = static_cast<std::int64_t>(Value);
     if (Whole < 0) {
       *Out++ = '-';
@@ -555,7 +558,8 @@ std::u16string Utf8ToUtf16(std::string_view Bytes) {
 
 // Decodes the sequence that starts at the non-ASCII byte In points to; a maximal
 // ill-formed subpart gives one U+FFFD. An ASCII byte is never taken into a sequence.
-char16_t *DecodeUtf8Sequence(const unsigned char *&In, const unsigned char *End, char16_t *Out) noexcept {
+char16_t *DecodeUtf8Sequence(const unsigned char *&In, const unsigned char *End,
+                             char16_t *Out) noexcept {
   const unsigned Lead = *In++;
   unsigned Needed;
   unsigned Lower = 0x80;
@@ -606,7 +610,8 @@ char16_t *DecodeUtf8Sequence(const unsigned char *&In, const unsigned char *End,
 
 bool IsAnsiUtf8() noexcept {
   const char *Codeset = ::nl_langinfo(CODESET);
-  return Codeset == nullptr || std::strcmp(Codeset, "UTF-8") == 0 || std::strcmp(Codeset, "ANSI_X3.4-1968") == 0;
+  return Codeset == nullptr || std::strcmp(Codeset, "UTF-8") == 0 ||
+         std::strcmp(Codeset, "ANSI_X3.4-1968") == 0;
 }
 
 std::u16string AnsiToUtf16(std::string_view Bytes) {
@@ -664,7 +669,8 @@ void WriteStreamText(TStream &Stream, std::u16string_view Text, bool Utf8) {
 
 void WriteStreamChar(TStream &Stream, char16_t Value, bool Utf8) {
   if (!Utf8) {
-    const unsigned char Bytes[2] = {static_cast<unsigned char>(Value & 0xFF), static_cast<unsigned char>(Value >> 8)};
+    const unsigned char Bytes[2] = {static_cast<unsigned char>(Value & 0xFF),
+                                    static_cast<unsigned char>(Value >> 8)};
     Stream.WriteBuffer(Bytes, 2);
     return;
   }

@@ -29,10 +29,14 @@ public:
   // A negative capacity raises EJsonError "Value can't be negative" and changes nothing.
   void SetCapacity(std::int32_t Value);
   void EnsureCapacity(std::int32_t Needed);
-  std::u16string GetText() const { return std::u16string(FText.get(), static_cast<std::size_t>(FLength)); }
+  std::u16string GetText() const {
+    return std::u16string(FText.get(), static_cast<std::size_t>(FLength));
+  }
 
   std::int32_t Length() const noexcept { return FLength; }
-  std::u16string_view View() const noexcept { return {FText.get(), static_cast<std::size_t>(FLength)}; }
+  std::u16string_view View() const noexcept {
+    return {FText.get(), static_cast<std::size_t>(FLength)};
+  }
 
   // Room for Count more code units, filled by the caller and then committed.
   char16_t *Reserve(std::size_t Count);
@@ -69,7 +73,8 @@ bool IsAnsiUtf8() noexcept;
 std::u16string AnsiToUtf16(std::string_view Bytes);
 // Decodes the sequence that starts at the non-ASCII byte In points to (the library's
 // own step, shared with the parser); gives the end of the code units written.
-char16_t *DecodeUtf8Sequence(const unsigned char *&In, const unsigned char *End, char16_t *Out) noexcept;
+char16_t *DecodeUtf8Sequence(const unsigned char *&In, const unsigned char *End,
+                             char16_t *Out) noexcept;
 
 // Stream helpers: UTF-8, or UTF-16 code units low byte first; never a byte-order mark.
 void WriteStreamText(TStream &Stream, std::u16string_view Text, bool Utf8);

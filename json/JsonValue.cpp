@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <limits>
+#include <new>
 
 namespace VuzEroz {
 
@@ -107,7 +107,9 @@ void TJsonDeleter::operator()(TJson *Value) const noexcept { TJson::Release(Valu
 // ---------------------------------------------------------------------------------
 // TJson
 
-void TJson::Write(TStringBuilder &Builder, char16_t, std::int32_t, std::int32_t) const { Write(Builder); }
+void TJson::Write(TStringBuilder &Builder, char16_t, std::int32_t, std::int32_t) const {
+  Write(Builder);
+}
 
 std::u16string TJson::ToString(bool PrettyPrint, bool UseTabChar, std::int32_t TabSize) const {
   TStringBuilder Builder(65536);
@@ -158,7 +160,9 @@ void TJsonTrue::Write(TStringBuilder &Builder) const { AppendAscii(Builder, "tru
 // ---------------------------------------------------------------------------------
 // Numbers and strings
 
-TJsonOwned<TJsonNumber> TJsonNumber::Create(double Value) { return TJsonOwned<TJsonNumber>(new TJsonNumber(Value)); }
+TJsonOwned<TJsonNumber> TJsonNumber::Create(double Value) {
+  return TJsonOwned<TJsonNumber>(new TJsonNumber(Value));
+}
 
 TJsonPtr TJsonNumber::Clone() const { return Create(FValue); }
 
@@ -407,7 +411,8 @@ namespace JsonDetail {
 TJsonName *TJsonName::Allocate(std::size_t Length) {
   if (Length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw EJsonError(u"Text too long");
-  auto *Name = static_cast<TJsonName *>(::operator new(sizeof(TJsonName) + Length * sizeof(char16_t)));
+  auto *Name =
+      static_cast<TJsonName *>(::operator new(sizeof(TJsonName) + Length * sizeof(char16_t)));
   Name->Refs = 1;
   Name->Length = static_cast<std::uint32_t>(Length);
   return Name;
@@ -495,8 +500,8 @@ void TJsonObject::SetMemberValue(std::int32_t Index, const TJson *Value) {
 // The storage is the capacity of the rule as far as anyone can tell; underneath, records
 // are allocated as members arrive, up to that capacity.
 void TJsonObject::Reallocate(std::int32_t Allocated) {
-  std::unique_ptr<TJsonMember[]> Members(Allocated == 0 ? nullptr
-                                                        : new TJsonMember[static_cast<std::size_t>(Allocated)]);
+  std::unique_ptr<TJsonMember[]> Members(
+      Allocated == 0 ? nullptr : new TJsonMember[static_cast<std::size_t>(Allocated)]);
   for (std::int32_t Index = 0; Index < FMemberCount; ++Index)
     Members[static_cast<std::size_t>(Index)] = FMembers[static_cast<std::size_t>(Index)];
   FMembers = std::move(Members);
@@ -523,7 +528,8 @@ void TJsonObject::Append(TJsonName *Name, TJson *Value) {
     Capacity = Capacity == 0 ? 16 : 2 * Capacity;
   }
   if (FMemberCount == FAllocated) {
-    const std::int32_t Wanted = FAllocated < 2 ? 4 : (FAllocated > Capacity / 2 ? Capacity : 2 * FAllocated);
+    const std::int32_t Wanted =
+        FAllocated < 2 ? 4 : (FAllocated > Capacity / 2 ? Capacity : 2 * FAllocated);
     Reallocate(Wanted < Capacity ? Wanted : Capacity);
   }
   FCapacity = Capacity;
@@ -560,7 +566,9 @@ void TJsonObject::SetNull(std::u16string_view Name) { Place(Name, TJsonPtr(JsonN
 void TJsonObject::SetFalse(std::u16string_view Name) { Place(Name, TJsonPtr(JsonFalse)); }
 void TJsonObject::SetTrue(std::u16string_view Name) { Place(Name, TJsonPtr(JsonTrue)); }
 
-void TJsonObject::SetNumber(std::u16string_view Name, double Value) { Place(Name, TJsonNumber::Create(Value)); }
+void TJsonObject::SetNumber(std::u16string_view Name, double Value) {
+  Place(Name, TJsonNumber::Create(Value));
+}
 
 void TJsonObject::SetString(std::u16string_view Name, std::u16string_view Value) {
   Place(Name, TJsonString::Create(Value));
@@ -686,7 +694,8 @@ void TJsonObject::Write(TStringBuilder &Builder, char16_t IndentChar, std::int32
     AppendJsonString(Builder, NameText(Member.FName));
     Builder.Append(u':');
     Builder.Append(u' ');
-    (Member.FValue != nullptr ? Member.FValue : JsonNull)->Write(Builder, IndentChar, IndentStep, Inner);
+    (Member.FValue != nullptr ? Member.FValue : JsonNull)
+        ->Write(Builder, IndentChar, IndentStep, Inner);
     if (Index + 1 < FMemberCount)
       Builder.Append(u',');
     AppendLineBreak(Builder);

@@ -48,10 +48,12 @@ public:
                      std::int32_t Indentation) const;
   virtual bool IsLiteral() const noexcept { return false; }
 
-  std::u16string ToString(bool PrettyPrint = false, bool UseTabChar = false, std::int32_t TabSize = 2) const;
-  std::string ToUtf8(bool PrettyPrint = false, bool UseTabChar = false, std::int32_t TabSize = 2) const;
-  void ToUtf8File(const std::filesystem::path &FileName, bool PrettyPrint = false, bool UseTabChar = false,
-                  std::int32_t TabSize = 2) const;
+  std::u16string ToString(bool PrettyPrint = false, bool UseTabChar = false,
+                          std::int32_t TabSize = 2) const;
+  std::string ToUtf8(bool PrettyPrint = false, bool UseTabChar = false,
+                     std::int32_t TabSize = 2) const;
+  void ToUtf8File(const std::filesystem::path &FileName, bool PrettyPrint = false,
+                  bool UseTabChar = false, std::int32_t TabSize = 2) const;
 
 protected:
   constexpr TJson() noexcept = default;
@@ -193,7 +195,9 @@ public:
   using TJson::Write;
   static TJsonOwned<TJsonArray> Create(std::int32_t ElementCount = 0);
 
-  std::int32_t GetElementCount() const noexcept { return static_cast<std::int32_t>(FElements.size()); }
+  std::int32_t GetElementCount() const noexcept {
+    return static_cast<std::int32_t>(FElements.size());
+  }
   void SetElementCount(std::int32_t Value);
 
   // Borrowed: the value stays owned by this array (or is a shared literal).

@@ -6,13 +6,15 @@
 
 namespace VuzEroz {
 
-TJsonWriter::TJsonWriter(TStream &Stream, bool PrettyPrint, bool UseTabChar, std::int32_t TabSize, bool Utf8)
-    : FPrettyPrint(PrettyPrint), FStream(&Stream), FTabSize(TabSize), FUseTabChar(UseTabChar), FUtf8(Utf8) {}
+TJsonWriter::TJsonWriter(TStream &Stream, bool PrettyPrint, bool UseTabChar, std::int32_t TabSize,
+                         bool Utf8)
+    : FPrettyPrint(PrettyPrint), FStream(&Stream), FTabSize(TabSize), FUseTabChar(UseTabChar),
+      FUtf8(Utf8) {}
 
 TJsonWriter::TJsonWriter(const std::filesystem::path &FileName, bool PrettyPrint, bool UseTabChar,
                          std::int32_t TabSize)
-    : FOwnStream(std::make_unique<TFileStream>(FileName)), FPrettyPrint(PrettyPrint), FStream(FOwnStream.get()),
-      FTabSize(TabSize), FUseTabChar(UseTabChar), FUtf8(true) {}
+    : FOwnStream(std::make_unique<TFileStream>(FileName)), FPrettyPrint(PrettyPrint),
+      FStream(FOwnStream.get()), FTabSize(TabSize), FUseTabChar(UseTabChar), FUtf8(true) {}
 
 TJsonWriter::~TJsonWriter() = default;
 

@@ -20,7 +20,8 @@ public:
   TJsonWriter(TStream &Stream, bool PrettyPrint, bool UseTabChar, std::int32_t TabSize, bool Utf8);
   // Creates (or replaces) the file and writes UTF-8 into it; the file is closed when
   // the writer is destroyed, whatever was written.
-  TJsonWriter(const std::filesystem::path &FileName, bool PrettyPrint, bool UseTabChar, std::int32_t TabSize);
+  TJsonWriter(const std::filesystem::path &FileName, bool PrettyPrint, bool UseTabChar,
+              std::int32_t TabSize);
   TJsonWriter(const TJsonWriter &) = delete;
   TJsonWriter &operator=(const TJsonWriter &) = delete;
   ~TJsonWriter();
@@ -44,7 +45,9 @@ public:
   void Write(std::u16string_view Value);
   void Write(const char16_t *Value) { Write(std::u16string_view(Value)); }
   void Write(std::u16string_view Name, std::u16string_view Value);
-  void Write(std::u16string_view Name, const char16_t *Value) { Write(Name, std::u16string_view(Value)); }
+  void Write(std::u16string_view Name, const char16_t *Value) {
+    Write(Name, std::u16string_view(Value));
+  }
   // A date-time with its offset in minutes, in the date-time string form.
   void Write(double Value, std::int32_t Offset);
   void Write(std::u16string_view Name, double Value, std::int32_t Offset);

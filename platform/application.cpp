@@ -13,14 +13,11 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     auto *translator = new QTranslator(this);
     if (translator->load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
 }
 
-TApplication *TApplication::Instance()
-{
-    return qobject_cast<TApplication *>(QCoreApplication::instance());
-}
+TApplication *TApplication::Instance() { return qobject_cast<TApplication *>(QCoreApplication::instance()); }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {

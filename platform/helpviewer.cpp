@@ -17,41 +17,32 @@ QString &helpFileSetting()
 
 } // namespace
 
-void SetApplicationHelpFile(const QString &fileName)
-{
-    helpFileSetting() = fileName;
-}
+void SetApplicationHelpFile(const QString &fileName) { helpFileSetting() = fileName; }
 
-QString ApplicationHelpFile()
-{
-    return helpFileSetting();
-}
+QString ApplicationHelpFile() { return helpFileSetting(); }
 
 bool ShowHelpTopic(const QString &helpFile, int topic, const QString &caption)
 {
     if (helpFile.isEmpty() || !QFileInfo(helpFile).isFile()) {
         MessageBox(QStringLiteral("Nie można otworzyć pomocy: brak pliku pomocy \"%1\".")
                        .arg(QDir::toNativeSeparators(helpFile)),
-                   caption, MB_OK | MB_ICONERROR);
+            caption, MB_OK | MB_ICONERROR);
         return false;
     }
     const QString viewer = QStandardPaths::findExecutable(QStringLiteral("xchm"));
     if (viewer.isEmpty()) {
         MessageBox(QStringLiteral("Nie można otworzyć pomocy: brak przeglądarki plików pomocy xchm. "
                                   "Zainstaluj pakiet xchm."),
-                   caption, MB_OK | MB_ICONERROR);
+            caption, MB_OK | MB_ICONERROR);
         return false;
     }
-    const QStringList arguments{QStringLiteral("-c"), QString::number(topic), QFileInfo(helpFile).absoluteFilePath()};
+    const QStringList arguments {QStringLiteral("-c"), QString::number(topic), QFileInfo(helpFile).absoluteFilePath()};
     if (!QProcess::startDetached(viewer, arguments)) {
         MessageBox(QStringLiteral("Nie można uruchomić przeglądarki pomocy \"%1\".").arg(viewer), caption,
-                   MB_OK | MB_ICONERROR);
+            MB_OK | MB_ICONERROR);
         return false;
     }
     return true;
 }
 
-bool ShowHelpContext(int topic, const QString &caption)
-{
-    return ShowHelpTopic(ApplicationHelpFile(), topic, caption);
-}
+bool ShowHelpContext(int topic, const QString &caption) { return ShowHelpTopic(ApplicationHelpFile(), topic, caption); }

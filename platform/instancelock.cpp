@@ -9,15 +9,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-QString runtimeFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-}
+QString runtimeFolder() { return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation); }
 
-TInstanceLock::TInstanceLock(const QString &name)
-    : m_fileName(QDir(runtimeFolder()).filePath(name))
-{
-}
+TInstanceLock::TInstanceLock(const QString &name) : m_fileName(QDir(runtimeFolder()).filePath(name)) { }
 
 TInstanceLock::~TInstanceLock()
 {

@@ -9,9 +9,9 @@ class TInstanceLock
 {
 public:
     enum class Result {
-        Acquired,     // this process holds the lock now
-        AlreadyHeld,  // another instance holds it
-        Failed        // the lock file could not be opened (counts as no other instance)
+        Acquired, // this process holds the lock now
+        AlreadyHeld, // another instance holds it
+        Failed // the lock file could not be opened (counts as no other instance)
     };
 
     explicit TInstanceLock(const QString &name);

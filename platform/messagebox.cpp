@@ -101,7 +101,9 @@ int DefaultButtonResult(unsigned flags)
 QString messageBoxLogLine(const QString &text, const QString &caption, unsigned flags)
 {
     QString escaped = text;
-    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
+    escaped.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'\n', QStringLiteral("\\n"))
+        .replace(u'\t', QStringLiteral("\\t"));
     return escaped + u'\t' + caption + u'\t' + QStringLiteral("0x") + QString::number(flags, 16) + u'\n';
 }
 

@@ -94,7 +94,7 @@ LoadResult loadStore(const QString &fileName, QJsonObject &root, QString *error 
 {
     const QFileInfo info(fileName);
     if (!info.exists()) {
-        root = QJsonObject{{QStringLiteral("format"), formatTag}, {QStringLiteral("keys"), QJsonObject()}};
+        root = QJsonObject {{QStringLiteral("format"), formatTag}, {QStringLiteral("keys"), QJsonObject()}};
         return LoadResult::Missing;
     }
     QFile file(fileName);
@@ -150,9 +150,9 @@ bool folderUsable(const QString &fileName, bool canCreate)
 
 } // namespace
 
-TRegistry::TRegistry() : TRegistry(defaultStoreFile()) {}
+TRegistry::TRegistry() : TRegistry(defaultStoreFile()) { }
 
-TRegistry::TRegistry(QString storeFile) : m_file(std::move(storeFile)) {}
+TRegistry::TRegistry(QString storeFile) : m_file(std::move(storeFile)) { }
 
 TRegistry::~TRegistry() { CloseKey(); }
 
@@ -213,10 +213,7 @@ std::optional<QJsonObject> TRegistry::findValue(const QString &name) const
     return m_values.value(stored).toObject();
 }
 
-bool TRegistry::ValueExists(const QString &name) const
-{
-    return HasCurrentKey() && findValue(name).has_value();
-}
+bool TRegistry::ValueExists(const QString &name) const { return HasCurrentKey() && findValue(name).has_value(); }
 
 TRegistry::DataType TRegistry::GetDataType(const QString &name) const
 {
@@ -267,22 +264,23 @@ void TRegistry::writeValue(const QString &name, const QJsonObject &value)
 
 void TRegistry::WriteString(const QString &name, const QString &value)
 {
-    writeValue(name, QJsonObject{{QStringLiteral("type"), nameOf(DataType::String)}, {QStringLiteral("data"), value}});
+    writeValue(name, QJsonObject {{QStringLiteral("type"), nameOf(DataType::String)}, {QStringLiteral("data"), value}});
 }
 
 void TRegistry::WriteExpandString(const QString &name, const QString &value)
 {
-    writeValue(name,
-               QJsonObject{{QStringLiteral("type"), nameOf(DataType::ExpandString)}, {QStringLiteral("data"), value}});
+    writeValue(
+        name, QJsonObject {{QStringLiteral("type"), nameOf(DataType::ExpandString)}, {QStringLiteral("data"), value}});
 }
 
 void TRegistry::WriteInteger(const QString &name, qint32 value)
 {
-    writeValue(name, QJsonObject{{QStringLiteral("type"), nameOf(DataType::DWord)}, {QStringLiteral("data"), value}});
+    writeValue(name, QJsonObject {{QStringLiteral("type"), nameOf(DataType::DWord)}, {QStringLiteral("data"), value}});
 }
 
 void TRegistry::WriteBinaryData(const QString &name, const QByteArray &value)
 {
-    writeValue(name, QJsonObject{{QStringLiteral("type"), nameOf(DataType::Binary)},
-                                 {QStringLiteral("data"), QString::fromLatin1(value.toHex())}});
+    writeValue(name,
+        QJsonObject {{QStringLiteral("type"), nameOf(DataType::Binary)},
+            {QStringLiteral("data"), QString::fromLatin1(value.toHex())}});
 }

@@ -83,6 +83,6 @@ private:
     std::optional<QJsonObject> findValue(const QString &name) const;
 
     QString m_file;
-    QString m_currentKey;     // the key's path as stored; empty when no key is open
-    QJsonObject m_values;     // the open key's values as last read or written
+    QString m_currentKey; // the key's path as stored; empty when no key is open
+    QJsonObject m_values; // the open key's values as last read or written
 };

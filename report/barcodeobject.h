@@ -19,9 +19,9 @@ public:
     QString Text;
     QString DataSetName;
     QString DataField;
-    double WideBarRatio = 2;  // wide to narrow
-    double Zoom = 1;          // narrow bar = Zoom pixels at 96 dpi while it fits
-    int Rotation = 0;         // 0, 90, 180 or 270 degrees
+    double WideBarRatio = 2; // wide to narrow
+    double Zoom = 1; // narrow bar = Zoom pixels at 96 dpi while it fits
+    int Rotation = 0; // 0, 90, 180 or 270 degrees
     bool ShowText = true;
     bool CalcCheckSum = false;
     QColor Color = QColor(0, 0, 0);

@@ -11,8 +11,8 @@ namespace {
 bool isCode39(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || u == u' ' || u == u'-'
-           || u == u'.' || u == u'$' || u == u'/' || u == u'+' || u == u'%';
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || u == u' ' || u == u'-' || u == u'.' || u == u'$'
+        || u == u'/' || u == u'+' || u == u'%';
 }
 
 struct SymbolDeleter
@@ -48,14 +48,12 @@ std::vector<int> moduleRuns(const QString &encodable, bool checkSum)
     symbol->symbology = BARCODE_CODE39;
     symbol->option_2 = checkSum ? 1 : 0;
     symbol->input_mode = DATA_MODE;
-    const int result = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char *>(data.constData()),
-                                       static_cast<int>(data.size()));
+    const int result = ZBarcode_Encode(
+        symbol.get(), reinterpret_cast<const unsigned char *>(data.constData()), static_cast<int>(data.size()));
     if (result >= ZINT_ERROR || symbol->rows < 1)
         return {};
     std::vector<int> runs;
-    const auto isSet = [&symbol](int x) {
-        return ((symbol->encoded_data[0][x >> 3] >> (x & 7)) & 1) != 0;
-    };
+    const auto isSet = [&symbol](int x) { return ((symbol->encoded_data[0][x >> 3] >> (x & 7)) & 1) != 0; };
     bool current = true;
     int length = 0;
     for (int x = 0; x < symbol->width; ++x) {

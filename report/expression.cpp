@@ -7,10 +7,7 @@
 
 namespace {
 
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 } // namespace
 

@@ -13,7 +13,7 @@ class ReportDataSet;
 class ExpressionEvaluator
 {
 public:
-    explicit ExpressionEvaluator(const ReportDataSet *dataSet) : m_dataSet(dataSet) {}
+    explicit ExpressionEvaluator(const ReportDataSet *dataSet) : m_dataSet(dataSet) { }
 
     QString evaluate(const QString &expression) const;
     // Value of a field bound directly (DataSetName and DataField of an object).

@@ -1,8 +1,7 @@
 #include "report/masterdataband.h"
 
 MasterDataBand::MasterDataBand(const MasterDataBand &other)
-    : ReportComponent(other), Height(other.Height), DataSetName(other.DataSetName),
-      RowCount(other.RowCount)
+    : ReportComponent(other), Height(other.Height), DataSetName(other.DataSetName), RowCount(other.RowCount)
 {
     Objects.reserve(other.Objects.size());
     for (const auto &object : other.Objects)

@@ -16,8 +16,7 @@ public:
     MasterDataBand(MasterDataBand &&) = default;
     MasterDataBand &operator=(MasterDataBand &&) = default;
 
-    template<class T>
-    T &add(const QString &name)
+    template<class T> T &add(const QString &name)
     {
         auto object = std::make_unique<T>(name);
         T &ref = *object;

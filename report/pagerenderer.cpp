@@ -12,19 +12,23 @@ namespace {
 
 QRectF toUnits(const QRectF &mm)
 {
-    return QRectF(units::fromMm(mm.x()), units::fromMm(mm.y()), units::fromMm(mm.width()),
-                  units::fromMm(mm.height()));
+    return QRectF(units::fromMm(mm.x()), units::fromMm(mm.y()), units::fromMm(mm.width()), units::fromMm(mm.height()));
 }
 
 Qt::PenStyle penStyle(FrameStyle style)
 {
     switch (style) {
-    case FrameStyle::Dash: return Qt::DashLine;
-    case FrameStyle::Dot: return Qt::DotLine;
-    case FrameStyle::DashDot: return Qt::DashDotLine;
-    case FrameStyle::DashDotDot: return Qt::DashDotDotLine;
+    case FrameStyle::Dash:
+        return Qt::DashLine;
+    case FrameStyle::Dot:
+        return Qt::DotLine;
+    case FrameStyle::DashDot:
+        return Qt::DashDotLine;
+    case FrameStyle::DashDotDot:
+        return Qt::DashDotDotLine;
     case FrameStyle::Solid:
-    case FrameStyle::Double: break;
+    case FrameStyle::Double:
+        break;
     }
     return Qt::SolidLine;
 }
@@ -59,18 +63,17 @@ void paintText(QPainter &painter, const PreparedText &t)
     const QRectF r = toUnits(t.rect);
     if (t.fill.isValid() && t.fill.alpha() > 0)
         painter.fillRect(r, t.fill);
-    const QRectF inner = r.adjusted(units::fromMm(t.gapX), units::fromMm(t.gapY), -units::fromMm(t.gapX),
-                                    -units::fromMm(t.gapY));
+    const QRectF inner
+        = r.adjusted(units::fromMm(t.gapX), units::fromMm(t.gapY), -units::fromMm(t.gapX), -units::fromMm(t.gapY));
     if (!t.text.text.isEmpty()) {
-        const TextBlock block(t.text, t.font, t.horzAlign, t.wordWrap, inner.width(),
-                              units::fromMm(t.lineSpacing));
+        const TextBlock block(t.text, t.font, t.horzAlign, t.wordWrap, inner.width(), units::fromMm(t.lineSpacing));
         double y = inner.top();
         if (t.vertAlign == VAlign::Center)
             y += (inner.height() - block.height()) / 2;
         else if (t.vertAlign == VAlign::Bottom)
             y += inner.height() - block.height();
-        const bool overflows = block.height() > inner.height() + 1 || block.naturalWidth() > inner.width() + 1
-                               || y < inner.top();
+        const bool overflows
+            = block.height() > inner.height() + 1 || block.naturalWidth() > inner.width() + 1 || y < inner.top();
         if (overflows) {
             painter.save();
             painter.setClipRect(r, Qt::IntersectClip);

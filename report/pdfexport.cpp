@@ -34,7 +34,8 @@ void exportToPdf(const Report &report, const QString &fileName)
             writer.newPage();
         }
         const double dotsPerMm = writer.resolution() / 25.4;
-        report.PaintPage(i, painter, QRectF(0, 0, page.width * dotsPerMm, page.height * dotsPerMm), PaintPurpose::Print);
+        report.PaintPage(
+            i, painter, QRectF(0, 0, page.width * dotsPerMm, page.height * dotsPerMm), PaintPurpose::Print);
     }
     painter.end();
     file.close();

@@ -45,7 +45,7 @@ struct PreparedBarCode
 {
     QString name;
     QRectF rect;
-    QString text;          // what the bars encode, shown under them
+    QString text; // what the bars encode, shown under them
     std::vector<int> runs; // bar and gap widths in modules (see code39.h)
     double wideBarRatio = 2;
     double zoom = 1;
@@ -60,7 +60,7 @@ using PreparedObject = std::variant<PreparedText, PreparedPicture, PreparedBarCo
 
 struct PreparedPage
 {
-    double width = 0;  // mm
+    double width = 0; // mm
     double height = 0; // mm
     QColor color;
     QImage backPicture;

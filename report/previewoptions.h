@@ -25,8 +25,8 @@ struct ReportPreviewOptions
 {
     ReportZoomMode ZoomMode = zmDefault;
     double Zoom = 1.0;
-    unsigned Buttons = pbPrint | pbZoom | pbFind | pbOutline | pbPageSetup | pbTools | pbEdit
-                       | pbNavigator | pbExportQuick;
+    unsigned Buttons
+        = pbPrint | pbZoom | pbFind | pbOutline | pbPageSetup | pbTools | pbEdit | pbNavigator | pbExportQuick;
 
     bool has(PreviewButton button) const { return (Buttons & button) != 0; }
     void set(PreviewButton button, bool on) { Buttons = on ? (Buttons | button) : (Buttons & ~unsigned(button)); }

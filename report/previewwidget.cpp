@@ -58,8 +58,8 @@ protected:
             const QRectF &r = m_owner->m_foundRect;
             painter.setPen(QPen(QColor(0, 0, 255), 2));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRectF(page.left() + r.left() * scale, page.top() + r.top() * scale, r.width() * scale,
-                                    r.height() * scale));
+            painter.drawRect(QRectF(
+                page.left() + r.left() * scale, page.top() + r.top() * scale, r.width() * scale, r.height() * scale));
         }
     }
 
@@ -104,10 +104,7 @@ void PreviewWidget::refresh()
     emit pageChanged(m_page);
 }
 
-int PreviewWidget::pageCount() const
-{
-    return m_report ? m_report->PreparedPageCount() : 0;
-}
+int PreviewWidget::pageCount() const { return m_report ? m_report->PreparedPageCount() : 0; }
 
 void PreviewWidget::setCurrentPage(int page)
 {
@@ -148,15 +145,9 @@ double PreviewWidget::effectiveZoom() const
     return std::clamp(fit, kMinZoom, kMaxZoom);
 }
 
-void PreviewWidget::zoomIn()
-{
-    setZoom(effectiveZoom() * 1.25);
-}
+void PreviewWidget::zoomIn() { setZoom(effectiveZoom() * 1.25); }
 
-void PreviewWidget::zoomOut()
-{
-    setZoom(effectiveZoom() / 1.25);
-}
+void PreviewWidget::zoomOut() { setZoom(effectiveZoom() / 1.25); }
 
 bool PreviewWidget::findText(const QString &text, bool fromStart)
 {
@@ -180,7 +171,7 @@ bool PreviewWidget::findText(const QString &text, bool fromStart)
                 }
                 const double scale = kScreenDotsPerMm * effectiveZoom();
                 ensureVisible(static_cast<int>(kPageMargin + m_foundRect.center().x() * scale),
-                              static_cast<int>(kPageMargin + m_foundRect.center().y() * scale));
+                    static_cast<int>(kPageMargin + m_foundRect.center().y() * scale));
                 m_canvas->update();
                 return true;
             }
@@ -196,9 +187,9 @@ bool PreviewWidget::findText(const QString &text, bool fromStart)
 void PreviewWidget::updateCanvas()
 {
     const QRectF page = m_canvas->pageRect();
-    const QSize size = page.isEmpty() ? QSize(1, 1)
-                                      : QSize(static_cast<int>(page.right()) + kPageMargin + 4,
-                                              static_cast<int>(page.bottom()) + kPageMargin + 4);
+    const QSize size = page.isEmpty()
+        ? QSize(1, 1)
+        : QSize(static_cast<int>(page.right()) + kPageMargin + 4, static_cast<int>(page.bottom()) + kPageMargin + 4);
     m_canvas->resize(size);
     m_canvas->update();
 }
@@ -219,14 +210,19 @@ void PreviewWidget::mouseDoubleClickEvent(QMouseEvent *event)
 void PreviewWidget::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_PageDown: next(); break;
-    case Qt::Key_PageUp: prior(); break;
+    case Qt::Key_PageDown:
+        next();
+        break;
+    case Qt::Key_PageUp:
+        prior();
+        break;
     case Qt::Key_Home:
         if (event->modifiers() & Qt::ControlModifier) {
             first();
             break;
         }
         [[fallthrough]];
-    default: QScrollArea::keyPressEvent(event);
+    default:
+        QScrollArea::keyPressEvent(event);
     }
 }

@@ -26,21 +26,33 @@ struct ZoomChoice
 };
 
 constexpr ZoomChoice kZoomChoices[] = {
-    {u"Cała strona", zmWholePage, 0}, {u"Szerokość strony", zmPageWidth, 0}, {u"25%", zmDefault, 0.25},
-    {u"50%", zmDefault, 0.5},         {u"75%", zmDefault, 0.75},            {u"100%", zmDefault, 1.0},
-    {u"150%", zmDefault, 1.5},        {u"200%", zmDefault, 2.0},            {u"400%", zmDefault, 4.0},
+    {u"Cała strona", zmWholePage, 0},
+    {u"Szerokość strony", zmPageWidth, 0},
+    {u"25%", zmDefault, 0.25},
+    {u"50%", zmDefault, 0.5},
+    {u"75%", zmDefault, 0.75},
+    {u"100%", zmDefault, 1.0},
+    {u"150%", zmDefault, 1.5},
+    {u"200%", zmDefault, 2.0},
+    {u"400%", zmDefault, 4.0},
 };
 
 // Paper code of the kit for the common sizes; 256 for any other.
 int paperCode(QPageSize::PageSizeId id)
 {
     switch (id) {
-    case QPageSize::Letter: return 1;
-    case QPageSize::Legal: return 5;
-    case QPageSize::A3: return 8;
-    case QPageSize::A4: return 9;
-    case QPageSize::A5: return 11;
-    default: return 256;
+    case QPageSize::Letter:
+        return 1;
+    case QPageSize::Legal:
+        return 5;
+    case QPageSize::A3:
+        return 8;
+    case QPageSize::A4:
+        return 9;
+    case QPageSize::A5:
+        return 11;
+    default:
+        return 256;
     }
 }
 
@@ -82,8 +94,10 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
             else
                 m_preview->setZoomMode(choice.mode);
         });
-        m_toolBar->addAction(QStringLiteral("Powiększ"), m_preview, &PreviewWidget::zoomIn)->setShortcut(QKeySequence::ZoomIn);
-        m_toolBar->addAction(QStringLiteral("Pomniejsz"), m_preview, &PreviewWidget::zoomOut)->setShortcut(QKeySequence::ZoomOut);
+        m_toolBar->addAction(QStringLiteral("Powiększ"), m_preview, &PreviewWidget::zoomIn)
+            ->setShortcut(QKeySequence::ZoomIn);
+        m_toolBar->addAction(QStringLiteral("Pomniejsz"), m_preview, &PreviewWidget::zoomOut)
+            ->setShortcut(QKeySequence::ZoomOut);
         m_toolBar->addSeparator();
     }
     if (options.has(pbFind)) {
@@ -166,7 +180,7 @@ void PreviewWindow::pageSetup()
     const bool landscape = page->PaperWidth > page->PaperHeight;
     printer.setPageLayout(QPageLayout(
         QPageSize(landscape ? QSizeF(page->PaperHeight, page->PaperWidth) : QSizeF(page->PaperWidth, page->PaperHeight),
-                  QPageSize::Millimeter),
+            QPageSize::Millimeter),
         landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
         QMarginsF(page->LeftMargin, page->TopMargin, page->RightMargin, page->BottomMargin), QPageLayout::Millimeter));
     QPageSetupDialog dialog(&printer, this);

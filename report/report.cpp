@@ -31,10 +31,7 @@ bool Report::LoadFromFile(const QString &fileName, bool exceptionIfNotFound)
     return true;
 }
 
-void Report::SaveToFile(const QString &fileName) const
-{
-    templatefile::save(m_template, fileName);
-}
+void Report::SaveToFile(const QString &fileName) const { templatefile::save(m_template, fileName); }
 
 void Report::PrepareReport(bool clearLastReport)
 {
@@ -60,7 +57,4 @@ void Report::DesignReport(bool modal, bool mdiChild)
     designerSlot()(*this, modal);
 }
 
-void Report::setDesigner(Designer designer)
-{
-    designerSlot() = std::move(designer);
-}
+void Report::setDesigner(Designer designer) { designerSlot() = std::move(designer); }

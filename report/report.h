@@ -47,11 +47,7 @@ public:
 
     // Page, band or object by name (letter case ignored); null when absent.
     ReportComponent *FindComponent(const QString &name) { return m_template.findComponent(name); }
-    template<class T>
-    T *FindComponentAs(const QString &name)
-    {
-        return dynamic_cast<T *>(FindComponent(name));
-    }
+    template<class T> T *FindComponentAs(const QString &name) { return dynamic_cast<T *>(FindComponent(name)); }
 
     // --- data ------------------------------------------------------------------
     // The data set templates read (not owned; may be shared by several reports).

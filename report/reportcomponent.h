@@ -8,7 +8,7 @@ class ReportComponent
 {
 public:
     ReportComponent() = default;
-    explicit ReportComponent(QString name) : Name(std::move(name)) {}
+    explicit ReportComponent(QString name) : Name(std::move(name)) { }
     virtual ~ReportComponent() = default;
 
     QString Name;

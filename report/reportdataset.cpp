@@ -6,10 +6,7 @@ void ReportDataSet::First()
         DataSet->First();
 }
 
-bool ReportDataSet::Eof() const
-{
-    return !DataSet || DataSet->Eof();
-}
+bool ReportDataSet::Eof() const { return !DataSet || DataSet->Eof(); }
 
 void ReportDataSet::Next()
 {

@@ -63,7 +63,7 @@ private:
     bool isBound(const MasterDataBand &band) const
     {
         return m_dataSet && !band.DataSetName.isEmpty()
-               && band.DataSetName.compare(m_dataSet->UserName, Qt::CaseInsensitive) == 0;
+            && band.DataSetName.compare(m_dataSet->UserName, Qt::CaseInsensitive) == 0;
     }
 
     void newPage()
@@ -100,7 +100,7 @@ private:
     struct Placed
     {
         const ReportObject *object;
-        double height;   // after stretching
+        double height; // after stretching
         double shift = 0; // how far the objects above pushed it down
     };
 
@@ -110,8 +110,8 @@ private:
             styled->text = m_evaluator.fieldText(text.DataSetName, text.DataField);
             return styled->text;
         }
-        *styled = expandText(text.Text, text.AllowHTMLTags,
-                             [this](const QString &e) { return m_evaluator.evaluate(e); });
+        *styled
+            = expandText(text.Text, text.AllowHTMLTags, [this](const QString &e) { return m_evaluator.evaluate(e); });
         return styled->text;
     }
 
@@ -127,8 +127,7 @@ private:
                 textOf(*text, &texts[i]);
                 if (text->Stretch == StretchMode::ActualHeight) {
                     const TextBlock block(texts[i], text->Font, text->HorzAlign, text->WordWrap,
-                                          units::fromMm(text->Width - 2 * text->GapX),
-                                          units::fromMm(text->LineSpacing));
+                        units::fromMm(text->Width - 2 * text->GapX), units::fromMm(text->LineSpacing));
                     height = std::max(height, units::toMm(block.height()) + 2 * text->GapY);
                 }
             }
@@ -213,9 +212,8 @@ private:
         std::vector<std::size_t> order(placed.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&placed](std::size_t a, std::size_t b) {
-            return placed[a].object->Top < placed[b].object->Top;
-        });
+        std::stable_sort(order.begin(), order.end(),
+            [&placed](std::size_t a, std::size_t b) { return placed[a].object->Top < placed[b].object->Top; });
         bool anyStretch = false;
         for (const Placed &p : placed)
             anyStretch = anyStretch || p.height > p.object->Height + kEpsilon;
@@ -270,6 +268,6 @@ QPageLayout pageLayoutOf(const PreparedPage &page)
 {
     const bool landscape = page.width > page.height;
     const QSizeF portrait = landscape ? QSizeF(page.height, page.width) : QSizeF(page.width, page.height);
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }

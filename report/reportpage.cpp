@@ -31,10 +31,7 @@ double ReportPage::columnLeft(int column) const
     return column * m_columnWidth;
 }
 
-double ReportPage::bandWidth() const
-{
-    return m_columns > 0 ? m_columnWidth : printableWidth();
-}
+double ReportPage::bandWidth() const { return m_columns > 0 ? m_columnWidth : printableWidth(); }
 
 MasterDataBand &ReportPage::addBand(const QString &name)
 {

@@ -36,8 +36,8 @@ void printReport(const Report &report, QPrinter &printer)
             }
             first = false;
             const double dotsPerMm = printer.resolution() / 25.4;
-            report.PaintPage(i, painter, QRectF(0, 0, page.width * dotsPerMm, page.height * dotsPerMm),
-                             PaintPurpose::Print);
+            report.PaintPage(
+                i, painter, QRectF(0, 0, page.width * dotsPerMm, page.height * dotsPerMm), PaintPurpose::Print);
         }
     }
     painter.end();

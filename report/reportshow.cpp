@@ -5,15 +5,9 @@
 
 #include <QApplication>
 
-PreviewWidget *Report::Preview() const
-{
-    return qobject_cast<PreviewWidget *>(m_preview.data());
-}
+PreviewWidget *Report::Preview() const { return qobject_cast<PreviewWidget *>(m_preview.data()); }
 
-void Report::setPreview(PreviewWidget *preview)
-{
-    m_preview = preview;
-}
+void Report::setPreview(PreviewWidget *preview) { m_preview = preview; }
 
 void Report::ShowReport(bool clearLastReport)
 {

@@ -8,9 +8,7 @@ ReportPage &ReportTemplate::addPage(const QString &name)
 
 const ReportComponent *ReportTemplate::findComponent(const QString &name) const
 {
-    const auto same = [&name](const ReportComponent &c) {
-        return c.Name.compare(name, Qt::CaseInsensitive) == 0;
-    };
+    const auto same = [&name](const ReportComponent &c) { return c.Name.compare(name, Qt::CaseInsensitive) == 0; };
     for (const ReportPage &page : Pages) {
         if (same(page))
             return &page;

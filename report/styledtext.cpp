@@ -67,13 +67,12 @@ void append(StyledText &out, const QString &piece, const StyleState &state)
     if (piece.isEmpty())
         return;
     if (state.any()) {
-        StyledRun run{out.text.size(), piece.size(), state.bold > 0, state.italic > 0,
-                      state.underline > 0, state.strikeOut > 0};
+        StyledRun run {
+            out.text.size(), piece.size(), state.bold > 0, state.italic > 0, state.underline > 0, state.strikeOut > 0};
         if (!out.runs.isEmpty()) {
             StyledRun &last = out.runs.last();
-            if (last.start + last.length == run.start && last.bold == run.bold
-                && last.italic == run.italic && last.underline == run.underline
-                && last.strikeOut == run.strikeOut) {
+            if (last.start + last.length == run.start && last.bold == run.bold && last.italic == run.italic
+                && last.underline == run.underline && last.strikeOut == run.strikeOut) {
                 last.length += run.length;
                 out.text += piece;
                 return;

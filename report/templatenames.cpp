@@ -9,8 +9,7 @@ namespace templatenames {
 
 namespace {
 
-template<class E, std::size_t N>
-QString nameOf(const std::array<std::pair<E, const char16_t *>, N> &table, E value)
+template<class E, std::size_t N> QString nameOf(const std::array<std::pair<E, const char16_t *>, N> &table, E value)
 {
     for (const auto &[v, n] : table)
         if (v == value)
@@ -50,25 +49,24 @@ std::optional<unsigned> flagValues(const std::array<std::pair<E, const char16_t 
     return bits;
 }
 
-constexpr std::array<std::pair<HAlign, const char16_t *>, 4> kHAlign{{
-    {HAlign::Left, u"left"}, {HAlign::Right, u"right"}, {HAlign::Center, u"center"}, {HAlign::Justify, u"justify"}}};
-constexpr std::array<std::pair<VAlign, const char16_t *>, 3> kVAlign{{
-    {VAlign::Top, u"top"}, {VAlign::Center, u"center"}, {VAlign::Bottom, u"bottom"}}};
-constexpr std::array<std::pair<StretchMode, const char16_t *>, 2> kStretch{{
-    {StretchMode::DontStretch, u"none"}, {StretchMode::ActualHeight, u"actualHeight"}}};
-constexpr std::array<std::pair<FrameStyle, const char16_t *>, 6> kFrameStyle{{
-    {FrameStyle::Solid, u"solid"}, {FrameStyle::Dash, u"dash"}, {FrameStyle::Dot, u"dot"},
-    {FrameStyle::DashDot, u"dashDot"}, {FrameStyle::DashDotDot, u"dashDotDot"}, {FrameStyle::Double, u"double"}}};
-constexpr std::array<std::pair<FrameLine, const char16_t *>, 4> kFrameLines{{
-    {FrameLine::Left, u"left"}, {FrameLine::Top, u"top"}, {FrameLine::Right, u"right"}, {FrameLine::Bottom, u"bottom"}}};
-constexpr std::array<std::pair<ReportZoomMode, const char16_t *>, 4> kZoomMode{{
-    {zmDefault, u"zmDefault"}, {zmWholePage, u"zmWholePage"}, {zmPageWidth, u"zmPageWidth"}, {zmManyPages, u"zmManyPages"}}};
-constexpr std::array<std::pair<PreviewButton, const char16_t *>, 13> kButtons{{
-    {pbPrint, u"pbPrint"}, {pbLoad, u"pbLoad"}, {pbSave, u"pbSave"}, {pbExport, u"pbExport"}, {pbZoom, u"pbZoom"},
-    {pbFind, u"pbFind"}, {pbOutline, u"pbOutline"}, {pbPageSetup, u"pbPageSetup"}, {pbTools, u"pbTools"},
-    {pbEdit, u"pbEdit"}, {pbNavigator, u"pbNavigator"}, {pbExportQuick, u"pbExportQuick"},
-    {pbNoFullScreen, u"pbNoFullScreen"}}};
-constexpr std::array<std::pair<BarCodeType, const char16_t *>, 1> kBarType{{{BarCodeType::Code39, u"bcCode39"}}};
+constexpr std::array<std::pair<HAlign, const char16_t *>, 4> kHAlign {
+    {{HAlign::Left, u"left"}, {HAlign::Right, u"right"}, {HAlign::Center, u"center"}, {HAlign::Justify, u"justify"}}};
+constexpr std::array<std::pair<VAlign, const char16_t *>, 3> kVAlign {
+    {{VAlign::Top, u"top"}, {VAlign::Center, u"center"}, {VAlign::Bottom, u"bottom"}}};
+constexpr std::array<std::pair<StretchMode, const char16_t *>, 2> kStretch {
+    {{StretchMode::DontStretch, u"none"}, {StretchMode::ActualHeight, u"actualHeight"}}};
+constexpr std::array<std::pair<FrameStyle, const char16_t *>, 6> kFrameStyle {
+    {{FrameStyle::Solid, u"solid"}, {FrameStyle::Dash, u"dash"}, {FrameStyle::Dot, u"dot"},
+        {FrameStyle::DashDot, u"dashDot"}, {FrameStyle::DashDotDot, u"dashDotDot"}, {FrameStyle::Double, u"double"}}};
+constexpr std::array<std::pair<FrameLine, const char16_t *>, 4> kFrameLines {{{FrameLine::Left, u"left"},
+    {FrameLine::Top, u"top"}, {FrameLine::Right, u"right"}, {FrameLine::Bottom, u"bottom"}}};
+constexpr std::array<std::pair<ReportZoomMode, const char16_t *>, 4> kZoomMode {{{zmDefault, u"zmDefault"},
+    {zmWholePage, u"zmWholePage"}, {zmPageWidth, u"zmPageWidth"}, {zmManyPages, u"zmManyPages"}}};
+constexpr std::array<std::pair<PreviewButton, const char16_t *>, 13> kButtons {{{pbPrint, u"pbPrint"},
+    {pbLoad, u"pbLoad"}, {pbSave, u"pbSave"}, {pbExport, u"pbExport"}, {pbZoom, u"pbZoom"}, {pbFind, u"pbFind"},
+    {pbOutline, u"pbOutline"}, {pbPageSetup, u"pbPageSetup"}, {pbTools, u"pbTools"}, {pbEdit, u"pbEdit"},
+    {pbNavigator, u"pbNavigator"}, {pbExportQuick, u"pbExportQuick"}, {pbNoFullScreen, u"pbNoFullScreen"}}};
+constexpr std::array<std::pair<BarCodeType, const char16_t *>, 1> kBarType {{{BarCodeType::Code39, u"bcCode39"}}};
 
 } // namespace
 

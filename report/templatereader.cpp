@@ -19,7 +19,7 @@ constexpr double kHuge = 100000; // mm: no paper is larger
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &data) : m_xml(data) {}
+    explicit Reader(const QByteArray &data) : m_xml(data) { }
 
     ReportTemplate document()
     {
@@ -157,8 +157,7 @@ private:
         return c;
     }
 
-    template<class T>
-    T named(const QString &name, T fallback, std::optional<T> (*parse)(const QString &)) const
+    template<class T> T named(const QString &name, T fallback, std::optional<T> (*parse)(const QString &)) const
     {
         const auto value = optional(name);
         if (!value)
@@ -421,7 +420,6 @@ QString templateErrorMessage(const QString &fileName, qint64 line, qint64 column
 } // namespace
 
 TemplateFileError::TemplateFileError(QString fileName, qint64 line, qint64 column, QString reason)
-    : Exception(templateErrorMessage(fileName, line, column, reason)), m_fileName(std::move(fileName)),
-      m_line(line), m_column(column), m_reason(std::move(reason))
-{
-}
+    : Exception(templateErrorMessage(fileName, line, column, reason)), m_fileName(std::move(fileName)), m_line(line),
+      m_column(column), m_reason(std::move(reason))
+{ }

@@ -13,15 +13,9 @@ namespace templatefile {
 
 namespace {
 
-QString number(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
+QString number(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
-QString boolean(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
+QString boolean(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 QString color(const QColor &c)
 {
@@ -33,7 +27,7 @@ QString color(const QColor &c)
 bool isXmlChar(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-           || (c >= 0x10000 && c <= 0x10FFFF);
+        || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 // Refuses text that XML cannot carry instead of writing a file that cannot be read.
@@ -264,8 +258,8 @@ void save(const ReportTemplate &report, const QString &fileName)
     const QByteArray data = write(report);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw Exception(QStringLiteral("Nie można zapisać pliku szablonu wydruku „%1”: %2")
-                            .arg(fileName, file.errorString()));
+        throw Exception(
+            QStringLiteral("Nie można zapisać pliku szablonu wydruku „%1”: %2").arg(fileName, file.errorString()));
 }
 
 } // namespace templatefile

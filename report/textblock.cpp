@@ -24,18 +24,22 @@ QString withLineSeparators(QString text)
 Qt::Alignment qtAlignment(HAlign align)
 {
     switch (align) {
-    case HAlign::Right: return Qt::AlignRight;
-    case HAlign::Center: return Qt::AlignHCenter;
-    case HAlign::Justify: return Qt::AlignJustify;
-    case HAlign::Left: break;
+    case HAlign::Right:
+        return Qt::AlignRight;
+    case HAlign::Center:
+        return Qt::AlignHCenter;
+    case HAlign::Justify:
+        return Qt::AlignJustify;
+    case HAlign::Left:
+        break;
     }
     return Qt::AlignLeft;
 }
 
 } // namespace
 
-TextBlock::TextBlock(const StyledText &text, const ReportFont &font, HAlign align, bool wordWrap,
-                     double width, double lineSpacing)
+TextBlock::TextBlock(
+    const StyledText &text, const ReportFont &font, HAlign align, bool wordWrap, double width, double lineSpacing)
     : m_layout(withLineSeparators(text.text), layoutFont(font))
 {
     QTextOption option(qtAlignment(align));
@@ -78,7 +82,4 @@ TextBlock::TextBlock(const StyledText &text, const ReportFont &font, HAlign alig
     m_height = y;
 }
 
-void TextBlock::draw(QPainter &painter, const QPointF &topLeft) const
-{
-    m_layout.draw(&painter, topLeft);
-}
+void TextBlock::draw(QPainter &painter, const QPointF &topLeft) const { m_layout.draw(&painter, topLeft); }

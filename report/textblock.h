@@ -13,8 +13,8 @@ class QPainter;
 class TextBlock
 {
 public:
-    TextBlock(const StyledText &text, const ReportFont &font, HAlign align, bool wordWrap,
-              double width, double lineSpacing);
+    TextBlock(
+        const StyledText &text, const ReportFont &font, HAlign align, bool wordWrap, double width, double lineSpacing);
 
     // Height of all lines, the spacing between them included.
     double height() const { return m_height; }

@@ -25,10 +25,10 @@ public:
     bool AllowHTMLTags = false;
     bool WordWrap = true;
     StretchMode Stretch = StretchMode::DontStretch;
-    double GapX = 0;                 // mm, left and right inner gap
-    double GapY = 0;                 // mm, top and bottom inner gap
+    double GapX = 0; // mm, left and right inner gap
+    double GapY = 0; // mm, top and bottom inner gap
     double LineSpacing = 2 * 25.4 / 96; // mm between lines
     QString DataSetName;
     QString DataField;
-    QColor FillColor;                // invalid: no fill
+    QColor FillColor; // invalid: no fill
 };

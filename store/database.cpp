@@ -10,8 +10,7 @@
 
 namespace {
 
-const QString newestNumberStatement =
-    QStringLiteral("SELECT string1 FROM plombinki WHERE 1 ORDER BY control_no DESC");
+const QString newestNumberStatement = QStringLiteral("SELECT string1 FROM plombinki WHERE 1 ORDER BY control_no DESC");
 
 // Gives a data set its handlers back and enables its controls again, however a copy
 // ends.
@@ -60,9 +59,9 @@ private:
 } // namespace
 
 TDataProt::TDataProt(TSettings &settings)
-    : ADOConnection(), ProtQuery(&ADOConnection), ProtSrc(), ObjQuery(&ADOConnection), ObjSrc(),
-      SQL(&ADOConnection), ControlQuery(&ADOConnection), ControlSrc(), ControlPrintQuery(&ADOConnection),
-      ControlPrintSrc(), m_settings(settings)
+    : ADOConnection(), ProtQuery(&ADOConnection), ProtSrc(), ObjQuery(&ADOConnection), ObjSrc(), SQL(&ADOConnection),
+      ControlQuery(&ADOConnection), ControlSrc(), ControlPrintQuery(&ADOConnection), ControlPrintSrc(),
+      m_settings(settings)
 {
     ProtQuery.SQL().Add(QStringLiteral("Select * FROM prot WHERE 1 ORDER BY id;"));
     ProtSrc.SetDataSet(&ProtQuery);
@@ -191,7 +190,8 @@ void TDataProt::ControlQueryBeforePost(TDataSet *)
 {
     const TDateTime printDate = ControlQuery.FieldByName(QStringLiteral("print_date")).AsDateTime();
     const AnsiString number = ControlQuery.FieldByName(QStringLiteral("string1")).AsAnsiString();
-    ControlQuery.FieldByName(QStringLiteral("control_no")).SetAsString(QString::number(LabelSortKey(printDate, number)));
+    ControlQuery.FieldByName(QStringLiteral("control_no"))
+        .SetAsString(QString::number(LabelSortKey(printDate, number)));
 }
 
 void TDataProt::CopyCurrentRecord(TDataSet &query, bool disableControls)
@@ -218,7 +218,8 @@ void TDataProt::RequeryKeepPosition(TDataSet &query)
     const ControlsGuard guard(query);
     query.Close();
     query.Open();
-    query.Locate(QStringLiteral("id"), QVariant(id), TLocateOptions(TLocateOption::loCaseInsensitive) | TLocateOption::loPartialKey);
+    query.Locate(QStringLiteral("id"), QVariant(id),
+        TLocateOptions(TLocateOption::loCaseInsensitive) | TLocateOption::loPartialKey);
 }
 
 void TDataProt::SetSearchText(const QString &text)
@@ -241,11 +242,20 @@ void TDataProt::SetSortColumn(const QString &fieldName, bool descending)
 const QStringList &TDataProt::LabelColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("id"),      QStringLiteral("control_no"), QStringLiteral("print_date"),
-        QStringLiteral("next_date"), QStringLiteral("string1"),  QStringLiteral("string2"),
-        QStringLiteral("string3"), QStringLiteral("string4"),    QStringLiteral("string5"),
-        QStringLiteral("string6"), QStringLiteral("string7"),    QStringLiteral("string8"),
-        QStringLiteral("string9"), QStringLiteral("string10"),
+        QStringLiteral("id"),
+        QStringLiteral("control_no"),
+        QStringLiteral("print_date"),
+        QStringLiteral("next_date"),
+        QStringLiteral("string1"),
+        QStringLiteral("string2"),
+        QStringLiteral("string3"),
+        QStringLiteral("string4"),
+        QStringLiteral("string5"),
+        QStringLiteral("string6"),
+        QStringLiteral("string7"),
+        QStringLiteral("string8"),
+        QStringLiteral("string9"),
+        QStringLiteral("string10"),
     };
     return columns;
 }
@@ -273,7 +283,8 @@ AnsiString TDataProt::OrderClauseFor(const QString &sortField, bool descending, 
     QString column = LabelColumn(sortField);
     if (column.isEmpty())
         column = QStringLiteral("id");
-    QString clause = QStringLiteral("ORDER BY ") + column + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    QString clause
+        = QStringLiteral("ORDER BY ") + column + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     if (trailingBlank)
         clause += QLatin1Char(' ');
     return toAnsi(clause);

@@ -30,13 +30,13 @@ public:
 
     // Components, in the order they are built.
     TADOConnection ADOConnection;
-    TADOQuery ProtQuery;         // the protocol program's protocols (protocol picker)
-    TDataSource ProtSrc;         // on ProtQuery
-    TADOQuery ObjQuery;          // customers and objects; opened at every connection
-    TDataSource ObjSrc;          // on ProtQuery, as the object picker's grid expects
-    TADOQuery SQL;               // scratch: schema preparation, newest number
-    TADOQuery ControlQuery;      // the label register
-    TDataSource ControlSrc;      // on ControlQuery
+    TADOQuery ProtQuery; // the protocol program's protocols (protocol picker)
+    TDataSource ProtSrc; // on ProtQuery
+    TADOQuery ObjQuery; // customers and objects; opened at every connection
+    TDataSource ObjSrc; // on ProtQuery, as the object picker's grid expects
+    TADOQuery SQL; // scratch: schema preparation, newest number
+    TADOQuery ControlQuery; // the label register
+    TDataSource ControlSrc; // on ControlQuery
     TADOQuery ControlPrintQuery; // the one label of the editor's preview
     TDataSource ControlPrintSrc; // on ControlQuery
 

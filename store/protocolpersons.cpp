@@ -7,7 +7,7 @@ QStringList ProtocolPersonLastNames(TADOConnection &connection, qint64 protocolI
 {
     TADOQuery persons(&connection);
     persons.SQL().Add(QStringLiteral("SELECT * FROM users, p_users WHERE  p_users.user_id=users.id AND p_users.p_id = ")
-                      + QString::number(protocolId));
+        + QString::number(protocolId));
     persons.Open();
     QStringList names;
     for (persons.First(); !persons.Eof() && names.size() < 2; persons.Next())

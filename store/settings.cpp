@@ -16,8 +16,7 @@ TSettings::TSettings()
     : RegistryKeyPath(toAnsi(QStringLiteral("SOFTWARE\\Varnokelite\\Plombinki"))),
       LabelDefaultTitle(toAnsi(QStringLiteral("PLOMBINKA Z POMIARÓW"))),
       LabelDefaultDescription(toAnsi(QStringLiteral("Badanie samoczynnego wyłączenia.")))
-{
-}
+{ }
 
 TSettings::~TSettings() = default;
 

@@ -32,15 +32,14 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Tworzy przykładową bazę danych programu Plombinki Elektryczne z tabelami programu protokołów\n"
-        "(settings, customers, objects, users, prot, p_users) i polskimi danymi."));
+    parser.setApplicationDescription(
+        QStringLiteral("Tworzy przykładową bazę danych programu Plombinki Elektryczne z tabelami programu protokołów\n"
+                       "(settings, customers, objects, users, prot, p_users) i polskimi danymi."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("protocols"), QStringLiteral("Liczba protokołów (0-1000000, domyślnie 50)."),
-                      QStringLiteral("N")});
+        QStringLiteral("N")});
     parser.addOption({QStringLiteral("labels"),
-                      QStringLiteral("Liczba plombinek (0-1000000, domyślnie 0: bez tabeli plombinek)."),
-                      QStringLiteral("M")});
+        QStringLiteral("Liczba plombinek (0-1000000, domyślnie 0: bez tabeli plombinek)."), QStringLiteral("M")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("Ziarno danych (domyślnie 1)."), QStringLiteral("S")});
     parser.addPositionalArgument(QStringLiteral("plik"), QStringLiteral("Nowy plik bazy danych (nie może istnieć)."));
     parser.process(app);

@@ -23,7 +23,7 @@ namespace {
 class Random
 {
 public:
-    explicit Random(quint64 seed) : m_state(seed) {}
+    explicit Random(quint64 seed) : m_state(seed) { }
     quint64 next()
     {
         quint64 z = (m_state += 0x9E3779B97F4A7C15ULL);
@@ -33,8 +33,7 @@ public:
     }
     // 0 .. n-1
     int below(int n) { return n <= 0 ? 0 : static_cast<int>(next() % static_cast<quint64>(n)); }
-    template<typename T, std::size_t N>
-    const T &pick(const std::array<T, N> &items)
+    template<typename T, std::size_t N> const T &pick(const std::array<T, N> &items)
     {
         return items[static_cast<std::size_t>(below(static_cast<int>(N)))];
     }
@@ -50,35 +49,91 @@ struct Town
 };
 
 const std::array<Town, 24> towns = {{
-    {u"Warszawa", u"00-950"},     {u"Kraków", u"30-001"},         {u"Łódź", u"90-001"},
-    {u"Wrocław", u"50-001"},      {u"Poznań", u"60-001"},         {u"Gdańsk", u"80-001"},
-    {u"Szczecin", u"70-001"},     {u"Bydgoszcz", u"85-001"},      {u"Lublin", u"20-001"},
-    {u"Białystok", u"15-001"},    {u"Katowice", u"40-001"},       {u"Gdynia", u"81-301"},
-    {u"Częstochowa", u"42-200"},  {u"Radom", u"26-600"},          {u"Toruń", u"87-100"},
-    {u"Rzeszów", u"35-001"},      {u"Kielce", u"25-001"},         {u"Olsztyn", u"10-001"},
-    {u"Zielona Góra", u"65-001"}, {u"Opole", u"45-001"},          {u"Gorzów Wielkopolski", u"66-400"},
-    {u"Elbląg", u"82-300"},       {u"Płock", u"09-400"},          {u"Wałbrzych", u"58-300"},
+    {u"Warszawa", u"00-950"},
+    {u"Kraków", u"30-001"},
+    {u"Łódź", u"90-001"},
+    {u"Wrocław", u"50-001"},
+    {u"Poznań", u"60-001"},
+    {u"Gdańsk", u"80-001"},
+    {u"Szczecin", u"70-001"},
+    {u"Bydgoszcz", u"85-001"},
+    {u"Lublin", u"20-001"},
+    {u"Białystok", u"15-001"},
+    {u"Katowice", u"40-001"},
+    {u"Gdynia", u"81-301"},
+    {u"Częstochowa", u"42-200"},
+    {u"Radom", u"26-600"},
+    {u"Toruń", u"87-100"},
+    {u"Rzeszów", u"35-001"},
+    {u"Kielce", u"25-001"},
+    {u"Olsztyn", u"10-001"},
+    {u"Zielona Góra", u"65-001"},
+    {u"Opole", u"45-001"},
+    {u"Gorzów Wielkopolski", u"66-400"},
+    {u"Elbląg", u"82-300"},
+    {u"Płock", u"09-400"},
+    {u"Wałbrzych", u"58-300"},
 }};
 
 const std::array<const char16_t *, 24> streets = {
-    u"ul. Mickiewicza",    u"ul. Słowackiego",       u"ul. Kościuszki",     u"ul. Piłsudskiego",
-    u"ul. Żeromskiego",    u"ul. Kopernika",         u"ul. Sienkiewicza",   u"ul. Długa",
-    u"ul. Polna",          u"ul. Leśna",             u"ul. Ogrodowa",       u"ul. Łąkowa",
-    u"ul. Szkolna",        u"ul. Kolejowa",          u"ul. Przemysłowa",    u"ul. Fabryczna",
-    u"al. Niepodległości", u"al. Jana Pawła II",     u"ul. 3 Maja",         u"ul. Źródlana",
-    u"ul. Wróblewskiego",  u"os. Tysiąclecia",       u"pl. Wolności",       u"ul. Gen. Andersa",
+    u"ul. Mickiewicza",
+    u"ul. Słowackiego",
+    u"ul. Kościuszki",
+    u"ul. Piłsudskiego",
+    u"ul. Żeromskiego",
+    u"ul. Kopernika",
+    u"ul. Sienkiewicza",
+    u"ul. Długa",
+    u"ul. Polna",
+    u"ul. Leśna",
+    u"ul. Ogrodowa",
+    u"ul. Łąkowa",
+    u"ul. Szkolna",
+    u"ul. Kolejowa",
+    u"ul. Przemysłowa",
+    u"ul. Fabryczna",
+    u"al. Niepodległości",
+    u"al. Jana Pawła II",
+    u"ul. 3 Maja",
+    u"ul. Źródlana",
+    u"ul. Wróblewskiego",
+    u"os. Tysiąclecia",
+    u"pl. Wolności",
+    u"ul. Gen. Andersa",
 };
 
 const std::array<const char16_t *, 20> firmStems = {
-    u"Elektro-Bud",  u"Energomontaż", u"Mlekpol",     u"Transbud",    u"Drewpol",
-    u"Agromax",      u"Stalmet",      u"Polmlek",     u"Hydro-Tech",  u"Budimex-Serwis",
-    u"Piekarnia Złoty Kłos", u"Zakład Mięsny Łukosz", u"Ogrodnictwo Różany Gaj", u"Auto-Części Wiśniewski",
-    u"Przychodnia Zdrowie", u"Hotel Pod Żaglami", u"Szkoła Podstawowa nr 12", u"Spółdzielnia Mieszkaniowa Słoneczna",
-    u"Gminny Ośrodek Kultury", u"Market Społem",
+    u"Elektro-Bud",
+    u"Energomontaż",
+    u"Mlekpol",
+    u"Transbud",
+    u"Drewpol",
+    u"Agromax",
+    u"Stalmet",
+    u"Polmlek",
+    u"Hydro-Tech",
+    u"Budimex-Serwis",
+    u"Piekarnia Złoty Kłos",
+    u"Zakład Mięsny Łukosz",
+    u"Ogrodnictwo Różany Gaj",
+    u"Auto-Części Wiśniewski",
+    u"Przychodnia Zdrowie",
+    u"Hotel Pod Żaglami",
+    u"Szkoła Podstawowa nr 12",
+    u"Spółdzielnia Mieszkaniowa Słoneczna",
+    u"Gminny Ośrodek Kultury",
+    u"Market Społem",
 };
 
 const std::array<const char16_t *, 8> firmForms = {
-    u"Sp. z o.o.", u"S.A.", u"s.c.", u"Sp. j.", u"P.P.H.U.", u"Sp. z o.o. Sp. k.", u"", u"",
+    u"Sp. z o.o.",
+    u"S.A.",
+    u"s.c.",
+    u"Sp. j.",
+    u"P.P.H.U.",
+    u"Sp. z o.o. Sp. k.",
+    u"",
+    u"",
 };
 
 const std::array<const char16_t *, 16> objectKinds = {
@@ -101,14 +156,41 @@ const std::array<const char16_t *, 16> objectKinds = {
 };
 
 const std::array<const char16_t *, 20> lastNames = {
-    u"Nowak",   u"Kowalski", u"Wiśniewski", u"Wójcik",   u"Kowalczyk", u"Kamiński",  u"Lewandowski",
-    u"Zieliński", u"Szymański", u"Woźniak", u"Dąbrowski", u"Kozłowski", u"Jankowski", u"Mazur",
-    u"Kwiatkowski", u"Krawczyk", u"Piotrowski", u"Grabowski", u"Nowakowski", u"Pawłowski",
+    u"Nowak",
+    u"Kowalski",
+    u"Wiśniewski",
+    u"Wójcik",
+    u"Kowalczyk",
+    u"Kamiński",
+    u"Lewandowski",
+    u"Zieliński",
+    u"Szymański",
+    u"Woźniak",
+    u"Dąbrowski",
+    u"Kozłowski",
+    u"Jankowski",
+    u"Mazur",
+    u"Kwiatkowski",
+    u"Krawczyk",
+    u"Piotrowski",
+    u"Grabowski",
+    u"Nowakowski",
+    u"Pawłowski",
 };
 
 const std::array<const char16_t *, 12> firstNames = {
-    u"Jan", u"Andrzej", u"Piotr", u"Krzysztof", u"Stanisław", u"Tomasz",
-    u"Paweł", u"Józef", u"Marcin", u"Grzegorz", u"Łukasz", u"Michał",
+    u"Jan",
+    u"Andrzej",
+    u"Piotr",
+    u"Krzysztof",
+    u"Stanisław",
+    u"Tomasz",
+    u"Paweł",
+    u"Józef",
+    u"Marcin",
+    u"Grzegorz",
+    u"Łukasz",
+    u"Michał",
 };
 
 const std::array<const char16_t *, 4> protocolKinds = {
@@ -148,8 +230,7 @@ class BatchInsert
 public:
     BatchInsert(TADOConnection &connection, QString head, int rowsPerStatement = 1000)
         : m_connection(connection), m_head(std::move(head)), m_rowsPerStatement(rowsPerStatement)
-    {
-    }
+    { }
     void add(const QString &values)
     {
         if (m_count == 0)
@@ -217,12 +298,12 @@ Summary fill(TADOConnection &connection, const Options &options)
         "CREATE TABLE prot (id COUNTER PRIMARY KEY, number TEXT(50), print_date DATETIME, next_date DATETIME, "
         "customer_id INTEGER, customer_firm TEXT(255), customer_address TEXT(255), object_id INTEGER, "
         "object_description TEXT(255), object_address TEXT(255), kind TEXT(255), remarks TEXT(255))"));
-    connection.Execute(
-        QStringLiteral("CREATE TABLE p_users (id COUNTER PRIMARY KEY, p_id INTEGER, user_id INTEGER)"));
+    connection.Execute(QStringLiteral("CREATE TABLE p_users (id COUNTER PRIMARY KEY, p_id INTEGER, user_id INTEGER)"));
 
-    connection.Execute(QStringLiteral("INSERT INTO settings (param_name, param_int, param_str) VALUES "
-                                      "('db_version', 12, ''), ('firma', 0, %1), ('nastepny_numer', %2, '')")
-                           .arg(lit(QStringLiteral("Zakład Usług Elektrycznych „Iskra” Jan Nowak")), num(options.protocols + 1)));
+    connection.Execute(
+        QStringLiteral("INSERT INTO settings (param_name, param_int, param_str) VALUES "
+                       "('db_version', 12, ''), ('firma', 0, %1), ('nastepny_numer', %2, '')")
+            .arg(lit(QStringLiteral("Zakład Usług Elektrycznych „Iskra” Jan Nowak")), num(options.protocols + 1)));
 
     // Customers and their objects.
     const int customerCount = options.protocols == 0 ? 3 : qBound(3, options.protocols / 20, 5000);
@@ -245,7 +326,8 @@ Summary fill(TADOConnection &connection, const Options &options)
                                       .arg(500 + random.below(400))
                                       .arg(100 + random.below(900))
                                       .arg(100 + random.below(900));
-            insert.add(row({num(i + 1), lit(customers.back().firm), lit(customers.back().address), lit(nip), lit(phone)}));
+            insert.add(
+                row({num(i + 1), lit(customers.back().firm), lit(customers.back().address), lit(nip), lit(phone)}));
         }
         insert.flush();
     }
@@ -258,9 +340,11 @@ Summary fill(TADOConnection &connection, const Options &options)
             const int count = 1 + random.below(3);
             for (int k = 0; k < count; ++k) {
                 // The first object stands at the customer's address, the others elsewhere.
-                Object object{c, u16(random.pick(objectKinds)), k == 0 ? customers[std::size_t(c)].address : address(random)};
+                Object object {
+                    c, u16(random.pick(objectKinds)), k == 0 ? customers[std::size_t(c)].address : address(random)};
                 objects.push_back(object);
-                insert.add(row({num(qint64(objects.size())), num(c + 1), lit(object.description), lit(object.address)}));
+                insert.add(
+                    row({num(qint64(objects.size())), num(c + 1), lit(object.description), lit(object.address)}));
             }
         }
         insert.flush();
@@ -275,7 +359,8 @@ Summary fill(TADOConnection &connection, const Options &options)
         for (int i = 0; i < userCount; ++i) {
             const QString last = u16(lastNames[std::size_t(i) % lastNames.size()]);
             userLastNames.push_back(last);
-            const QString licence = QStringLiteral("E/%1/%2").arg(1000 + random.below(9000)).arg(2000 + random.below(20));
+            const QString licence
+                = QStringLiteral("E/%1/%2").arg(1000 + random.below(9000)).arg(2000 + random.below(20));
             insert.add(row({num(i + 1), lit(last), lit(u16(random.pick(firstNames))), lit(licence)}));
         }
         insert.flush();
@@ -288,9 +373,10 @@ Summary fill(TADOConnection &connection, const Options &options)
     std::vector<Protocol> protocols;
     protocols.reserve(static_cast<std::size_t>(options.protocols));
     {
-        BatchInsert insert(connection, QStringLiteral("INSERT INTO prot (id, number, print_date, next_date, customer_id, "
-                                                      "customer_firm, customer_address, object_id, object_description, "
-                                                      "object_address, kind, remarks)"));
+        BatchInsert insert(connection,
+            QStringLiteral("INSERT INTO prot (id, number, print_date, next_date, customer_id, "
+                           "customer_firm, customer_address, object_id, object_description, "
+                           "object_address, kind, remarks)"));
         BatchInsert persons(connection, QStringLiteral("INSERT INTO p_users (p_id, user_id)"));
         int yearSeq = 0;
         int lastYear = 0;
@@ -313,8 +399,8 @@ Summary fill(TADOConnection &connection, const Options &options)
                 p.printDate = p.nextDate = QDate();
             p.object = random.below(static_cast<int>(objects.size()));
             p.customer = objects[std::size_t(p.object)].customer;
-            const int personCount = std::array<int, 20>{0, 0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 1}
-                [std::size_t(random.below(20))];
+            const int personCount = std::array<int, 20> {
+                0, 0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 1}[std::size_t(random.below(20))];
             while (int(p.persons.size()) < personCount) {
                 const int user = random.below(userCount);
                 bool taken = false;
@@ -326,11 +412,11 @@ Summary fill(TADOConnection &connection, const Options &options)
             const Customer &customer = customers[std::size_t(p.customer)];
             const Object &object = objects[std::size_t(p.object)];
             const QString kindText = lit(u16(random.pick(protocolKinds)));
-            const QString remarks =
-                random.below(10) == 0 ? lit(QStringLiteral("Wymienić wyłącznik różnicowoprądowy.")) : null;
+            const QString remarks
+                = random.below(10) == 0 ? lit(QStringLiteral("Wymienić wyłącznik różnicowoprądowy.")) : null;
             insert.add(row({num(i + 1), lit(p.number), dateLiteral(p.printDate), dateLiteral(p.nextDate),
-                            num(p.customer + 1), lit(customer.firm), lit(customer.address), num(p.object + 1),
-                            lit(object.description), lit(object.address), kindText, remarks}));
+                num(p.customer + 1), lit(customer.firm), lit(customer.address), num(p.object + 1),
+                lit(object.description), lit(object.address), kindText, remarks}));
             for (int user : p.persons)
                 persons.add(row({num(i + 1), num(user + 1)}));
             summary.protocolPersons += static_cast<int>(p.persons.size());
@@ -344,9 +430,9 @@ Summary fill(TADOConnection &connection, const Options &options)
     if (options.labels > 0) {
         connection.Execute(TDataProt::CreateLabelTableStatement());
         BatchInsert insert(connection,
-                           QStringLiteral("INSERT INTO plombinki (id, control_no, print_date, next_date, string1, "
-                                          "string2, string3, string4, string5, string6, string7, string8, string9, "
-                                          "string10)"));
+            QStringLiteral("INSERT INTO plombinki (id, control_no, print_date, next_date, string1, "
+                           "string2, string3, string4, string5, string6, string7, string8, string9, "
+                           "string10)"));
         const QString title = QStringLiteral("PLOMBINKA Z POMIARÓW");
         const QString description = QStringLiteral("Badanie samoczynnego wyłączenia.");
         int yearSeq = 0;
@@ -365,9 +451,15 @@ Summary fill(TADOConnection &connection, const Options &options)
             ++yearSeq;
             QString number;
             switch (random.below(10)) {
-            case 0: number = QStringLiteral("P-%1/%2").arg(yearSeq, 3, 10, QLatin1Char('0')).arg(lastYear); break;
-            case 1: number = QStringLiteral("%1/%2/E").arg(yearSeq).arg(lastYear % 100, 2, 10, QLatin1Char('0')); break;
-            default: number = QStringLiteral("%1/%2").arg(yearSeq).arg(lastYear); break;
+            case 0:
+                number = QStringLiteral("P-%1/%2").arg(yearSeq, 3, 10, QLatin1Char('0')).arg(lastYear);
+                break;
+            case 1:
+                number = QStringLiteral("%1/%2/E").arg(yearSeq).arg(lastYear % 100, 2, 10, QLatin1Char('0'));
+                break;
+            default:
+                number = QStringLiteral("%1/%2").arg(yearSeq).arg(lastYear);
+                break;
             }
             const qint32 controlNo = LabelSortKey(dates::fromQDate(printDate), number.toLocal8Bit());
             const Customer *customer = p ? &customers[std::size_t(p->customer)] : nullptr;
@@ -375,9 +467,9 @@ Summary fill(TADOConnection &connection, const Options &options)
             const QString person1 = p && p->persons.size() > 0 ? lit(userLastNames[std::size_t(p->persons[0])]) : null;
             const QString person2 = p && p->persons.size() > 1 ? lit(userLastNames[std::size_t(p->persons[1])]) : null;
             insert.add(row({num(i + 1), num(controlNo), dateLiteral(printDate), dateLiteral(printDate.addYears(5)),
-                            lit(number), lit(title), lit(description), customer ? lit(customer->firm) : null,
-                            customer ? lit(customer->address) : null, object ? lit(object->description) : null,
-                            object ? lit(object->address) : null, person1, person2, null}));
+                lit(number), lit(title), lit(description), customer ? lit(customer->firm) : null,
+                customer ? lit(customer->address) : null, object ? lit(object->description) : null,
+                object ? lit(object->address) : null, person1, person2, null}));
         }
         insert.flush();
         summary.labels = options.labels;

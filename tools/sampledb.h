@@ -10,8 +10,8 @@ namespace sampledb {
 
 struct Options
 {
-    int protocols = 50;   // 0 to 1 000 000
-    int labels = 0;       // 0: no label table (the program creates it)
+    int protocols = 50; // 0 to 1 000 000
+    int labels = 0; // 0: no label table (the program creates it)
     quint64 seed = 1;
 };
 

@@ -80,8 +80,7 @@ bool TBookmarkList::AllInvalid() const
 {
     if (m_items.empty() || !m_dataSet)
         return false;
-    return std::none_of(m_items.begin(), m_items.end(),
-                        [this](TBookmark b) { return m_dataSet->BookmarkValid(b); });
+    return std::none_of(m_items.begin(), m_items.end(), [this](TBookmark b) { return m_dataSet->BookmarkValid(b); });
 }
 
 void TBookmarkList::changed()

@@ -1,7 +1,7 @@
 #include "widgets/datasetmodel.h"
 
-#include "db/datasource.h"
 #include "db/dataset.h"
+#include "db/datasource.h"
 #include "db/values.h"
 #include "widgets/errorsink.h"
 
@@ -9,7 +9,7 @@
 #include <QFont>
 #include <QLocale>
 
-TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
+TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent) { }
 
 void TDataSetModel::SetDataSource(TDataSource *source)
 {

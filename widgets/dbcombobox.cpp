@@ -79,9 +79,9 @@ void TDBComboBox::showPopup()
 void TDBComboBox::keyPressEvent(QKeyEvent *event)
 {
     // The arrow keys would choose another item of a read-only box.
-    if (ReadOnly() && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down
-                       || event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown
-                       || event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+    if (ReadOnly()
+        && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp
+            || event->key() == Qt::Key_PageDown || event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
         event->accept();
         return;
     }

@@ -43,8 +43,7 @@ void TDBDateEdit::ShowCalendar()
     QDate shown;
     try {
         shown = ParseDate(text());
-    } catch (const Exception &) {
-    }
+    } catch (const Exception &) { }
     calendar->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
     calendar->adjustSize();
     calendar->move(mapToGlobal(QPoint(0, height())));

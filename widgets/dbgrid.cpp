@@ -98,9 +98,9 @@ void TDBGrid::SetOptions(TGridOptions options)
     m_model->SetEditable(options.testFlag(TGridOption::dgEditing));
     m_model->SetRecordMarker(options.testFlag(TGridOption::dgRecordMarker));
     setEditTriggers(options.testFlag(TGridOption::dgEditing)
-                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                              | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                        : QAbstractItemView::NoEditTriggers);
+            ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                | QAbstractItemView::AnyKeyPressed
+            : QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(options.testFlag(TGridOption::dgRowSelect) ? SelectRows : SelectItems);
     horizontalHeader()->setVisible(options.testFlag(TGridOption::dgTitles));
     verticalHeader()->setVisible(options.testFlag(TGridOption::dgIndicator));
@@ -484,8 +484,8 @@ void TDBGrid::onTitleClicked(int section)
     const TSortMarker old = m_markers[static_cast<size_t>(section)];
     if (!m_header->ClickModifiers().testFlag(Qt::ControlModifier))
         std::fill(m_markers.begin(), m_markers.end(), TSortMarker::smNone);
-    m_markers[static_cast<size_t>(section)] =
-        old == TSortMarker::smAscending ? TSortMarker::smDescending : TSortMarker::smAscending;
+    m_markers[static_cast<size_t>(section)]
+        = old == TSortMarker::smAscending ? TSortMarker::smDescending : TSortMarker::smAscending;
     m_header->viewport()->update();
     widgets::guarded([&] { emit titleClick(section); });
 }

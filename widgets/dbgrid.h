@@ -12,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-
 class TDataSet;
 class TDataSource;
 class TDataSetModel;
@@ -20,15 +19,15 @@ class TGridDelegate;
 class TGridHeader;
 
 enum class TGridOption {
-    dgTitles = 0x1,              // column titles shown
-    dgIndicator = 0x2,           // row header column on the left
-    dgRecordMarker = 0x4,        // the row header marks the current row
-    dgEditing = 0x8,             // cells of columns that are not read-only can be edited
-    dgRowSelect = 0x10,          // whole rows are highlighted; Home/End go to the first/last row
-    dgAlwaysShowSelection = 0x20,// highlight stays when the grid has no focus
-    dgMultiSelect = 0x40,        // several rows can be selected (extended selection)
-    dgTitleButtons = 0x80,       // a title click switches sort markers and emits titleClick
-    dgTabs = 0x100,              // Tab moves between cells instead of leaving the grid
+    dgTitles = 0x1, // column titles shown
+    dgIndicator = 0x2, // row header column on the left
+    dgRecordMarker = 0x4, // the row header marks the current row
+    dgEditing = 0x8, // cells of columns that are not read-only can be edited
+    dgRowSelect = 0x10, // whole rows are highlighted; Home/End go to the first/last row
+    dgAlwaysShowSelection = 0x20, // highlight stays when the grid has no focus
+    dgMultiSelect = 0x40, // several rows can be selected (extended selection)
+    dgTitleButtons = 0x80, // a title click switches sort markers and emits titleClick
+    dgTabs = 0x100, // Tab moves between cells instead of leaving the grid
 };
 Q_DECLARE_FLAGS(TGridOptions, TGridOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TGridOptions)

@@ -3,7 +3,7 @@
 #include "db/dataset.h"
 #include "widgets/errorsink.h"
 
-TFieldDataLink::TFieldDataLink(QObject *parent) : QObject(parent) {}
+TFieldDataLink::TFieldDataLink(QObject *parent) : QObject(parent) { }
 
 void TFieldDataLink::SetDataSource(TDataSource *source)
 {

@@ -9,9 +9,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-TGridDelegate::TGridDelegate(TDataSetModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model)
-{
-}
+TGridDelegate::TGridDelegate(TDataSetModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) { }
 
 void TGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
@@ -35,8 +33,8 @@ bool TGridDelegate::integerColumn(int column) const
     return type == TFieldType::ftInteger || type == TFieldType::ftAutoInc;
 }
 
-QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                                     const QModelIndex &index) const
+QWidget *TGridDelegate::createEditor(
+    QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QValidator *validator = nullptr;
     if (integerColumn(index.column()))

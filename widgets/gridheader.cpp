@@ -36,9 +36,9 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     opt.text = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
     // Qt draws "up" for a descending order; keep the platform's look.
     const TSortMarker marker = MarkerOf ? MarkerOf(logicalIndex) : TSortMarker::smNone;
-    opt.sortIndicator = marker == TSortMarker::smAscending    ? QStyleOptionHeader::SortDown
-                        : marker == TSortMarker::smDescending ? QStyleOptionHeader::SortUp
-                                                              : QStyleOptionHeader::None;
+    opt.sortIndicator = marker == TSortMarker::smAscending ? QStyleOptionHeader::SortDown
+        : marker == TSortMarker::smDescending              ? QStyleOptionHeader::SortUp
+                                                           : QStyleOptionHeader::None;
     const int visual = visualIndex(logicalIndex);
     const int count = this->count();
     if (count == 1)

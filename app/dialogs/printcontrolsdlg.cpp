@@ -46,7 +46,8 @@ TPrintControlsDlg::TPrintControlsDlg(QWidget *parent) : QDialog(parent), m_helpC
     PrintHeaderPanel = new QFrame(this);
     PrintHeaderPanel->setObjectName(QStringLiteral("PrintHeaderPanel"));
     PrintHeaderPanel->setFrameShape(QFrame::StyledPanel);
-    PrintHeaderCaption = new QLabel(QStringLiteral("Lista plombinek do wydruku - określ liczbę kopii:"), PrintHeaderPanel);
+    PrintHeaderCaption
+        = new QLabel(QStringLiteral("Lista plombinek do wydruku - określ liczbę kopii:"), PrintHeaderPanel);
     PrintHeaderCaption->setObjectName(QStringLiteral("PrintHeaderCaption"));
     QFont captionFont = PrintHeaderCaption->font();
     captionFont.setBold(true);
@@ -58,8 +59,8 @@ TPrintControlsDlg::TPrintControlsDlg(QWidget *parent) : QDialog(parent), m_helpC
     ControlGrid = new TDBGrid(PrintHeaderPanel);
     ControlGrid->setObjectName(QStringLiteral("ControlGrid"));
     // Editing on; the grid itself never inserts or deletes rows.
-    ControlGrid->SetOptions(TGridOption::dgTitles | TGridOption::dgIndicator | TGridOption::dgEditing
-                            | TGridOption::dgTabs);
+    ControlGrid->SetOptions(
+        TGridOption::dgTitles | TGridOption::dgIndicator | TGridOption::dgEditing | TGridOption::dgTabs);
     TGridColumn copies = column("copy", QStringLiteral("Liczba kopii"), 100, true, false);
     copies.TitleBold = true;
     for (int n = 1; n <= 10; ++n)
@@ -141,9 +142,6 @@ void TPrintControlsDlg::FormShow()
         btnOK->setFocus();
 }
 
-void TPrintControlsDlg::btnHelpClick()
-{
-    ShowHelpContext(m_helpContext, programTitle());
-}
+void TPrintControlsDlg::btnHelpClick() { ShowHelpContext(m_helpContext, programTitle()); }
 
-void TPrintControlsDlg::Button1Click() {}
+void TPrintControlsDlg::Button1Click() { }

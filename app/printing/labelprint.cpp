@@ -25,15 +25,9 @@ ReportShowHandler &showHandler()
 
 const int TextSize = 255;
 
-QString fieldName(const char *name)
-{
-    return QLatin1String(name);
-}
+QString fieldName(const char *name) { return QLatin1String(name); }
 
-QString stringField(int n)
-{
-    return QStringLiteral("string%1").arg(n);
-}
+QString stringField(int n) { return QStringLiteral("string%1").arg(n); }
 
 // Values go over through their text form, as the register shows them: a date in
 // the date format, an empty value stays empty.
@@ -172,11 +166,10 @@ void showReport(Report &report)
 }
 
 // Undoes a binding when the print ends, however it ends.
-template<class F>
-class OnExit
+template<class F> class OnExit
 {
 public:
-    explicit OnExit(F f) : m_f(std::move(f)) {}
+    explicit OnExit(F f) : m_f(std::move(f)) { }
     ~OnExit() { m_f(); }
     OnExit(const OnExit &) = delete;
     OnExit &operator=(const OnExit &) = delete;

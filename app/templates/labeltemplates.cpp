@@ -61,17 +61,11 @@ void addPicture(MasterDataBand &band, double left, double top)
     picture.Transparent = false;
 }
 
-QString stampText()
-{
-    return QStringLiteral("pieczątka oraz podpis\r\n<B>%1</B>").arg(stampPromotion());
-}
+QString stampText() { return QStringLiteral("pieczątka oraz podpis\r\n<B>%1</B>").arg(stampPromotion()); }
 
 } // namespace
 
-QString stampPromotion()
-{
-    return QStringLiteral("Plombinki Elektryczne – pomiary pod kontrolą");
-}
+QString stampPromotion() { return QStringLiteral("Plombinki Elektryczne – pomiary pod kontrolą"); }
 
 ReportTemplate builtInLabelTemplate()
 {
@@ -100,29 +94,35 @@ ReportTemplate builtInLabelTemplate()
     const double w = page.ColumnWidth();
     constexpr double gap = 2.65;
 
-    addText(band, {u"plombinkiNumer", 0, 11.06, w, 5, kPx13, true, u"Plombinka nr: [plombinki.\"Numer\"]", nullptr,
-                   HAlign::Center},
-            gap);
-    addText(band, {u"plombinkiTytulPlombinki", 0, 5, w, 5, kPx16, true, u"[plombinki.\"TytulPlombinki\"]",
-                   u"TytulPlombinki", HAlign::Center},
-            gap);
-    addText(band, {u"plombinkiOpisPlombinki", 0, 17.06, 55, 6, kPx11, false, u"[plombinki.\"OpisPlombinki\"]",
-                   u"OpisPlombinki"},
-            gap)
-        .Stretch = StretchMode::ActualHeight;
+    addText(band,
+        {u"plombinkiNumer", 0, 11.06, w, 5, kPx13, true, u"Plombinka nr: [plombinki.\"Numer\"]", nullptr,
+            HAlign::Center},
+        gap);
+    addText(band,
+        {u"plombinkiTytulPlombinki", 0, 5, w, 5, kPx16, true, u"[plombinki.\"TytulPlombinki\"]", u"TytulPlombinki",
+            HAlign::Center},
+        gap);
+    addText(band,
+        {u"plombinkiOpisPlombinki", 0, 17.06, 55, 6, kPx11, false, u"[plombinki.\"OpisPlombinki\"]", u"OpisPlombinki"},
+        gap)
+        .Stretch
+        = StretchMode::ActualHeight;
     addText(band, {u"plombinkiObiektNazwa", 0, 40, w, 5, kPx13, false, u"[plombinki.\"ObiektNazwa\"]", u"ObiektNazwa"},
-            gap);
-    addText(band, {u"plombinkiObiektLokalizacja", 0, 47, w, 5, kPx13, false, u"[plombinki.\"ObiektLokalizacja\"]",
-                   u"ObiektLokalizacja"},
-            gap);
-    addText(band, {u"plombinkiWykonal1", 0, 65.27, w, 5, kPx13, false, u"Pomiary wykonał: [plombinki.\"Wykonal1\"]"},
-            gap);
-    addText(band, {u"plombinkiDataPomiarow", 0, 53.73, w, 5, kPx13, false,
-                   u"Data pomiarów:    <B>[plombinki.\"DataPomiarow\"]</B>", nullptr, HAlign::Left, true},
-            gap);
-    addText(band, {u"plombinkiDataNastepnychPomiarow", 0, 59.47, w, 5, kPx13, false,
-                   u"Następne pomiary: <B>[plombinki.\"DataNastepnychPomiarow\"]</B>", nullptr, HAlign::Left, true},
-            gap);
+        gap);
+    addText(band,
+        {u"plombinkiObiektLokalizacja", 0, 47, w, 5, kPx13, false, u"[plombinki.\"ObiektLokalizacja\"]",
+            u"ObiektLokalizacja"},
+        gap);
+    addText(
+        band, {u"plombinkiWykonal1", 0, 65.27, w, 5, kPx13, false, u"Pomiary wykonał: [plombinki.\"Wykonal1\"]"}, gap);
+    addText(band,
+        {u"plombinkiDataPomiarow", 0, 53.73, w, 5, kPx13, false,
+            u"Data pomiarów:    <B>[plombinki.\"DataPomiarow\"]</B>", nullptr, HAlign::Left, true},
+        gap);
+    addText(band,
+        {u"plombinkiDataNastepnychPomiarow", 0, 59.47, w, 5, kPx13, false,
+            u"Następne pomiary: <B>[plombinki.\"DataNastepnychPomiarow\"]</B>", nullptr, HAlign::Left, true},
+        gap);
     addPicture(band, 57, 17);
     TextObject &stamp = addText(band, {u"Memo1", 0, 83.94, w, 6, kPx8, false, u"", nullptr, HAlign::Center, true}, gap);
     stamp.Text = stampText();
@@ -156,8 +156,8 @@ ReportTemplate scratchReportTemplate()
     s.Picture = reportPicture();
     s.DoublePass = true;
     s.IgnoreDevByZero = true;
-    s.PreviewOptions.Buttons = pbPrint | pbExport | pbZoom | pbFind | pbPageSetup | pbTools | pbEdit | pbNavigator
-                               | pbExportQuick;
+    s.PreviewOptions.Buttons
+        = pbPrint | pbExport | pbZoom | pbFind | pbPageSetup | pbTools | pbEdit | pbNavigator | pbExportQuick;
     s.PreviewOptions.ZoomMode = zmWholePage;
 
     ReportPage &page = report.addPage(QStringLiteral("Page1"));
@@ -171,29 +171,36 @@ ReportTemplate scratchReportTemplate()
     band.Height = 90;
     const double w = page.ColumnWidth();
 
-    addText(band, {u"plombinkiNumer", 11, 6.27, 44, 5, kPx13, true, u"[plombinki.\"Numer\"]", nullptr, HAlign::Center},
-            0);
-    addText(band, {u"plombinkiTytulPlombinki", 0, 1, w, 5, kPx13, true, u"[plombinki.\"TytulPlombinki\"]",
-                   u"TytulPlombinki", HAlign::Center},
-            0);
-    addText(band, {u"plombinkiOpisPlombinki", 0, 13.06, 55, 16, kPx13, false, u"[plombinki.\"OpisPlombinki\"]",
-                   u"OpisPlombinki"},
-            0)
-        .Stretch = StretchMode::ActualHeight;
-    addText(band, {u"plombinkiObiektNazwa", 0, 32, w, 5, kPx13, false, u"[plombinki.\"ObiektNazwa\"]", u"ObiektNazwa"},
-            0);
-    addText(band, {u"plombinkiObiektLokalizacja", 0, 37, w, 5, kPx13, false, u"[plombinki.\"ObiektLokalizacja\"]",
-                   u"ObiektLokalizacja"},
-            0);
+    addText(
+        band, {u"plombinkiNumer", 11, 6.27, 44, 5, kPx13, true, u"[plombinki.\"Numer\"]", nullptr, HAlign::Center}, 0);
+    addText(band,
+        {u"plombinkiTytulPlombinki", 0, 1, w, 5, kPx13, true, u"[plombinki.\"TytulPlombinki\"]", u"TytulPlombinki",
+            HAlign::Center},
+        0);
+    addText(band,
+        {u"plombinkiOpisPlombinki", 0, 13.06, 55, 16, kPx13, false, u"[plombinki.\"OpisPlombinki\"]", u"OpisPlombinki"},
+        0)
+        .Stretch
+        = StretchMode::ActualHeight;
+    addText(
+        band, {u"plombinkiObiektNazwa", 0, 32, w, 5, kPx13, false, u"[plombinki.\"ObiektNazwa\"]", u"ObiektNazwa"}, 0);
+    addText(band,
+        {u"plombinkiObiektLokalizacja", 0, 37, w, 5, kPx13, false, u"[plombinki.\"ObiektLokalizacja\"]",
+            u"ObiektLokalizacja"},
+        0);
     addText(band, {u"plombinkiWykonal1", 0, 58.27, w, 5, kPx13, false, u"[plombinki.\"Wykonal1\"]"}, 0);
-    addText(band, {u"plombinkiDataPomiarow", 0, 45.73, w, 5, kPx13, false,
-                   u"Data pomiarów:    <B>[plombinki.\"DataPomiarow\"]</B>", nullptr, HAlign::Left, true},
-            0)
-        .Font.Name = QStringLiteral("Courier New");
-    addText(band, {u"plombinkiDataNastepnychPomiarow", 0, 51.47, w, 5, kPx13, false,
-                   u"Następne pomiary: <B>[plombinki.\"DataNastepnychPomiarow\"]</B>", nullptr, HAlign::Left, true},
-            0)
-        .Font.Name = QStringLiteral("Courier New");
+    addText(band,
+        {u"plombinkiDataPomiarow", 0, 45.73, w, 5, kPx13, false,
+            u"Data pomiarów:    <B>[plombinki.\"DataPomiarow\"]</B>", nullptr, HAlign::Left, true},
+        0)
+        .Font.Name
+        = QStringLiteral("Courier New");
+    addText(band,
+        {u"plombinkiDataNastepnychPomiarow", 0, 51.47, w, 5, kPx13, false,
+            u"Następne pomiary: <B>[plombinki.\"DataNastepnychPomiarow\"]</B>", nullptr, HAlign::Left, true},
+        0)
+        .Font.Name
+        = QStringLiteral("Courier New");
     addPicture(band, 57, 6);
     TextObject &stamp = addText(band, {u"Memo1", 0, 83.79, w, 6, kPx8, false, u"", nullptr, HAlign::Center, true}, 0);
     stamp.Text = stampText();

@@ -36,12 +36,6 @@ QImage lightningBolt(const QColor &ground)
     return image;
 }
 
-QImage labelPicture()
-{
-    return lightningBolt(QColor(255, 255, 255));
-}
+QImage labelPicture() { return lightningBolt(QColor(255, 255, 255)); }
 
-QImage reportPicture()
-{
-    return lightningBolt(QColor(255, 255, 0));
-}
+QImage reportPicture() { return lightningBolt(QColor(255, 255, 0)); }

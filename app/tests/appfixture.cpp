@@ -23,7 +23,8 @@ void AppFixture::SetUp()
     QDir home(m_home.path());
     home.mkpath(QStringLiteral("config"));
     home.mkpath(QStringLiteral("run"));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     for (int i = 0; i < 3; ++i)
         m_saved[i] = qgetenv(SavedVariables[i]);
     qputenv("HOME", QFile::encodeName(m_home.path()));

@@ -9,17 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <ostream>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 class TAppForm;
 
 // Readable values in the tests' failure messages.
-inline std::ostream &operator<<(std::ostream &os, const QString &text)
-{
-    return os << text.toStdString();
-}
+inline std::ostream &operator<<(std::ostream &os, const QString &text) { return os << text.toStdString(); }
 
 struct ShownBox
 {
@@ -31,9 +28,9 @@ struct ShownBox
 // A sample label.
 struct SampleLabel
 {
-    QString number;   // string1
+    QString number; // string1
     QString customer; // string4
-    QString object;   // string6
+    QString object; // string6
     QString printDate = QStringLiteral("2023-05-10");
 };
 

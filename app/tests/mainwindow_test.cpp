@@ -8,12 +8,12 @@
 #include "store/settings.h"
 #include "widgets/dbgrid.h"
 
+#include "core/exception.h"
+#include "widgets/dbnavigator.h"
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLineEdit>
-#include "widgets/dbnavigator.h"
-#include "core/exception.h"
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -30,14 +30,15 @@ QStringList menuItems(const QMenu *menu)
 {
     QStringList items;
     for (const QAction *a : menu->actions())
-        items.append(a->isSeparator() ? QStringLiteral("-") : a->objectName() + (a->isVisible() ? QString() : QStringLiteral("(hidden)")));
+        items.append(a->isSeparator() ? QStringLiteral("-")
+                                      : a->objectName() + (a->isVisible() ? QString() : QStringLiteral("(hidden)")));
     return items;
 }
 
 QList<QAction *> sevenActions(TAppForm *f)
 {
-    return {f->AddEmptyAction, f->AddCopyAction, f->AddFromProtAction, f->PrintPreviewAction,
-            f->DeleteAction,   f->AddFromObjAction, f->EditDetailsAction};
+    return {f->AddEmptyAction, f->AddCopyAction, f->AddFromProtAction, f->PrintPreviewAction, f->DeleteAction,
+        f->AddFromObjAction, f->EditDetailsAction};
 }
 
 } // namespace
@@ -59,11 +60,15 @@ TEST_F(MainWindow, ActionsCarryTheirCaptionsCategoriesShortcutsAndHints)
     const Row rows[] = {
         {f->FilesExitAction, u"FilesExitAction"_s, u"files"_s, u"&Koniec"_s, {}, u"Kończy pracę programu"_s},
         {f->AboutAction, u"AboutAction"_s, u"help"_s, u"O programie..."_s, {}, {}},
-        {f->PrintPreviewAction, u"PrintPreviewAction"_s, u"files"_s, u"&Drukuj"_s, QKeySequence(Qt::CTRL | Qt::Key_P), u"Wyświetla podgląd wydruku"_s},
-        {f->PreviewAction, u"PreviewAction"_s, u"files"_s, u"&Podgląd plombinki"_s, {}, u"Wyświetla podgląd plombinki z możliwością edycji"_s},
-        {f->AddFromProtAction, u"AddFromProtAction"_s, u"controls"_s, u"Na podstawie protokołu"_s, {}, u"Z protokołu|Dodaje plombinkę na podstawie protokołu."_s},
+        {f->PrintPreviewAction, u"PrintPreviewAction"_s, u"files"_s, u"&Drukuj"_s, QKeySequence(Qt::CTRL | Qt::Key_P),
+            u"Wyświetla podgląd wydruku"_s},
+        {f->PreviewAction, u"PreviewAction"_s, u"files"_s, u"&Podgląd plombinki"_s, {},
+            u"Wyświetla podgląd plombinki z możliwością edycji"_s},
+        {f->AddFromProtAction, u"AddFromProtAction"_s, u"controls"_s, u"Na podstawie protokołu"_s, {},
+            u"Z protokołu|Dodaje plombinkę na podstawie protokołu."_s},
         {f->AddFromObjAction, u"AddFromObjAction"_s, u"controls"_s, u"Na podstawie obiektu"_s, {}, {}},
-        {f->AddEmptyAction, u"AddEmptyAction"_s, u"controls"_s, u"Nowa plombinka"_s, QKeySequence(Qt::CTRL | Qt::Key_N), {}},
+        {f->AddEmptyAction, u"AddEmptyAction"_s, u"controls"_s, u"Nowa plombinka"_s, QKeySequence(Qt::CTRL | Qt::Key_N),
+            {}},
         {f->AddCopyAction, u"AddCopyAction"_s, u"controls"_s, u"Kopiuj plombinkę"_s, QKeySequence(Qt::Key_F5), {}},
         {f->SettingsAction, u"SettingsAction"_s, u"files"_s, u"Opcje programu"_s, {}, {}},
         {f->EditDetailsAction, u"EditDetailsAction"_s, u"files"_s, u"Edytuj plombinkę"_s, {}, {}},
@@ -95,14 +100,17 @@ TEST_F(MainWindow, MenusPopupAndToolBarHoldTheirItemsInOrder)
     QStringList titles;
     for (const QAction *a : f->menuBar()->actions())
         titles.append(a->text());
-    EXPECT_EQ(titles, (QStringList{u"&Pliki"_s, u"&Plombinki"_s, u"Pomo&c"_s}));
-    EXPECT_EQ(menuItems(f->MMenuFiles), (QStringList{u"SettingsAction"_s, u"-"_s, u"PrintPreviewAction"_s, u"-"_s, u"FilesExitAction"_s}));
-    EXPECT_EQ(menuItems(f->MMenuNew), (QStringList{u"AddEmptyAction"_s, u"AddCopyAction"_s, u"AddFromProtAction"_s,
-                                                   u"AddFromObjAction(hidden)"_s, u"-"_s, u"EditDetailsAction"_s, u"-"_s, u"DeleteAction"_s}));
-    EXPECT_EQ(menuItems(f->MMenuHelp), (QStringList{u"HelpAction"_s, u"-"_s, u"HelpOpenWebAction"_s, u"-"_s, u"AboutAction"_s}));
+    EXPECT_EQ(titles, (QStringList {u"&Pliki"_s, u"&Plombinki"_s, u"Pomo&c"_s}));
+    EXPECT_EQ(menuItems(f->MMenuFiles),
+        (QStringList {u"SettingsAction"_s, u"-"_s, u"PrintPreviewAction"_s, u"-"_s, u"FilesExitAction"_s}));
+    EXPECT_EQ(menuItems(f->MMenuNew),
+        (QStringList {u"AddEmptyAction"_s, u"AddCopyAction"_s, u"AddFromProtAction"_s, u"AddFromObjAction(hidden)"_s,
+            u"-"_s, u"EditDetailsAction"_s, u"-"_s, u"DeleteAction"_s}));
+    EXPECT_EQ(menuItems(f->MMenuHelp),
+        (QStringList {u"HelpAction"_s, u"-"_s, u"HelpOpenWebAction"_s, u"-"_s, u"AboutAction"_s}));
     EXPECT_EQ(menuItems(f->MainPopupMenu),
-              (QStringList{u"EditDetailsAction"_s, u"-"_s, u"AddEmptyAction"_s, u"AddCopyAction"_s, u"AddFromProtAction"_s,
-                           u"AddFromObjAction(hidden)"_s, u"-"_s, u"PrintPreviewAction"_s, u"-"_s, u"DeleteAction"_s}));
+        (QStringList {u"EditDetailsAction"_s, u"-"_s, u"AddEmptyAction"_s, u"AddCopyAction"_s, u"AddFromProtAction"_s,
+            u"AddFromObjAction(hidden)"_s, u"-"_s, u"PrintPreviewAction"_s, u"-"_s, u"DeleteAction"_s}));
     EXPECT_EQ(f->ControlGrid->PopupMenu(), f->MainPopupMenu);
 
     // Tool bar: buttons, their captions, sizes, pictures and tool tips.
@@ -171,7 +179,8 @@ TEST_F(MainWindow, WithoutDatabaseTheSevenActionsAreOffAndTheMessageShowsOnce)
     }
     for (QWidget *w : f->MainToolBar->Items()) {
         if (auto *b = qobject_cast<TToolButton *>(w)) {
-            EXPECT_EQ(b->isEnabled(), b->defaultAction() == f->SettingsAction || b->defaultAction() == f->FilesExitAction)
+            EXPECT_EQ(
+                b->isEnabled(), b->defaultAction() == f->SettingsAction || b->defaultAction() == f->FilesExitAction)
                 << b->objectName().toStdString();
         }
     }
@@ -206,7 +215,7 @@ TEST_F(MainWindow, WithDatabaseTheButtonNamesTheFileAndTheRegisterIsSortedByTheS
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     f->AddFromObjAction->setVisible(false);
     EXPECT_EQ(DataProt->OrderClause, QByteArray("ORDER BY string4 DESC "));
-    EXPECT_EQ(registerNumbers(), (QStringList{u"3"_s, u"1"_s, u"2"_s}));
+    EXPECT_EQ(registerNumbers(), (QStringList {u"3"_s, u"1"_s, u"2"_s}));
     for (int c = 0; c < f->ControlGrid->ColumnCount(); ++c)
         EXPECT_EQ(f->ControlGrid->SortMarker(c), TSortMarker::smNone);
     EXPECT_EQ(f->focusWidget(), f->ControlGrid);
@@ -231,13 +240,15 @@ TEST_F(MainWindow, EveryCloseRequestSavesTheFourSettings)
         SCOPED_TRACE(way.name);
         ++round;
         AppForm->show();
-        AppForm->ProgramSettings->DataFile = toAnsi(QStringLiteral("/tmp/baza ") + QString::number(round) + QStringLiteral(".mdb"));
+        AppForm->ProgramSettings->DataFile
+            = toAnsi(QStringLiteral("/tmp/baza ") + QString::number(round) + QStringLiteral(".mdb"));
         AppForm->ProgramSettings->TemplatesDir = toAnsi(QStringLiteral("/tmp/szablony ąę"));
         AppForm->ProgramSettings->TemplateDefault = "";
         AppForm->ProgramSettings->GridSortCol = "string1";
         way.close();
         EXPECT_FALSE(AppForm->isVisible());
-        EXPECT_EQ(storedSetting(QStringLiteral("DataFile")), QStringLiteral("/tmp/baza ") + QString::number(round) + QStringLiteral(".mdb"));
+        EXPECT_EQ(storedSetting(QStringLiteral("DataFile")),
+            QStringLiteral("/tmp/baza ") + QString::number(round) + QStringLiteral(".mdb"));
         EXPECT_EQ(storedSetting(QStringLiteral("TemplatesDir")), QStringLiteral("/tmp/szablony ąę"));
         EXPECT_EQ(storedSetting(QStringLiteral("TemplateDefault")), QString());
         EXPECT_EQ(storedSetting(QStringLiteral("GridSortCol")), QStringLiteral("string1"));

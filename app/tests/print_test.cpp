@@ -10,9 +10,9 @@
 #include "core/codepage.h"
 #include "platform/errorreport.h"
 #include "platform/helpviewer.h"
+#include "report/previewwindow.h"
 #include "report/report.h"
 #include "report/reportdataset.h"
-#include "report/previewwindow.h"
 #include "report/reportpage.h"
 #include "store/database.h"
 #include "store/settings.h"
@@ -91,9 +91,8 @@ protected:
         AppFixture::SetUp();
         m_previousShow = SetReportShowHandler([this](Report &report) { capture(report); });
         // The program reports the grid's failures with the standard report.
-        widgets::setErrorHandler([](const std::exception_ptr &error) {
-            ShowErrorReport(error, QStringLiteral("Plombinki Elektryczne"));
-        });
+        widgets::setErrorHandler(
+            [](const std::exception_ptr &error) { ShowErrorReport(error, QStringLiteral("Plombinki Elektryczne")); });
     }
     void TearDown() override
     {
@@ -254,9 +253,10 @@ private:
         if (data && data->DataSet) {
             for (data->First(); !data->Eof(); data->Next()) {
                 auto v = [&](const char *alias) { return data->value(QLatin1String(alias)).toString(); };
-                s.records.push_back({v("id"), v("Numer"), data->value(u"DataPomiarow"_s).toDate().toString(u"yyyy-MM-dd"_s),
-                                     data->value(u"DataNastepnychPomiarow"_s).toDate().toString(u"yyyy-MM-dd"_s),
-                                     v("TytulPlombinki"), v("ZleceniodawcaNazwa"), v("ObiektNazwa")});
+                s.records.push_back(
+                    {v("id"), v("Numer"), data->value(u"DataPomiarow"_s).toDate().toString(u"yyyy-MM-dd"_s),
+                        data->value(u"DataNastepnychPomiarow"_s).toDate().toString(u"yyyy-MM-dd"_s),
+                        v("TytulPlombinki"), v("ZleceniodawcaNazwa"), v("ObiektNazwa")});
             }
         }
         s.fileName = report.FileName();
@@ -351,7 +351,7 @@ TEST_F(Printing, PrintListDialogIsLaidOutAsTheUserExpects)
         EXPECT_EQ(QApplication::focusWidget(), d.btnOK);
         QTest::mouseClick(d.btnEdit, Qt::LeftButton);
     });
-    EXPECT_EQ(listResults, std::vector<int>{TPrintControlsDlg::mrCancel});
+    EXPECT_EQ(listResults, std::vector<int> {TPrintControlsDlg::mrCancel});
 }
 
 TEST_F(Printing, TwoLabelsWithThreeAndTwoCopiesGiveFiveRecordsFirstLabelFirst)
@@ -370,9 +370,10 @@ TEST_F(Printing, TwoLabelsWithThreeAndTwoCopiesGiveFiveRecordsFirstLabelFirst)
     ASSERT_EQ(lists.size(), 1u);
     ASSERT_EQ(shown.size(), 1u);
     const Shown &s = shown[0];
-    EXPECT_EQ(numbersOf(s.records), QStringList({u"0:"_s + order[0], u"1:"_s + order[0], u"2:"_s + order[0],
-                                                  u"3:"_s + order[1], u"4:"_s + order[1]})
-                                        .join(u' '));
+    EXPECT_EQ(numbersOf(s.records),
+        QStringList(
+            {u"0:"_s + order[0], u"1:"_s + order[0], u"2:"_s + order[0], u"3:"_s + order[1], u"4:"_s + order[1]})
+            .join(u' '));
     // Every field of the label reaches the report; the next date is the measurement
     // date five years on, as a new label gets it.
     const PrintedRecord &r = s.records.at(3);
@@ -408,11 +409,12 @@ TEST_F(Printing, SelectedRowsAreListedInRegisterOrderWhateverTheOrderOfSelecting
     print([](TPrintControlsDlg &dlg) { pressEnter(dlg); });
     ASSERT_EQ(lists.size(), 1u);
     auto rowOf = [&](const QString &number) {
-        auto label = std::find_if(Labels.begin(), Labels.end(), [&](const SampleLabel &l) { return l.number == number; });
+        auto label
+            = std::find_if(Labels.begin(), Labels.end(), [&](const SampleLabel &l) { return l.number == number; });
         const QDate date = QDate::fromString(label->printDate, u"yyyy-MM-dd"_s);
-        return ListRow{number, date.toString(u"dd.MM.yyyy"_s), label->customer, label->object, u"1"_s};
+        return ListRow {number, date.toString(u"dd.MM.yyyy"_s), label->customer, label->object, u"1"_s};
     };
-    EXPECT_EQ(lists[0], (std::vector<ListRow>{rowOf(order[0]), rowOf(order[2]), rowOf(order[3])}));
+    EXPECT_EQ(lists[0], (std::vector<ListRow> {rowOf(order[0]), rowOf(order[2]), rowOf(order[3])}));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(numbersOf(shown[0].records), u"0:"_s + order[0] + u" 1:"_s + order[2] + u" 2:"_s + order[3]);
     EXPECT_EQ(currentNumber(), order[3]);
@@ -566,7 +568,7 @@ TEST_F(Printing, DefaultTemplateIsLoadedOnlyWhenItDiffersAndExists)
     {
         const char *what;
         std::function<QString()> templateDefault; // may change files first
-        QString description;                       // of the template that served
+        QString description; // of the template that served
         QString fileName;
         bool page1 = true;
     };
@@ -576,8 +578,12 @@ TEST_F(Printing, DefaultTemplateIsLoadedOnlyWhenItDiffersAndExists)
         {"a folder", [&] { return m_home.filePath(u"folder.tpl"_s); }, builtIn, QString()},
         {"a file", [&] { return a; }, u"A"_s, a},
         // The same path is not read again, even when the file has changed.
-        {"the same path, file changed", [&] { writeTemplate(u"szablon-a.tpl"_s, u"A zmieniony"_s); return a; },
-         u"A"_s, a},
+        {"the same path, file changed",
+            [&] {
+                writeTemplate(u"szablon-a.tpl"_s, u"A zmieniony"_s);
+                return a;
+            },
+            u"A"_s, a},
         // Compared byte for byte: another letter case is another template to load.
         {"the path in upper case", [&] { return upperA; }, u"A wielkimi literami"_s, upperA},
         {"back to the first path", [&] { return a; }, u"A zmieniony"_s, a},
@@ -679,7 +685,7 @@ TEST_F(Printing, HelpOpensTopic1050FromF1AndTheButton)
             lines = QString::fromLocal8Bit(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
     const QString expected = u"-c 1050 "_s + helpFile;
-    EXPECT_EQ(lines, (QStringList{expected, expected}));
+    EXPECT_EQ(lines, (QStringList {expected, expected}));
     EXPECT_TRUE(shown.empty());
 }
 

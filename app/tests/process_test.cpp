@@ -28,7 +28,7 @@ protected:
         home.mkpath(QStringLiteral("config"));
         home.mkpath(QStringLiteral("run"));
         QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     QString path(const QString &name) const { return m_home.filePath(name); }
@@ -95,11 +95,12 @@ TEST_F(ProgramProcess, WithoutDatabaseItRunsAndSaysSoOnce)
     const Run run = runToEnd(QStringLiteral("boxes.log"));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.painted);
-    EXPECT_EQ(run.boxes, QStringList{QStringLiteral("Brak połączenia z bazą danych.\tPlombinki Elektryczne\t0x10")});
+    EXPECT_EQ(run.boxes, QStringList {QStringLiteral("Brak połączenia z bazą danych.\tPlombinki Elektryczne\t0x10")});
     // Closing stored the settings.
     TRegistry registry(path(QStringLiteral("config/Varnokelite/registry.json")));
     ASSERT_TRUE(registry.OpenKey(KeyPath, false));
-    EXPECT_EQ(registry.ReadString(QStringLiteral("DataFile")), path(QStringLiteral("Documents/plombinki/plombinki.mdb")));
+    EXPECT_EQ(
+        registry.ReadString(QStringLiteral("DataFile")), path(QStringLiteral("Documents/plombinki/plombinki.mdb")));
     EXPECT_EQ(registry.ReadString(QStringLiteral("GridSortCol")), QStringLiteral("id"));
 }
 
@@ -122,7 +123,7 @@ TEST_F(ProgramProcess, DatabaseThatCannotBeOpenedEndsTheProgramAndTheNextStartRu
 
     // A good database now: the failed start took no lock.
     const QString good = path(QStringLiteral("dobra.mdb"));
-    sampledb::create(good, sampledb::Options{3, 2, 1});
+    sampledb::create(good, sampledb::Options {3, 2, 1});
     storeDataFile(good);
     const Run next = runToEnd(QStringLiteral("next.log"));
     EXPECT_EQ(next.exitCode, 0);
@@ -140,8 +141,8 @@ TEST_F(ProgramProcess, SecondInstanceIsRefusedAndTheFirstGoesOn)
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_FALSE(second.painted);
     EXPECT_EQ(second.boxes,
-              QStringList{QStringLiteral("\\n\\nProgram Plombinki Elektrycznej już jest uruchomiony!\\n\\n\t"
-                                         "Plombinki Elektryczne\t0x40")});
+        QStringList {QStringLiteral("\\n\\nProgram Plombinki Elektrycznej już jest uruchomiony!\\n\\n\t"
+                                    "Plombinki Elektryczne\t0x40")});
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(boxesIn(QStringLiteral("first.log")).size(), 1);
 

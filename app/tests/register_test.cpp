@@ -129,13 +129,13 @@ TEST_F(Register, TitleClicksSortAlternatelyAndStoreTheColumn)
     EXPECT_EQ(DataProt->OrderClause, QByteArray("ORDER BY control_no DESC"));
     EXPECT_EQ(f->ControlGrid->SortMarker(number), TSortMarker::smAscending);
     EXPECT_EQ(f->ProgramSettings->GridSortCol, QByteArray("string1"));
-    EXPECT_EQ(registerNumbers(), (QStringList{u"A-001/2023"_s, u"C-3"_s, u"B-12"_s, u"D-4"_s}));
+    EXPECT_EQ(registerNumbers(), (QStringList {u"A-001/2023"_s, u"C-3"_s, u"B-12"_s, u"D-4"_s}));
     EXPECT_EQ(currentNumber(), QStringLiteral("A-001/2023"));
 
     clickTitle(number);
     EXPECT_EQ(DataProt->OrderClause, QByteArray("ORDER BY control_no ASC"));
     EXPECT_EQ(f->ControlGrid->SortMarker(number), TSortMarker::smDescending);
-    EXPECT_EQ(registerNumbers(), (QStringList{u"D-4"_s, u"B-12"_s, u"C-3"_s, u"A-001/2023"_s}));
+    EXPECT_EQ(registerNumbers(), (QStringList {u"D-4"_s, u"B-12"_s, u"C-3"_s, u"A-001/2023"_s}));
 
     clickTitle(number);
     EXPECT_EQ(DataProt->OrderClause, QByteArray("ORDER BY control_no DESC"));
@@ -145,7 +145,7 @@ TEST_F(Register, TitleClicksSortAlternatelyAndStoreTheColumn)
     EXPECT_EQ(f->ControlGrid->SortMarker(number), TSortMarker::smNone);
     EXPECT_EQ(f->ControlGrid->SortMarker(date), TSortMarker::smAscending);
     EXPECT_EQ(f->ProgramSettings->GridSortCol, QByteArray("print_date"));
-    EXPECT_EQ(registerNumbers(), (QStringList{u"A-001/2023"_s, u"C-3"_s, u"B-12"_s, u"D-4"_s}));
+    EXPECT_EQ(registerNumbers(), (QStringList {u"A-001/2023"_s, u"C-3"_s, u"B-12"_s, u"D-4"_s}));
 }
 
 TEST_F(Register, SortColumnIsFoundAgainAfterARestart)
@@ -159,7 +159,7 @@ TEST_F(Register, SortColumnIsFoundAgainAfterARestart)
 
     start();
     EXPECT_EQ(DataProt->OrderClause, QByteArray("ORDER BY string4 DESC "));
-    EXPECT_EQ(registerNumbers(), (QStringList{u"C-3"_s, u"B-12"_s, u"A-001/2023"_s, u"D-4"_s}));
+    EXPECT_EQ(registerNumbers(), (QStringList {u"C-3"_s, u"B-12"_s, u"A-001/2023"_s, u"D-4"_s}));
     for (int c = 0; c < AppForm->ControlGrid->ColumnCount(); ++c)
         EXPECT_EQ(AppForm->ControlGrid->SortMarker(c), TSortMarker::smNone);
 
@@ -206,7 +206,7 @@ TEST_F(Register, SearchRunsOnEnterOnlyAndFindsWhatWasTypedLiterally)
     // Enter with modifiers searches too.
     f->ControlSearchEdit->setText(QStringLiteral("Magazyn"));
     QTest::keyClick(f->ControlSearchEdit, Qt::Key_Return, Qt::ShiftModifier | Qt::ControlModifier);
-    EXPECT_EQ(registerNumbers(), QStringList{u"B-12"_s});
+    EXPECT_EQ(registerNumbers(), QStringList {u"B-12"_s});
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -216,16 +216,16 @@ TEST_F(Register, SearchAndSortKeepEachOtherAndRemoveFilterShowsAll)
     TAppForm *f = AppForm;
     search(QStringLiteral("12"));
     clickTitle(columnOf(u"string1"_s));
-    EXPECT_EQ(registerNumbers(), (QStringList{u"A-001/2023"_s, u"B-12"_s}));
+    EXPECT_EQ(registerNumbers(), (QStringList {u"A-001/2023"_s, u"B-12"_s}));
     clickTitle(columnOf(u"string1"_s));
-    EXPECT_EQ(registerNumbers(), (QStringList{u"B-12"_s, u"A-001/2023"_s}));
+    EXPECT_EQ(registerNumbers(), (QStringList {u"B-12"_s, u"A-001/2023"_s}));
 
     QTest::mouseClick(f->RemoveFilterBtn, Qt::LeftButton);
     EXPECT_TRUE(f->ControlSearchEdit->text().isEmpty());
     // The search runs from the posted Enter, after the click.
     QCoreApplication::processEvents();
     EXPECT_EQ(DataProt->WhereClause, QByteArray("WHERE id>0 "));
-    EXPECT_EQ(registerNumbers(), (QStringList{u"D-4"_s, u"B-12"_s, u"C-3"_s, u"A-001/2023"_s}));
+    EXPECT_EQ(registerNumbers(), (QStringList {u"D-4"_s, u"B-12"_s, u"C-3"_s, u"A-001/2023"_s}));
     EXPECT_TRUE(f->ControlSearchEdit->hasFocus());
 }
 
@@ -242,10 +242,14 @@ TEST_F(Register, EnterF4DoubleClickAndInsertRouteToTheOperations)
         int edited, added;
     };
     const Key keys[] = {
-        {Qt::Key_Return, Qt::NoModifier, 1, 0},   {Qt::Key_Enter, Qt::KeypadModifier, 1, 0},
-        {Qt::Key_F4, Qt::NoModifier, 1, 0},       {Qt::Key_Insert, Qt::NoModifier, 0, 1},
-        {Qt::Key_Return, Qt::ShiftModifier, 0, 0}, {Qt::Key_F4, Qt::ControlModifier, 0, 0},
-        {Qt::Key_Insert, Qt::AltModifier, 0, 0},  {Qt::Key_Down, Qt::NoModifier, 0, 0},
+        {Qt::Key_Return, Qt::NoModifier, 1, 0},
+        {Qt::Key_Enter, Qt::KeypadModifier, 1, 0},
+        {Qt::Key_F4, Qt::NoModifier, 1, 0},
+        {Qt::Key_Insert, Qt::NoModifier, 0, 1},
+        {Qt::Key_Return, Qt::ShiftModifier, 0, 0},
+        {Qt::Key_F4, Qt::ControlModifier, 0, 0},
+        {Qt::Key_Insert, Qt::AltModifier, 0, 0},
+        {Qt::Key_Down, Qt::NoModifier, 0, 0},
     };
     for (const Key &k : keys) {
         SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
@@ -284,7 +288,7 @@ TEST_F(Register, DeleteAsksFirstAndDeletesTheCurrentOrTheSelectedRows)
 
     answers = {IDYES};
     QTest::keyClick(f->ControlGrid, Qt::Key_F8);
-    EXPECT_EQ(registerNumbers(), (QStringList{u"C-3"_s, u"B-12"_s, u"A-001/2023"_s}));
+    EXPECT_EQ(registerNumbers(), (QStringList {u"C-3"_s, u"B-12"_s, u"A-001/2023"_s}));
 
     // Three selected rows: u"zaznaczone"_s; No keeps them, Yes deletes the three.
     clickRow(0);
@@ -323,7 +327,7 @@ TEST_F(Register, DeleteOfTwoNonAdjacentSelectedRows)
     answers = {IDYES};
     f->DeleteAction->trigger();
     EXPECT_EQ(boxes.back().text, QStringLiteral("Czy na pewno chcesz usunąć zaznaczone plombinki?"));
-    EXPECT_EQ(registerNumbers(), (QStringList{u"C-3"_s, u"A-001/2023"_s}));
+    EXPECT_EQ(registerNumbers(), (QStringList {u"C-3"_s, u"A-001/2023"_s}));
 }
 
 TEST_F(Register, NavigatorDeleteGoesThroughTheQuestionOnce)
@@ -345,7 +349,7 @@ TEST_F(Register, NavigatorDeleteGoesThroughTheQuestionOnce)
     answers = {IDYES};
     QTest::mouseClick(del, Qt::LeftButton);
     EXPECT_EQ(boxes.size(), 2u); // no second question, no error report of the abort
-    EXPECT_EQ(registerNumbers(), (QStringList{u"C-3"_s, u"B-12"_s, u"A-001/2023"_s}));
+    EXPECT_EQ(registerNumbers(), (QStringList {u"C-3"_s, u"B-12"_s, u"A-001/2023"_s}));
 
     // The other buttons move as the navigator does it.
     QTest::mouseClick(f->ControlsDBNavigator->Button(TNavigateBtn::nbLast), Qt::LeftButton);

@@ -31,10 +31,7 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-double ms(const QElapsedTimer &t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
+double ms(const QElapsedTimer &t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
 QString firstNumber()
 {
@@ -71,7 +68,8 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("config"));
     QDir(home.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("run"))));
@@ -112,12 +110,12 @@ int main(int argc, char **argv)
         if (at >= 0)
             painted.push_back(err.mid(at + 14).section(u' ', 0, 0).toDouble());
     }
-    rusage children{};
+    rusage children {};
     getrusage(RUSAGE_CHILDREN, &children);
     if (!painted.empty())
         std::printf("start-up to painted window: %.0f ms inside the program (median of 5), %.0f ms process "
                     "start to exit; peak memory %.1f MB\n",
-                    median(painted), median(wall), static_cast<double>(children.ru_maxrss) / 1024.0);
+            median(painted), median(wall), static_cast<double>(children.ru_maxrss) / 1024.0);
     else
         std::printf("start-up: the window was not painted\n");
 
@@ -146,7 +144,7 @@ int main(int argc, char **argv)
             peer.push_back(reopenOnly());
         }
         std::printf("sort click by %-30s %6.0f ms (first row %s); reopen alone %6.0f ms; ratio %.2f\n", s.what,
-                    median(click), qPrintable(firstNumber()), median(peer), median(click) / median(peer));
+            median(click), qPrintable(firstNumber()), median(peer), median(click) / median(peer));
     }
     const char *const searches[] = {"12", "Agromax", "zz-nic-takiego"};
     for (const char *text : searches) {
@@ -159,12 +157,12 @@ int main(int argc, char **argv)
             peer.push_back(reopenOnly());
         }
         std::printf("search %-16s %6d rows %6.0f ms; reopen alone %6.0f ms; ratio %.2f\n", text,
-                    DataProt->ControlQuery.RecordCount(), median(enter), median(peer), median(enter) / median(peer));
+            DataProt->ControlQuery.RecordCount(), median(enter), median(peer), median(enter) / median(peer));
     }
-    rusage self{};
+    rusage self {};
     getrusage(RUSAGE_SELF, &self);
     std::printf("peak memory of this process (window + %d labels): %.1f MB\n", labels,
-                static_cast<double>(self.ru_maxrss) / 1024.0);
+        static_cast<double>(self.ru_maxrss) / 1024.0);
     DestroyProgramInstances();
     return 0;
 }

@@ -80,19 +80,23 @@ int main(int argc, char **argv)
     sqlite3 *plain = nullptr;
     sqlite3_open_v2(file.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
 
-    const QString search = QStringLiteral("WHERE string1 LIKE \"%ódź%\" OR string4 LIKE \"%ódź%\" OR string6 LIKE \"%ódź%\" ");
-    const QString searchDigits = QStringLiteral("WHERE string1 LIKE \"%12%\" OR string4 LIKE \"%12%\" OR string6 LIKE \"%12%\" ");
+    const QString search
+        = QStringLiteral("WHERE string1 LIKE \"%ódź%\" OR string4 LIKE \"%ódź%\" OR string6 LIKE \"%ódź%\" ");
+    const QString searchDigits
+        = QStringLiteral("WHERE string1 LIKE \"%12%\" OR string4 LIKE \"%12%\" OR string6 LIKE \"%12%\" ");
     const std::vector<Line> lines = {
         {"open label query (ORDER BY id DESC)", QStringLiteral("SELECT * FROM plombinki WHERE id>0 ORDER BY id DESC "),
-         QStringLiteral("SELECT * FROM plombinki WHERE id>0 ORDER BY id DESC ")},
+            QStringLiteral("SELECT * FROM plombinki WHERE id>0 ORDER BY id DESC ")},
         {"order by string4", QStringLiteral("SELECT * FROM plombinki WHERE id>0 ORDER BY string4 DESC"),
-         QStringLiteral("SELECT * FROM plombinki WHERE id>0 ORDER BY string4 COLLATE NOCASE DESC")},
+            QStringLiteral("SELECT * FROM plombinki WHERE id>0 ORDER BY string4 COLLATE NOCASE DESC")},
         {"order by control_no", QStringLiteral("SELECT * FROM plombinki WHERE id>0 ORDER BY control_no DESC"),
-         QStringLiteral("SELECT * FROM plombinki WHERE id>0 ORDER BY control_no DESC")},
-        {"search \"ódź\" (LIKE x3)", QStringLiteral("SELECT * FROM plombinki ") + search + QStringLiteral("ORDER BY id DESC "),
-         QStringLiteral("SELECT * FROM plombinki ") + search + QStringLiteral("ORDER BY id DESC ")},
-        {"search \"12\" (LIKE x3)", QStringLiteral("SELECT * FROM plombinki ") + searchDigits + QStringLiteral("ORDER BY id DESC "),
-         QStringLiteral("SELECT * FROM plombinki ") + searchDigits + QStringLiteral("ORDER BY id DESC ")},
+            QStringLiteral("SELECT * FROM plombinki WHERE id>0 ORDER BY control_no DESC")},
+        {"search \"ódź\" (LIKE x3)",
+            QStringLiteral("SELECT * FROM plombinki ") + search + QStringLiteral("ORDER BY id DESC "),
+            QStringLiteral("SELECT * FROM plombinki ") + search + QStringLiteral("ORDER BY id DESC ")},
+        {"search \"12\" (LIKE x3)",
+            QStringLiteral("SELECT * FROM plombinki ") + searchDigits + QStringLiteral("ORDER BY id DESC "),
+            QStringLiteral("SELECT * FROM plombinki ") + searchDigits + QStringLiteral("ORDER BY id DESC ")},
     };
 
     std::printf("%-38s %8s %8s %7s %6s %10s\n", "operation", "rows", "layer", "raw", "ratio", "plain SQL");

@@ -64,7 +64,7 @@ double medianMs(int runs, const std::function<void()> &work)
 
 double peakMemoryMiB()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
 }

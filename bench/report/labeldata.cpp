@@ -4,22 +4,19 @@
 
 LabelRecords::LabelRecords(int count)
 {
-    static const std::array<const char16_t *, 3> descriptions{
-        u"Badanie samoczynnego wyłączenia.", u"Badanie rezystancji izolacji.",
-        u"Oględziny zabezpieczeń, instalacji i urządzeń."};
-    static const std::array<const char16_t *, 8> customers{
-        u"Spółdzielnia Mieszkaniowa „Zorza”", u"Piekarnia Łukasz Żółtowski", u"Szkoła Podstawowa nr 12",
-        u"Zakład Usług Komunalnych", u"Przychodnia Zdrowia „Pod Lipami”", u"Hotel Mazowiecki",
-        u"Warsztat Samochodowy Gąsior", u"Biblioteka Miejska"};
-    static const std::array<const char16_t *, 8> objects{
-        u"Rozdzielnica główna RG-1", u"Tablica piętrowa TP-2", u"Gniazda 230 V, pom. socjalne",
-        u"Oświetlenie awaryjne", u"Instalacja siły 400 V", u"Tablica TB-3 kotłowni", u"Obwody oświetlenia hali",
-        u"Rozdzielnica RNN stacji"};
-    static const std::array<const char16_t *, 8> locations{
-        u"bud. A, p. 2, pom. 214", u"ul. Łąkowa 7, klatka B", u"piwnica, pom. 0.12", u"hala produkcyjna, słup C4",
-        u"ul. Świętokrzyska 15", u"kotłownia, ściana wsch.", u"magazyn nr 3", u"parter, korytarz główny"};
-    static const std::array<const char16_t *, 5> persons{u"Kowalski", u"Wiśniewska", u"Żak", u"Nowak",
-                                                          u"Dąbrowski"};
+    static const std::array<const char16_t *, 3> descriptions {u"Badanie samoczynnego wyłączenia.",
+        u"Badanie rezystancji izolacji.", u"Oględziny zabezpieczeń, instalacji i urządzeń."};
+    static const std::array<const char16_t *, 8> customers {u"Spółdzielnia Mieszkaniowa „Zorza”",
+        u"Piekarnia Łukasz Żółtowski", u"Szkoła Podstawowa nr 12", u"Zakład Usług Komunalnych",
+        u"Przychodnia Zdrowia „Pod Lipami”", u"Hotel Mazowiecki", u"Warsztat Samochodowy Gąsior",
+        u"Biblioteka Miejska"};
+    static const std::array<const char16_t *, 8> objects {u"Rozdzielnica główna RG-1", u"Tablica piętrowa TP-2",
+        u"Gniazda 230 V, pom. socjalne", u"Oświetlenie awaryjne", u"Instalacja siły 400 V", u"Tablica TB-3 kotłowni",
+        u"Obwody oświetlenia hali", u"Rozdzielnica RNN stacji"};
+    static const std::array<const char16_t *, 8> locations {u"bud. A, p. 2, pom. 214", u"ul. Łąkowa 7, klatka B",
+        u"piwnica, pom. 0.12", u"hala produkcyjna, słup C4", u"ul. Świętokrzyska 15", u"kotłownia, ściana wsch.",
+        u"magazyn nr 3", u"parter, korytarz główny"};
+    static const std::array<const char16_t *, 5> persons {u"Kowalski", u"Wiśniewska", u"Żak", u"Nowak", u"Dąbrowski"};
     const QDate first(2024, 1, 8);
     for (int i = 0; i < count; ++i) {
         QMap<QString, QVariant> row;
@@ -31,7 +28,8 @@ LabelRecords::LabelRecords(int count)
         row[QStringLiteral("string2")] = QStringLiteral("PLOMBINKA Z POMIARÓW");
         row[QStringLiteral("string3")] = QString::fromUtf16(descriptions[i % descriptions.size()]);
         row[QStringLiteral("string4")] = QString::fromUtf16(customers[i % customers.size()]);
-        row[QStringLiteral("string5")] = QStringLiteral("ul. Polna %1, 00-%2 Warszawa").arg(i % 90 + 1).arg(100 + i % 800);
+        row[QStringLiteral("string5")]
+            = QStringLiteral("ul. Polna %1, 00-%2 Warszawa").arg(i % 90 + 1).arg(100 + i % 800);
         row[QStringLiteral("string6")] = QString::fromUtf16(objects[(i / 2) % objects.size()]);
         row[QStringLiteral("string7")] = QString::fromUtf16(locations[(i / 3) % locations.size()]);
         row[QStringLiteral("string8")] = QString::fromUtf16(persons[i % persons.size()]);

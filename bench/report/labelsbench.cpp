@@ -43,9 +43,9 @@ int writePeerData(int count, const QString &dir)
     QFile file(dir + QStringLiteral("/labels.tsv"));
     if (!file.open(QIODevice::WriteOnly))
         return 1;
-    const QStringList fields{QStringLiteral("string1"), QStringLiteral("string2"), QStringLiteral("string3"),
-                             QStringLiteral("string6"), QStringLiteral("string7"), QStringLiteral("string8"),
-                             QStringLiteral("print_date"), QStringLiteral("next_date"), QStringLiteral("code")};
+    const QStringList fields {QStringLiteral("string1"), QStringLiteral("string2"), QStringLiteral("string3"),
+        QStringLiteral("string6"), QStringLiteral("string7"), QStringLiteral("string8"), QStringLiteral("print_date"),
+        QStringLiteral("next_date"), QStringLiteral("code")};
     QString out = fields.join(u'\t') + u'\n';
     LabelRecords records(count);
     for (records.First(); !records.Eof(); records.Next()) {
@@ -87,6 +87,6 @@ int main(int argc, char **argv)
     exportToPdf(report, out);
     const qint64 total = timer.nsecsElapsed();
     std::printf("labels %d pages %d prepare_ms %.1f pdf_ms %.1f total_ms %.1f vmhwm_kib %ld\n", count,
-                report.PreparedPageCount(), prepared / 1e6, (total - prepared) / 1e6, total / 1e6, peakMemoryKiB());
+        report.PreparedPageCount(), prepared / 1e6, (total - prepared) / 1e6, total / 1e6, peakMemoryKiB());
     return 0;
 }

@@ -54,7 +54,7 @@ double timeMedian(int repetitions, const std::function<void()> &run, const std::
 
 long peakRssMiB()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
 }
@@ -74,13 +74,18 @@ int rawSelect(sqlite3 *db, const QString &jetStatement)
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: bytes += std::size_t(sqlite3_column_int64(stmt, c) & 1); break;
-            case SQLITE_FLOAT: bytes += std::size_t(sqlite3_column_double(stmt, c) > 0); break;
+            case SQLITE_INTEGER:
+                bytes += std::size_t(sqlite3_column_int64(stmt, c) & 1);
+                break;
+            case SQLITE_FLOAT:
+                bytes += std::size_t(sqlite3_column_double(stmt, c) > 0);
+                break;
             case SQLITE_TEXT:
                 bytes += std::size_t(sqlite3_column_bytes(stmt, c));
                 bytes += std::size_t(sqlite3_column_text(stmt, c)[0]);
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         ++rows;
@@ -117,7 +122,7 @@ int main(int argc, char *argv[])
     sampledb::create(file, options);
     std::printf("folder: %s\n", qPrintable(dir.path()));
     std::printf("sample database: %d labels, %d protocols made in %.0f ms\n", labels, options.protocols,
-                ms(Clock::now() - start));
+        ms(Clock::now() - start));
 
     TSettings settings;
     settings.DataFile = toAnsi(file);
@@ -141,20 +146,23 @@ int main(int argc, char *argv[])
 
     // Opening the register as at start-up.
     data.SetSortColumn(QStringLiteral("id"), true);
-    lines.push_back({"open ControlQuery (ORDER BY id DESC)", timeMedian(repetitions, reopen), rawOfQuery(), q.RecordCount()});
+    lines.push_back(
+        {"open ControlQuery (ORDER BY id DESC)", timeMedian(repetitions, reopen), rawOfQuery(), q.RecordCount()});
 
     // Reload on the same row, from the middle of the register.
     q.SetRecNo(q.RecordCount() / 2);
     const qint32 id = q.FieldByName(QStringLiteral("id")).AsInteger();
     lines.push_back({"RequeryKeepPosition", timeMedian(repetitions, [&] { data.RequeryKeepPosition(q); }), rawOfQuery(),
-                     q.RecordCount()});
+        q.RecordCount()});
     if (q.FieldByName(QStringLiteral("id")).AsInteger() != id)
         std::fprintf(stderr, "reload lost the row\n");
 
     data.SetSearchText(QStringLiteral("rozdzielnica"));
-    lines.push_back({"search LIKE string1/4/6 \"rozdzielnica\"", timeMedian(repetitions, reopen), rawOfQuery(), q.RecordCount()});
+    lines.push_back(
+        {"search LIKE string1/4/6 \"rozdzielnica\"", timeMedian(repetitions, reopen), rawOfQuery(), q.RecordCount()});
     data.SetSearchText(QStringLiteral("15/20"));
-    lines.push_back({"search LIKE string1/4/6 \"15/20\"", timeMedian(repetitions, reopen), rawOfQuery(), q.RecordCount()});
+    lines.push_back(
+        {"search LIKE string1/4/6 \"15/20\"", timeMedian(repetitions, reopen), rawOfQuery(), q.RecordCount()});
     data.SetSearchText(QString());
 
     data.SetSortColumn(QStringLiteral("string4"), true);
@@ -167,15 +175,17 @@ int main(int argc, char *argv[])
     reopen();
     const double lookup = timeMedian(repetitions, [&] { data.ControlQueryBeforeInsert(); });
     lines.push_back({"  newest-number lookup alone", lookup,
-                     timeMedian(repetitions, [&] { rawSelect(raw, data.SQL.SQL().Text()); }), data.SQL.RecordCount()});
+        timeMedian(repetitions, [&] { rawSelect(raw, data.SQL.SQL().Text()); }), data.SQL.RecordCount()});
     const int appends = std::max(repetitions, 21);
-    lines.push_back({"  post of an edited label alone", timeMedian(appends, [&] {
-                         static int edits = 0;
-                         q.Edit();
-                         q.FieldByName(QStringLiteral("string10")).SetAsString(QString::number(++edits));
-                         q.Post();
-                     }),
-                     0, q.RecordCount()});
+    lines.push_back({"  post of an edited label alone",
+        timeMedian(appends,
+            [&] {
+                static int edits = 0;
+                q.Edit();
+                q.FieldByName(QStringLiteral("string10")).SetAsString(QString::number(++edits));
+                q.Post();
+            }),
+        0, q.RecordCount()});
     {
         std::vector<double> appendTimes, postTimes;
         for (int i = 0; i < appends; ++i) {
@@ -192,18 +202,22 @@ int main(int argc, char *argv[])
         lines.push_back({"  Append alone (lookup, defaults)", median(appendTimes), 0, q.RecordCount()});
         lines.push_back({"  Post of the appended label alone", median(postTimes), 0, q.RecordCount()});
     }
-    lines.push_back({"append + post of one label", timeMedian(appends, [&] {
-                         q.Append();
-                         q.FieldByName(QStringLiteral("print_date")).SetAsDateTime(dates::today());
-                         q.Post();
-                     }),
-                     0, q.RecordCount()});
-    lines.push_back({"copy + post of one label", timeMedian(appends, [&] {
-                         data.ControlQueryBeforeInsert();
-                         data.CopyCurrentRecord(q, true);
-                         q.Post();
-                     }),
-                     0, q.RecordCount()});
+    lines.push_back({"append + post of one label",
+        timeMedian(appends,
+            [&] {
+                q.Append();
+                q.FieldByName(QStringLiteral("print_date")).SetAsDateTime(dates::today());
+                q.Post();
+            }),
+        0, q.RecordCount()});
+    lines.push_back({"copy + post of one label",
+        timeMedian(appends,
+            [&] {
+                data.ControlQueryBeforeInsert();
+                data.CopyCurrentRecord(q, true);
+                q.Post();
+            }),
+        0, q.RecordCount()});
     // The same one-row write straight through SQLite (same file, same journal and
     // synchronous defaults): the cost of a durable commit on this disk.
     sqlite3 *rawWrite = nullptr;
@@ -211,28 +225,30 @@ int main(int argc, char *argv[])
     db::polish::registerFunctions(rawWrite);
     const double rawInsert = timeMedian(appends, [&] {
         sqlite3_exec(rawWrite,
-                     "INSERT INTO plombinki (control_no, print_date, string1, string2, string3) VALUES "
-                     "(2026000001, '2026-01-01T00:00:00', '1/2026', 'PLOMBINKA Z POMIARÓW', 'Badanie')",
-                     nullptr, nullptr, nullptr);
+            "INSERT INTO plombinki (control_no, print_date, string1, string2, string3) VALUES "
+            "(2026000001, '2026-01-01T00:00:00', '1/2026', 'PLOMBINKA Z POMIARÓW', 'Badanie')",
+            nullptr, nullptr, nullptr);
     });
     lines.push_back({"  raw SQLite INSERT of one row", rawInsert, 0, 0});
-    lines.push_back({"  raw SQLite UPDATE of one row by id", timeMedian(appends, [&] {
-                         static int updates = 0;
-                         const QByteArray sql = "UPDATE plombinki SET string10='" + QByteArray::number(++updates)
-                             + "' WHERE id=" + QByteArray::number(id);
-                         sqlite3_exec(rawWrite, sql.constData(), nullptr, nullptr, nullptr);
-                     }),
-                     0, 0});
+    lines.push_back({"  raw SQLite UPDATE of one row by id",
+        timeMedian(appends,
+            [&] {
+                static int updates = 0;
+                const QByteArray sql = "UPDATE plombinki SET string10='" + QByteArray::number(++updates)
+                    + "' WHERE id=" + QByteArray::number(id);
+                sqlite3_exec(rawWrite, sql.constData(), nullptr, nullptr, nullptr);
+            }),
+        0, 0});
 
     // Options for the newest-number lookup that the program does not take (it runs
     // the statement unlimited on a table without index), measured raw.
     const QString limited = data.SQL.SQL().Text() + QStringLiteral(" LIMIT 1");
-    lines.push_back({"  [option] lookup with LIMIT 1, raw", timeMedian(repetitions, [&] { rawSelect(raw, limited); }),
-                     0, 1});
+    lines.push_back(
+        {"  [option] lookup with LIMIT 1, raw", timeMedian(repetitions, [&] { rawSelect(raw, limited); }), 0, 1});
     sqlite3_exec(rawWrite, "CREATE INDEX bench_control_no ON plombinki (control_no)", nullptr, nullptr, nullptr);
     sqlite3_close(rawWrite);
     lines.push_back({"  [option] LIMIT 1 + index on control_no, raw",
-                     timeMedian(repetitions, [&] { rawSelect(raw, limited); }), 0, 1});
+        timeMedian(repetitions, [&] { rawSelect(raw, limited); }), 0, 1});
     // The object query as its form text had it: every customer paired with every
     // object (the program asks for no row of it).
     {
@@ -240,16 +256,18 @@ int main(int argc, char *argv[])
         pairs.SQL().Add(QStringLiteral("Select * FROM customers c, objects o WHERE 1 ORDER BY c.id;"));
         const double t = timeMedian(1, [&] { pairs.Open(); });
         lines.push_back({"  [form text] ObjQuery, every pairing", t, 0, pairs.RecordCount()});
-        lines.push_back({"  ObjQuery as opened (no row asked for)", timeMedian(repetitions, [&] {
-                             data.ObjQuery.Close();
-                             data.ObjQuery.Open();
-                         }),
-                         0, data.ObjQuery.RecordCount()});
+        lines.push_back({"  ObjQuery as opened (no row asked for)",
+            timeMedian(repetitions,
+                [&] {
+                    data.ObjQuery.Close();
+                    data.ObjQuery.Open();
+                }),
+            0, data.ObjQuery.RecordCount()});
     }
     sqlite3_close(raw);
 
     std::printf("connect (schema, ControlQuery, ProtQuery, ObjQuery): %.1f ms; peak RSS after connect %ld MiB\n",
-                connectMs, rssAfterConnect);
+        connectMs, rssAfterConnect);
     std::printf("%-40s %12s %12s %8s %9s\n", "operation (median)", "store ms", "raw ms", "ratio", "rows");
     for (const Line &l : lines) {
         if (l.raw > 0)

@@ -22,7 +22,12 @@ TEST(Dates, TimeOfDayIsTheFraction)
 
 TEST(Dates, AddingMonthsAndYears)
 {
-    struct Case { QDate from; int months; QDate expected; };
+    struct Case
+    {
+        QDate from;
+        int months;
+        QDate expected;
+    };
     const Case cases[] = {
         {QDate(2023, 1, 31), 1, QDate(2023, 2, 28)},
         {QDate(2024, 1, 31), 1, QDate(2024, 2, 29)},

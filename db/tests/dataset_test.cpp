@@ -13,10 +13,7 @@ using namespace dbtest;
 
 namespace {
 
-TField &field(TDataSet &ds, const char *name)
-{
-    return ds.FieldByName(QString::fromLatin1(name));
-}
+TField &field(TDataSet &ds, const char *name) { return ds.FieldByName(QString::fromLatin1(name)); }
 
 } // namespace
 
@@ -26,7 +23,8 @@ protected:
     void addLabels(int n)
     {
         for (int i = 1; i <= n; ++i)
-            connection.Execute(QStringLiteral("INSERT INTO plombinki (string1, control_no) VALUES (\"%1\", %1)").arg(i));
+            connection.Execute(
+                QStringLiteral("INSERT INTO plombinki (string1, control_no) VALUES (\"%1\", %1)").arg(i));
     }
 };
 
@@ -46,7 +44,7 @@ TEST_F(DataSetStates, EditOnEmptyInsertsWithTheInsertHandlers)
     ASSERT_TRUE(q->IsEmpty());
     q->Edit();
     EXPECT_EQ(q->State(), TDataSetState::dsInsert);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
+    EXPECT_EQ(calls, (QStringList {QStringLiteral("before"), QStringLiteral("after")}));
     q->Edit(); // does nothing while inserting
     EXPECT_EQ(calls.size(), 2);
     q->Post();
@@ -168,7 +166,7 @@ TEST_F(DataSetStates, BrowsingFirstNextEof)
     QStringList seen;
     for (q->First(); !q->Eof(); q->Next())
         seen << field(*q, "string1").AsString();
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_EQ(seen, (QStringList {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
     EXPECT_EQ(q->RecNo(), 3);
     q->Close();
     EXPECT_THROW(q->First(), EDatabaseError);
@@ -261,8 +259,8 @@ TEST_F(DataSetStates, DisableControlsNestsAndOneChangeFollows)
     EXPECT_EQ(fieldChanged.count(), 1);
     EXPECT_EQ(changedField, &field(*q, "string2"));
     // What an editor pushes at updateData is stored by the post.
-    QObject::connect(&source, &TDataSource::updateData,
-                     [&] { field(*q, "string3").SetAsString(QStringLiteral("z edytora")); });
+    QObject::connect(
+        &source, &TDataSource::updateData, [&] { field(*q, "string3").SetAsString(QStringLiteral("z edytora")); });
     q->Post();
     EXPECT_EQ(count(QStringLiteral("string3 = 'z edytora'")), 1);
     q->Close();
@@ -342,22 +340,17 @@ TEST_P(FieldConversions, TextInTextOut)
     EXPECT_EQ(g.AsString(), QString::fromUtf8(c.readBack));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FieldConversions,
-    ::testing::Values(Conversion{"print_date", "10.05.2023", "10.05.2023", false},
-                      Conversion{"print_date", "1.5.2023", "01.05.2023", false},
-                      Conversion{"print_date", "2023-05-10", "10.05.2023", false},
-                      Conversion{"print_date", "2023-05-10T14:30:05", "10.05.2023 14:30:05", false},
-                      Conversion{"print_date", "10.05.2023 14:30", "10.05.2023 14:30:00", false},
-                      Conversion{"print_date", "29.02.2024", "29.02.2024", false},
-                      Conversion{"print_date", "", "", true},
-                      Conversion{"print_date", "  ", "", true},
-                      Conversion{"control_no", "2023000007", "2023000007", false},
-                      Conversion{"control_no", " -15 ", "-15", false},
-                      Conversion{"control_no", "", "", true},
-                      Conversion{"string1", "", "", false},
-                      Conversion{"string1", "A-007/2023", "A-007/2023", false},
-                      Conversion{"string4", "Zakład Energetyczny Łódź-Śródmieście", "Zakład Energetyczny Łódź-Śródmieście", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, FieldConversions,
+    ::testing::Values(Conversion {"print_date", "10.05.2023", "10.05.2023", false},
+        Conversion {"print_date", "1.5.2023", "01.05.2023", false},
+        Conversion {"print_date", "2023-05-10", "10.05.2023", false},
+        Conversion {"print_date", "2023-05-10T14:30:05", "10.05.2023 14:30:05", false},
+        Conversion {"print_date", "10.05.2023 14:30", "10.05.2023 14:30:00", false},
+        Conversion {"print_date", "29.02.2024", "29.02.2024", false}, Conversion {"print_date", "", "", true},
+        Conversion {"print_date", "  ", "", true}, Conversion {"control_no", "2023000007", "2023000007", false},
+        Conversion {"control_no", " -15 ", "-15", false}, Conversion {"control_no", "", "", true},
+        Conversion {"string1", "", "", false}, Conversion {"string1", "A-007/2023", "A-007/2023", false},
+        Conversion {"string4", "Zakład Energetyczny Łódź-Śródmieście", "Zakład Energetyczny Łódź-Śródmieście", false}));
 
 TEST_F(DbFixture, WrongTextForADateOrNumberIsRefused)
 {

@@ -58,7 +58,8 @@ protected:
         return q.Fields(0).AsInteger();
     }
 
-    std::unique_ptr<TADOQuery> labels(const QString &sql = QStringLiteral("SELECT * FROM plombinki WHERE id>0 ORDER BY id"))
+    std::unique_ptr<TADOQuery> labels(
+        const QString &sql = QStringLiteral("SELECT * FROM plombinki WHERE id>0 ORDER BY id"))
     {
         auto q = std::make_unique<TADOQuery>(&connection);
         q->SQL().Add(sql);

@@ -23,31 +23,27 @@ TEST_P(PolishLike, CaseInsensitiveForEveryLetter)
     const QByteArray text(c.text);
     const QByteArray pattern(c.pattern);
     EXPECT_EQ(db::polish::likeUtf8(pattern.constData(), int(pattern.size()), text.constData(), int(text.size()), 0),
-              c.matches)
+        c.matches)
         << c.text << " LIKE " << c.pattern;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PolishLike,
-    ::testing::Values(LikeCase{"ŁÓDŹ", "łódź", true}, LikeCase{"łódź", "%ÓDŹ", true},
-                      LikeCase{"Zakład Łódź-Śródmieście", "%śRÓD%", true}, LikeCase{"ŻÓŁW", "żółw", true},
-                      LikeCase{"ĄĆĘŁŃÓŚŹŻ", "ąćęłńóśźż", true}, LikeCase{"lodz", "łódź", false},
-                      LikeCase{"Łódź", "Lodz", false}, LikeCase{"A-007/2023", "%007%", true},
-                      LikeCase{"A-007/2023", "a_007%", true}, LikeCase{"A-007/2023", "%008%", false},
-                      LikeCase{"", "%", true}, LikeCase{"", "_", false}, LikeCase{"ż", "_", true},
-                      LikeCase{"abc", "abc%", true}, LikeCase{"abcabd", "%abd", true},
-                      LikeCase{"mississippi", "%iss%ipp%", true}, LikeCase{"Müller", "MÜLLER", true},
-                      LikeCase{"ΑΒΓ", "αβγ", true}, LikeCase{"12", "%12%", true}, LikeCase{"1 2", "%12%", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, PolishLike,
+    ::testing::Values(LikeCase {"ŁÓDŹ", "łódź", true}, LikeCase {"łódź", "%ÓDŹ", true},
+        LikeCase {"Zakład Łódź-Śródmieście", "%śRÓD%", true}, LikeCase {"ŻÓŁW", "żółw", true},
+        LikeCase {"ĄĆĘŁŃÓŚŹŻ", "ąćęłńóśźż", true}, LikeCase {"lodz", "łódź", false}, LikeCase {"Łódź", "Lodz", false},
+        LikeCase {"A-007/2023", "%007%", true}, LikeCase {"A-007/2023", "a_007%", true},
+        LikeCase {"A-007/2023", "%008%", false}, LikeCase {"", "%", true}, LikeCase {"", "_", false},
+        LikeCase {"ż", "_", true}, LikeCase {"abc", "abc%", true}, LikeCase {"abcabd", "%abd", true},
+        LikeCase {"mississippi", "%iss%ipp%", true}, LikeCase {"Müller", "MÜLLER", true}, LikeCase {"ΑΒΓ", "αβγ", true},
+        LikeCase {"12", "%12%", true}, LikeCase {"1 2", "%12%", false}));
 
 TEST(PolishOrder, AlphabetAndCase)
 {
-    const QStringList ordered = {QStringLiteral("a"),  QStringLiteral("ą"),   QStringLiteral("b"),
-                                 QStringLiteral("c"),  QStringLiteral("ć"),   QStringLiteral("e"),
-                                 QStringLiteral("ę"),  QStringLiteral("l"),   QStringLiteral("Lz"),
-                                 QStringLiteral("ł"),  QStringLiteral("m"),   QStringLiteral("n"),
-                                 QStringLiteral("ń"),  QStringLiteral("o"),   QStringLiteral("ó"),
-                                 QStringLiteral("s"),  QStringLiteral("ś"),   QStringLiteral("z"),
-                                 QStringLiteral("ź"),  QStringLiteral("Żaba"), QStringLiteral("żółw")};
+    const QStringList ordered = {QStringLiteral("a"), QStringLiteral("ą"), QStringLiteral("b"), QStringLiteral("c"),
+        QStringLiteral("ć"), QStringLiteral("e"), QStringLiteral("ę"), QStringLiteral("l"), QStringLiteral("Lz"),
+        QStringLiteral("ł"), QStringLiteral("m"), QStringLiteral("n"), QStringLiteral("ń"), QStringLiteral("o"),
+        QStringLiteral("ó"), QStringLiteral("s"), QStringLiteral("ś"), QStringLiteral("z"), QStringLiteral("ź"),
+        QStringLiteral("Żaba"), QStringLiteral("żółw")};
     for (qsizetype i = 0; i + 1 < ordered.size(); ++i)
         EXPECT_LT(db::polish::compare(ordered[i], ordered[i + 1]), 0)
             << ordered[i].toStdString() << " < " << ordered[i + 1].toStdString();
@@ -65,8 +61,8 @@ TEST(PolishOrder, AlphabetAndCase)
 TEST_F(DbFixture, LikeAndOrderByInTheDatabase)
 {
     const QStringList names = {QStringLiteral("żuraw"), QStringLiteral("Łódź"), QStringLiteral("lis"),
-                               QStringLiteral("Ala"),   QStringLiteral("ąb"),   QStringLiteral("Zenon"),
-                               QStringLiteral("łza"),   QStringLiteral("ŁÓDŹ Kaliska"), QStringLiteral("źrebię")};
+        QStringLiteral("Ala"), QStringLiteral("ąb"), QStringLiteral("Zenon"), QStringLiteral("łza"),
+        QStringLiteral("ŁÓDŹ Kaliska"), QStringLiteral("źrebię")};
     for (const QString &n : names)
         connection.Execute(QStringLiteral("INSERT INTO plombinki (string4) VALUES (\"%1\")").arg(n));
 
@@ -74,12 +70,14 @@ TEST_F(DbFixture, LikeAndOrderByInTheDatabase)
     QStringList sorted;
     for (q->First(); !q->Eof(); q->Next())
         sorted << q->FieldByName(QStringLiteral("string4")).AsString();
-    EXPECT_EQ(sorted, (QStringList{QStringLiteral("Ala"), QStringLiteral("ąb"), QStringLiteral("lis"),
-                                   QStringLiteral("Łódź"), QStringLiteral("ŁÓDŹ Kaliska"), QStringLiteral("łza"),
-                                   QStringLiteral("Zenon"), QStringLiteral("źrebię"), QStringLiteral("żuraw")}));
+    EXPECT_EQ(sorted,
+        (QStringList {QStringLiteral("Ala"), QStringLiteral("ąb"), QStringLiteral("lis"), QStringLiteral("Łódź"),
+            QStringLiteral("ŁÓDŹ Kaliska"), QStringLiteral("łza"), QStringLiteral("Zenon"), QStringLiteral("źrebię"),
+            QStringLiteral("żuraw")}));
 
     // The register's search clause.
-    EXPECT_EQ(count(QStringLiteral("string1 LIKE \"%łódź%\" OR string4 LIKE \"%łódź%\" OR string6 LIKE \"%łódź%\"")), 2);
+    EXPECT_EQ(
+        count(QStringLiteral("string1 LIKE \"%łódź%\" OR string4 LIKE \"%łódź%\" OR string6 LIKE \"%łódź%\"")), 2);
     EXPECT_EQ(count(QStringLiteral("string4 LIKE 'ł%'")), 3);
     EXPECT_EQ(count(QStringLiteral("string4 LIKE 'l%'")), 1);
     EXPECT_EQ(count(QStringLiteral("string4 = 'ŁÓDŹ'")), 1); // equality ignores case, too
@@ -110,7 +108,8 @@ TEST(ClientDataSet, FieldsRowsRequiredAndSize)
     set.FieldByName(QStringLiteral("string1")).SetAsString(QStringLiteral("bez id"));
     EXPECT_THROW(set.Post(), EDatabaseError); // required field empty
     EXPECT_EQ(set.State(), TDataSetState::dsInsert);
-    EXPECT_THROW(set.FieldByName(QStringLiteral("string1")).SetAsString(QString(256, QLatin1Char('x'))), EDatabaseError);
+    EXPECT_THROW(
+        set.FieldByName(QStringLiteral("string1")).SetAsString(QString(256, QLatin1Char('x'))), EDatabaseError);
     set.Cancel();
 
     QStringList seen;
@@ -119,7 +118,7 @@ TEST(ClientDataSet, FieldsRowsRequiredAndSize)
         seen << set.FieldValue(QStringLiteral("string1")).toString();
         EXPECT_EQ(set.FieldValue(QStringLiteral("print_date")), QVariant(QDateTime(QDate(2023, 5, 10), QTime(0, 0))));
     }
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("A-0"), QStringLiteral("A-1"), QStringLiteral("A-2")}));
+    EXPECT_EQ(seen, (QStringList {QStringLiteral("A-0"), QStringLiteral("A-1"), QStringLiteral("A-2")}));
     set.First();
     set.Delete();
     EXPECT_EQ(set.RecordCount(), 2);

@@ -86,10 +86,10 @@ TEST_F(JetStatements, TextLongerThanDeclaredIsRefusedAndNothingWritten)
 
 TEST_F(JetStatements, IntegerColumnsHoldThirtyTwoBits)
 {
-    EXPECT_THROW(connection.Execute(QStringLiteral("INSERT INTO plombinki (control_no) VALUES (2147483648)")),
-                 EDatabaseError);
-    EXPECT_THROW(connection.Execute(QStringLiteral("INSERT INTO plombinki (control_no) VALUES (\"abc\")")),
-                 EDatabaseError);
+    EXPECT_THROW(
+        connection.Execute(QStringLiteral("INSERT INTO plombinki (control_no) VALUES (2147483648)")), EDatabaseError);
+    EXPECT_THROW(
+        connection.Execute(QStringLiteral("INSERT INTO plombinki (control_no) VALUES (\"abc\")")), EDatabaseError);
     EXPECT_EQ(count(), 0);
     connection.Execute(QStringLiteral("INSERT INTO plombinki (control_no) VALUES (2147483647)"));
     connection.Execute(QStringLiteral("INSERT INTO plombinki (control_no) VALUES (\"-2147483648\")"));
@@ -97,8 +97,8 @@ TEST_F(JetStatements, IntegerColumnsHoldThirtyTwoBits)
 
     auto q = labels();
     q->Edit();
-    EXPECT_THROW(q->FieldByName(QStringLiteral("control_no")).SetAsString(QStringLiteral("2148000001")),
-                 EDatabaseError);
+    EXPECT_THROW(
+        q->FieldByName(QStringLiteral("control_no")).SetAsString(QStringLiteral("2148000001")), EDatabaseError);
     EXPECT_THROW(q->FieldByName(QStringLiteral("control_no")).SetAsVariant(QVariant(qint64(1) << 40)), EDatabaseError);
     q->Cancel();
 }
@@ -117,8 +117,8 @@ TEST(SqlText, QuotedLiteralNeverEndsEarly)
 
 TEST_F(JetStatements, QuotedLiteralsRoundTripThroughTheDatabase)
 {
-    const QStringList texts = {QStringLiteral("O'Brien"), QStringLiteral("a\"b"), QStringLiteral("'); DROP TABLE plombinki; --"),
-                               QStringLiteral("\\'"), QStringLiteral("zażółć gęślą jaźń")};
+    const QStringList texts = {QStringLiteral("O'Brien"), QStringLiteral("a\"b"),
+        QStringLiteral("'); DROP TABLE plombinki; --"), QStringLiteral("\\'"), QStringLiteral("zażółć gęślą jaźń")};
     for (const QString &t : texts)
         connection.Execute(QStringLiteral("INSERT INTO plombinki (string1) VALUES (%1)").arg(sqltext::quoteLiteral(t)));
     for (const QString &t : texts)

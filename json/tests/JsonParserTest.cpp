@@ -104,7 +104,8 @@ TEST(JsonParserFaults, ReportEveryMessageWithRowAndColumn) {
   };
   TJsonParser Parser;
   for (const auto &Case : Cases)
-    EXPECT_EQ(FaultOf(Parser, Case.Text), Case.Message) << std::string(Case.Text.begin(), Case.Text.end());
+    EXPECT_EQ(FaultOf(Parser, Case.Text), Case.Message)
+        << std::string(Case.Text.begin(), Case.Text.end());
   // The parser stays usable after every fault.
   EXPECT_EQ(Parser.Parse(u"[1,{\"a\":\"b\\n\"}]")->ToString(), u"[1,{\"a\":\"b\\n\"}]");
 }
@@ -112,7 +113,8 @@ TEST(JsonParserFaults, ReportEveryMessageWithRowAndColumn) {
 TEST(JsonParserFaults, Utf8FaultsAreReportedInUtf16Positions) {
   TJsonParser Parser;
   EXPECT_EQ(Utf8FaultOf(Parser, "\xEF\xBB\xBF"), u"Error at 1, 1: No JSON value found");
-  EXPECT_EQ(Utf8FaultOf(Parser, "[\"\xF0\x9F\x98\x80\xC5\x82\",x]"), u"Error at 1, 8: Incorrect value x");
+  EXPECT_EQ(Utf8FaultOf(Parser, "[\"\xF0\x9F\x98\x80\xC5\x82\",x]"),
+            u"Error at 1, 8: Incorrect value x");
   EXPECT_EQ(Utf8FaultOf(Parser, "[\xC5\x82x]"), u"Error at 1, 2: Incorrect value \u0142x");
   EXPECT_EQ(Utf8FaultOf(Parser, "[1\xFF]"), u"Error at 1, 3: ']' expected");
   EXPECT_EQ(Utf8FaultOf(Parser, "\"\\\xC5\x82\""), u"Error at 1, 2: Incorrect escape sequence");
@@ -133,8 +135,10 @@ TEST(JsonParserValues, ReadsEveryKindOfValue) {
   EXPECT_EQ(Parser.Parse(u"\t\r\n false \n").get(), JsonFalse);
   EXPECT_EQ(Parser.Parse(u"[]")->ToString(), u"[]");
   EXPECT_EQ(Parser.Parse(u"{ }")->ToString(), u"{}");
-  EXPECT_EQ(Parser.Parse(u"[true,false,null,\"\",-1,[[]],{}]")->ToString(), u"[true,false,null,\"\",-1,[[]],{}]");
-  const TJsonPtr Strings = Parser.Parse(u"[\"\\\"\\/\\\\\\b\\f\\n\\r\\t\",\"\\uD83D\\ude00\",\"a\tb\",\"\\u0000\"]");
+  EXPECT_EQ(Parser.Parse(u"[true,false,null,\"\",-1,[[]],{}]")->ToString(),
+            u"[true,false,null,\"\",-1,[[]],{}]");
+  const TJsonPtr Strings =
+      Parser.Parse(u"[\"\\\"\\/\\\\\\b\\f\\n\\r\\t\",\"\\uD83D\\ude00\",\"a\tb\",\"\\u0000\"]");
   auto *Array = dynamic_cast<TJsonArray *>(Strings.get());
   ASSERT_NE(Array, nullptr);
   EXPECT_EQ(As<TJsonString>(Array->GetElement(0)).Value(), u"\"/\\\b\f\n\r\t");
@@ -189,7 +193,8 @@ TEST(JsonParserNumbers, ComputeInExtendedPrecisionStepByStep) {
       {u"0e4000", 0},
   };
   for (const auto &[Text, Expected] : Cases)
-    EXPECT_EQ(NumberOf(Parser, Text), Expected) << std::string(Text, Text + std::char_traits<char16_t>::length(Text));
+    EXPECT_EQ(NumberOf(Parser, Text), Expected)
+        << std::string(Text, Text + std::char_traits<char16_t>::length(Text));
   // Every whole number up to 2^53 is exact.
   for (double Value : {1.0, 42.0, 4294967296.0, 9007199254740991.0}) {
     const std::string Text = std::to_string(static_cast<long long>(Value));
@@ -199,8 +204,14 @@ TEST(JsonParserNumbers, ComputeInExtendedPrecisionStepByStep) {
 
 TEST(JsonParserNumbers, BeyondTheDoubleRangeFailWithOverflowAndNoInfinity) {
   TJsonParser Parser;
-  const char16_t *Overflowing[] = {u"1e309", u"-1e309", u"[1,1e400]", u"1e4933", u"0e4933", u"1e-4933",
-                                   u"1e99999999999999999999", u"{\"a\":[2e2147483648]}"};
+  const char16_t *Overflowing[] = {u"1e309",
+                                   u"-1e309",
+                                   u"[1,1e400]",
+                                   u"1e4933",
+                                   u"0e4933",
+                                   u"1e-4933",
+                                   u"1e99999999999999999999",
+                                   u"{\"a\":[2e2147483648]}"};
   for (const char16_t *Text : Overflowing) {
     EXPECT_THROW(Parser.Parse(Text), EOverflow);
     try {
@@ -289,12 +300,14 @@ double ReferenceNumber(const std::string &Text) {
     ++At;
   double Value = 0;
   while (At < Text.size() && std::isdigit(static_cast<unsigned char>(Text[At])))
-    Value = static_cast<double>(static_cast<TExtended>(Text[At++] - '0') + 10 * static_cast<TExtended>(Value));
+    Value = static_cast<double>(static_cast<TExtended>(Text[At++] - '0') +
+                                10 * static_cast<TExtended>(Value));
   if (At < Text.size() && Text[At] == '.') {
     ++At;
     double Scale = 0.1;
     while (At < Text.size() && std::isdigit(static_cast<unsigned char>(Text[At]))) {
-      Value = static_cast<double>(static_cast<TExtended>(Text[At++] - '0') * Scale + static_cast<TExtended>(Value));
+      Value = static_cast<double>(static_cast<TExtended>(Text[At++] - '0') * Scale +
+                                  static_cast<TExtended>(Value));
       Scale = static_cast<double>(Scale * 0.1L);
     }
   }
@@ -357,7 +370,8 @@ TEST(JsonParserNumbers, ShortcutsAgreeWithTheDigitByDigitRule) {
       continue;
     }
     const double Actual = NumberOf(Parser, std::u16string(Text.begin(), Text.end()));
-    EXPECT_EQ(std::memcmp(&Actual, &Expected, sizeof Actual), 0) << Text << " " << Actual << " " << Expected;
+    EXPECT_EQ(std::memcmp(&Actual, &Expected, sizeof Actual), 0)
+        << Text << " " << Actual << " " << Expected;
     EXPECT_EQ(As<TJsonNumber>(Parser.ParseUtf8(Text).get()).Value(), Actual) << Text;
   }
 }
@@ -366,9 +380,10 @@ TEST(JsonParserValues, MembersOfManyObjectsKeepTheirOwnNames) {
   TJsonParser Parser;
   std::u16string Text = u"[";
   for (int Index = 0; Index < 1500; ++Index) {
-    const std::string Name = "k" + std::to_string(Index % 700) + (Index % 3 == 0 ? std::string(60, 'x') : "");
-    Text += u"{\"name\":" + std::u16string(1, u'0' + Index % 10) + u",\"" + std::u16string(Name.begin(), Name.end()) +
-            u"\":null,\"n\\u0061me2\":true},";
+    const std::string Name =
+        "k" + std::to_string(Index % 700) + (Index % 3 == 0 ? std::string(60, 'x') : "");
+    Text += u"{\"name\":" + std::u16string(1, u'0' + Index % 10) + u",\"" +
+            std::u16string(Name.begin(), Name.end()) + u"\":null,\"n\\u0061me2\":true},";
   }
   Text += u"{}]";
   TJsonPtr Tree = Parser.Parse(Text);
@@ -411,8 +426,8 @@ TEST(JsonParserLargeTexts, ValuesOfLargeTextsCanBeChangedAndReleasedInAnyOrder) 
   std::string Text = "{\"items\":[";
   for (int Index = 0; Index < 400; ++Index)
     Text += "{\"id\":" + std::to_string(Index) + ",\"name\":\"item " + std::to_string(Index) +
-            "\",\"tags\":[\"a\",\"\\u0142\",1.5,null,true],\"long\":\"" + std::string(Index % 7 == 0 ? 700 : 3, 'x') +
-            "\"},";
+            "\",\"tags\":[\"a\",\"\\u0142\",1.5,null,true],\"long\":\"" +
+            std::string(Index % 7 == 0 ? 700 : 3, 'x') + "\"},";
   Text += "{}],\"tail\":\"end\"}";
   ASSERT_GT(Text.size(), 20000u);
   TJsonParser Parser;
@@ -436,10 +451,12 @@ TEST(JsonParserLargeTexts, ValuesOfLargeTextsCanBeChangedAndReleasedInAnyOrder) 
     Items.SetNumber(1, 2);
     Root.SetJson(u"tail", Kept.get());
     EXPECT_EQ(Items.GetElement(5)->ToString(), u"{\"id\":5,\"name\":\"renamed\",\"long\":\"xxx\"}");
-    EXPECT_EQ(As<TJsonString>(As<TJsonObject>(Root.GetMember(u"tail")).GetMember(u"name")).Value(), u"item 5");
+    EXPECT_EQ(As<TJsonString>(As<TJsonObject>(Root.GetMember(u"tail")).GetMember(u"name")).Value(),
+              u"item 5");
     TJsonPtr Copy = Tree->Clone();
     Tree.reset();
-    EXPECT_EQ(As<TJsonArray>(As<TJsonObject>(Copy.get()).GetMember(u"items")).GetElementCount(), 10);
+    EXPECT_EQ(As<TJsonArray>(As<TJsonObject>(Copy.get()).GetMember(u"items")).GetElementCount(),
+              10);
   }
   // A fault at the very end releases everything read so far.
   EXPECT_THROW(Parser.ParseUtf8(Text + "x"), EJsonError);
@@ -457,14 +474,18 @@ TEST(JsonParserLargeTexts, ValuesOfLargeTextsCanBeChangedAndReleasedInAnyOrder) 
 TEST(JsonParserAnsi, FollowsTheEncodingOfTheLocale) {
   char Template[] = "/tmp/json-locale-XXXXXX";
   const std::filesystem::path Dir = ::mkdtemp(Template);
-  const std::string Command =
-      "localedef -i pl_PL -f ISO-8859-2 " + (Dir / "pl_PL.ISO-8859-2").string() + " >/dev/null 2>&1";
+  const std::string Command = "localedef -i pl_PL -f ISO-8859-2 " +
+                              (Dir / "pl_PL.ISO-8859-2").string() + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(Command.c_str()), 0) << "localedef is needed for this test";
   ::setenv("LOCPATH", Dir.c_str(), 1);
   ASSERT_NE(std::setlocale(LC_CTYPE, "pl_PL.ISO-8859-2"), nullptr);
   TJsonParser Parser;
   // 0xB3 is the letter l with stroke in ISO 8859-2; 0xA0 converts too, nothing fails.
-  EXPECT_EQ(Parser.ParseAnsi("[\"\xB3\xF3" "d\xBC\"]")->ToString(), u"[\"łódź\"]");
+  EXPECT_EQ(Parser
+                .ParseAnsi("[\"\xB3\xF3"
+                           "d\xBC\"]")
+                ->ToString(),
+            u"[\"łódź\"]");
   try {
     Parser.ParseAnsi("[\xB3]");
     ADD_FAILURE() << "parsed";

@@ -143,8 +143,9 @@ TEST(JsonFloatToStr, WritesWholeNumbersAsTheyAre) {
   std::uint64_t Seed = 3;
   for (int Round = 0; Round < 100000; ++Round) {
     Seed = Seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    const std::int64_t Whole = static_cast<std::int64_t>(Seed % 1000000000000000ULL >> (Round % 50)) *
-                               (Round % 2 == 0 ? 1 : -1);
+    const std::int64_t Whole =
+        static_cast<std::int64_t>(Seed % 1000000000000000ULL >> (Round % 50)) *
+        (Round % 2 == 0 ? 1 : -1);
     const std::string Text = std::to_string(Whole);
     EXPECT_EQ(JsonFloatToStr(static_cast<double>(Whole)), U16(Text));
   }
@@ -153,7 +154,8 @@ TEST(JsonFloatToStr, WritesWholeNumbersAsTheyAre) {
 TEST(JsonFloatToStr, IgnoresADecimalCommaOfTheLocale) {
   // A Polish locale built for this test alone: its decimal separator is a comma.
   TTempDir Dir;
-  const std::string Command = "localedef -i pl_PL -f UTF-8 " + (Dir / "pl_PL.UTF-8").string() + " >/dev/null 2>&1";
+  const std::string Command =
+      "localedef -i pl_PL -f UTF-8 " + (Dir / "pl_PL.UTF-8").string() + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(Command.c_str()), 0) << "localedef is needed for this test";
   ::setenv("LOCPATH", Dir.Path().c_str(), 1);
   ASSERT_NE(std::setlocale(LC_ALL, "pl_PL.UTF-8"), nullptr);
@@ -184,13 +186,16 @@ TEST(JsonTextForms, WritesCompactAndIndentedText) {
   EXPECT_EQ(Value->ToString(true, true, 1),
             u"{\r\n\t\"a\": [\r\n\t\t1,\r\n\t\t{\r\n\t\t}\r\n\t],\r\n\t\"b\": \"x\"\r\n}");
   EXPECT_EQ(Value->ToString(true, true, 2).substr(0, 7), u"{\r\n\t\t\"a");
-  EXPECT_EQ(Value->ToString(true, false, 0), u"{\r\n\"a\": [\r\n1,\r\n{\r\n}\r\n],\r\n\"b\": \"x\"\r\n}");
+  EXPECT_EQ(Value->ToString(true, false, 0),
+            u"{\r\n\"a\": [\r\n1,\r\n{\r\n}\r\n],\r\n\"b\": \"x\"\r\n}");
   EXPECT_EQ(JsonNull->ToString(true, false, 2), u"null");
   EXPECT_EQ(TJsonArray::Create()->ToString(), u"[]");
   EXPECT_EQ(TJsonArray::Create()->ToString(true, false, 2), u"[\r\n]");
   EXPECT_EQ(TJsonObject::Create()->ToString(true, false, 2), u"{\r\n}");
   // Huge steps never overflow the indentation arithmetic.
-  EXPECT_THROW(Parser.Parse(u"[[[1]]]")->ToString(true, false, std::numeric_limits<std::int32_t>::max()), EJsonError);
+  EXPECT_THROW(
+      Parser.Parse(u"[[[1]]]")->ToString(true, false, std::numeric_limits<std::int32_t>::max()),
+      EJsonError);
   EXPECT_EQ(Parser.Parse(u"[[1]]")->ToString(true, false, std::numeric_limits<std::int32_t>::min()),
             u"[\r\n[\r\n1\r\n]\r\n]");
   auto Number = TJsonNumber::Create(std::nan(""));
@@ -200,7 +205,8 @@ TEST(JsonTextForms, WritesCompactAndIndentedText) {
 TEST(JsonUtf8, ConvertsWholeTextsWithPairsAndReplacements) {
   auto Value = TJsonString::Create(u"ł\U0001F600");
   EXPECT_EQ(Value->ToUtf8(), "\"\xC5\x82\xF0\x9F\x98\x80\"");
-  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, 0xD800) + u"a"), "\xEF\xBF\xBD" "a");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, 0xD800) + u"a"), "\xEF\xBF\xBD"
+                                                           "a");
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, 0xDC00)), "\xEF\xBF\xBD");
   EXPECT_EQ(Utf16ToUtf8(std::u16string(2, 0xD83D)), "\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(Utf16ToUtf8(u"0123456789abcdefł"), "0123456789abcdef\xC5\x82");
@@ -233,7 +239,8 @@ TEST(JsonFiles, Utf8FileReplacesTheOldFileWithoutByteOrderMark) {
     JsonNull->ToUtf8File(Dir / "missing" / "x.json");
     FAIL() << "no error";
   } catch (const EFCreateError &Error) {
-    EXPECT_NE(std::string(Error.what()).find((Dir / "missing" / "x.json").string()), std::string::npos);
+    EXPECT_NE(std::string(Error.what()).find((Dir / "missing" / "x.json").string()),
+              std::string::npos);
     EXPECT_NE(std::string(Error.what()).find("No such file"), std::string::npos);
   }
 }
@@ -275,7 +282,8 @@ TEST(JsonFloatToStr, AgreesWithExactDecimalConversionOnRandomDoubles) {
       continue;
     char Long[64];
     std::snprintf(Long, sizeof Long, "%.40e", std::fabs(Value));
-    if (Long[16] == '5' && std::string(Long + 17, Long + 42).find_first_not_of('0') == std::string::npos)
+    if (Long[16] == '5' &&
+        std::string(Long + 17, Long + 42).find_first_not_of('0') == std::string::npos)
       continue; // an exact tie, rounded half up here and to even by glibc
     char Reference[64];
     std::snprintf(Reference, sizeof Reference, "%.14e", Value);
@@ -294,8 +302,9 @@ TEST(JsonFloatToStr, AgreesWithExactDecimalConversionOnRandomDoubles) {
     std::string OwnDigits;
     int OwnExponent = 0;
     const std::size_t Mark = Text.find('E');
-    const std::string Mantissa = Text.substr(Text[0] == '-' ? 1 : 0, Mark == std::string::npos ? std::string::npos
-                                                                                                 : Mark - (Text[0] == '-'));
+    const std::string Mantissa =
+        Text.substr(Text[0] == '-' ? 1 : 0,
+                    Mark == std::string::npos ? std::string::npos : Mark - (Text[0] == '-'));
     const std::size_t Point = Mantissa.find('.');
     const std::string Whole = Mantissa.substr(0, Point);
     const std::string Fraction = Point == std::string::npos ? "" : Mantissa.substr(Point + 1);

@@ -67,12 +67,18 @@ TEST(JsonArray, GuardsEveryIndexAndNegativeCounts) {
   auto Array = TJsonArray::Create(2);
   Array->SetNumber(0, 7);
   const std::vector<std::function<void()>> Guarded = {
-      [&] { Array->GetElement(-1); },        [&] { Array->GetElement(2); },
-      [&] { Array->SetString(2, u"x"); },    [&] { Array->SetNull(-1); },
-      [&] { Array->SetFalse(2); },           [&] { Array->SetTrue(2); },
-      [&] { Array->SetNumber(2, 1); },       [&] { Array->SetDateTime(2, 1, 0); },
-      [&] { Array->SetArray(2, 0); },        [&] { Array->SetObject(2); },
-      [&] { Array->SetJson(2, JsonNull); },  [&] { Array->SetRawElement(2, TJsonNumber::Create(1)); },
+      [&] { Array->GetElement(-1); },
+      [&] { Array->GetElement(2); },
+      [&] { Array->SetString(2, u"x"); },
+      [&] { Array->SetNull(-1); },
+      [&] { Array->SetFalse(2); },
+      [&] { Array->SetTrue(2); },
+      [&] { Array->SetNumber(2, 1); },
+      [&] { Array->SetDateTime(2, 1, 0); },
+      [&] { Array->SetArray(2, 0); },
+      [&] { Array->SetObject(2); },
+      [&] { Array->SetJson(2, JsonNull); },
+      [&] { Array->SetRawElement(2, TJsonNumber::Create(1)); },
       [&] { Array->CheckIndex(2); },
   };
   for (const auto &Action : Guarded)
@@ -134,7 +140,8 @@ TEST(JsonObject, PlacesByNameAndFindsCaseSensitively) {
   Object->SetString(u"s", u"ł");
   Object->SetArray(u"arr", 1)->SetTrue(0);
   Object->SetObject(u"o");
-  EXPECT_EQ(Object->ToString(), u"{\"a\":2,\"empty\":null,\"n\":null,\"f\":false,\"t\":true,\"s\":\"ł\",\"arr\":[true],\"o\":{}}");
+  EXPECT_EQ(Object->ToString(), u"{\"a\":2,\"empty\":null,\"n\":null,\"f\":false,\"t\":true,\"s\":"
+                                u"\"ł\",\"arr\":[true],\"o\":{}}");
   EXPECT_EQ(ErrorOf([&] { Object->SetArray(u"bad", -1); }), u"Value can't be negative");
   EXPECT_EQ(Object->Find(u"bad"), -1);
 }
@@ -168,7 +175,9 @@ TEST(JsonObject, DeleteMovesTheLastMemberIntoTheHole) {
 TEST(JsonObject, CapacityDoublesFromSixteenAndIsCutWhenLessThanHalfUsed) {
   auto Object = TJsonObject::Create();
   EXPECT_EQ(Object->GetMemberCapacity(), 0);
-  const auto Name = [](int Index) { return u"m" + std::u16string(1, static_cast<char16_t>(u'A' + Index)); };
+  const auto Name = [](int Index) {
+    return u"m" + std::u16string(1, static_cast<char16_t>(u'A' + Index));
+  };
   Object->SetNull(Name(0));
   EXPECT_EQ(Object->GetMemberCapacity(), 16);
   for (int Index = 1; Index < 16; ++Index)
@@ -199,10 +208,14 @@ TEST(JsonObject, GuardsEveryIndex) {
   auto Object = TJsonObject::Create();
   Object->SetNumber(u"a", 1);
   const std::vector<std::function<void()>> Guarded = {
-      [&] { Object->GetMemberName(1); },          [&] { Object->SetMemberName(-1, u"x"); },
-      [&] { Object->GetMemberValue(1); },         [&] { Object->SetMemberValue(1, JsonNull); },
-      [&] { Object->Delete(1); },                 [&] { Object->CheckIndex(-1); },
-      [&] { Object->ClearMember(1); },            [&] { Object->SetRawMember(1, u"x", TJsonNumber::Create(1)); },
+      [&] { Object->GetMemberName(1); },
+      [&] { Object->SetMemberName(-1, u"x"); },
+      [&] { Object->GetMemberValue(1); },
+      [&] { Object->SetMemberValue(1, JsonNull); },
+      [&] { Object->Delete(1); },
+      [&] { Object->CheckIndex(-1); },
+      [&] { Object->ClearMember(1); },
+      [&] { Object->SetRawMember(1, u"x", TJsonNumber::Create(1)); },
   };
   for (const auto &Action : Guarded)
     EXPECT_EQ(ErrorOf(Action), u"Incorrect index");
@@ -290,7 +303,8 @@ TEST(JsonDateTime, WritesTheFormAndReadsItBack) {
   EXPECT_EQ(FormatJsonDateTime(-1.25, 0), u"1899-12-29T06:00:00+00:00");
   // A time that rounds to midnight carries into the next day.
   EXPECT_EQ(FormatJsonDateTime(44259 - 1e-10, 0), u"2021-03-04T00:00:00+00:00");
-  EXPECT_EQ(FormatJsonDateTime(Moment, std::numeric_limits<std::int32_t>::min()).substr(19), u"-02:08");
+  EXPECT_EQ(FormatJsonDateTime(Moment, std::numeric_limits<std::int32_t>::min()).substr(19),
+            u"-02:08");
 
   for (double Value : {Moment, -1.25, -600000.0 + 0.123, 2958465.999})
     for (std::int32_t Offset : {0, 59, -61, 23 * 60 + 59}) {
@@ -319,7 +333,8 @@ TEST(JsonObject, CapacityAndOrderFollowTheRulesThroughAnySequence) {
     Seed = Seed * 6364136223846793005ULL + 1442695040888963407ULL;
     const unsigned Choice = static_cast<unsigned>(Seed >> 40);
     if (Names.empty() || Choice % 5 < 3) {
-      const std::u16string Name = u"n" + std::u16string(1, static_cast<char16_t>(u'A' + Step % 50)) +
+      const std::u16string Name = u"n" +
+                                  std::u16string(1, static_cast<char16_t>(u'A' + Step % 50)) +
                                   std::u16string(1, static_cast<char16_t>(u'a' + Step / 50 % 26));
       if (Object->Find(Name) >= 0)
         continue;
@@ -342,5 +357,8 @@ TEST(JsonObject, CapacityAndOrderFollowTheRulesThroughAnySequence) {
     EXPECT_EQ(Object->GetMemberName(static_cast<std::int32_t>(Index)), Names[Index]);
   TJsonParser Parser;
   const TJsonPtr Read = Parser.Parse(Object->ToString());
-  EXPECT_EQ(As<TJsonObject>(Read.get()).GetMemberCapacity(), Names.empty() ? 0 : std::max<std::int32_t>(16, std::bit_ceil(static_cast<std::uint32_t>(Names.size()))));
+  EXPECT_EQ(As<TJsonObject>(Read.get()).GetMemberCapacity(),
+            Names.empty() ? 0
+                          : std::max<std::int32_t>(
+                                16, std::bit_ceil(static_cast<std::uint32_t>(Names.size()))));
 }

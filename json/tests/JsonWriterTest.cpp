@@ -63,7 +63,8 @@ TEST_F(JsonWriterTest, PlacesItemsByTheKindOfTheOpenContainer) {
   Compact.EndArray();
   Compact.Check();
   EXPECT_EQ(FaultOf([&] { Compact.BeginArray(); }), u"Can be used in JSON array only");
-  EXPECT_EQ(Stream.Bytes(), "[1.5,true,\"\xC5\x82\\\"\",{\"a\":[],1,\"d\":\"2021-03-04T12:00:00+01:00\"},[]]");
+  EXPECT_EQ(Stream.Bytes(),
+            "[1.5,true,\"\xC5\x82\\\"\",{\"a\":[],1,\"d\":\"2021-03-04T12:00:00+01:00\"},[]]");
 }
 
 TEST_F(JsonWriterTest, AClosedNestedContainerLetsEitherCloseTheParent) {
@@ -118,7 +119,10 @@ TEST(JsonWriter, WritesUtf16LowByteFirstWithoutByteOrderMark) {
   Writer.BeginObject();
   Writer.Write(u"ł", 0.5);
   Writer.EndObject();
-  EXPECT_EQ(Stream.Bytes(), std::string("{\0\"\0\x42\x01\"\0:\0" "0\0.\0" "5\0}\0", 18));
+  EXPECT_EQ(Stream.Bytes(), std::string("{\0\"\0\x42\x01\"\0:\0"
+                                        "0\0.\0"
+                                        "5\0}\0",
+                                        18));
 }
 
 TEST(JsonWriter, AStreamHoldingDataCannotTakeARoot) {

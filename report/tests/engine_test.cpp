@@ -155,8 +155,7 @@ TEST_F(EngineTest, PreparingWithoutClearingAddsPages)
 TEST_F(EngineTest, BoundFieldsAndDates)
 {
     cursor = MemoryCursor({{{QStringLiteral("name"), QStringLiteral("x")},
-                            {QStringLiteral("d"), QDateTime(QDate(2024, 12, 31), QTime(23, 59))},
-                            {QStringLiteral("e"), QVariant()}}});
+        {QStringLiteral("d"), QDateTime(QDate(2024, 12, 31), QTime(23, 59))}, {QStringLiteral("e"), QVariant()}}});
     auto &date = band().add<TextObject>(QStringLiteral("Data"));
     date.DataSetName = QStringLiteral("dane");
     date.DataField = QStringLiteral("d");
@@ -189,11 +188,11 @@ TEST_F(EngineTest, StretchedTextMovesWhatLiesBelowItWithinTheBand)
         t.Height = height;
         return t;
     };
-    addBox(QStringLiteral("Pod"), 5, 20);         // below, overlapping across: moves
+    addBox(QStringLiteral("Pod"), 5, 20); // below, overlapping across: moves
     addBox(QStringLiteral("NizejJeszcze"), 0, 40); // below, moves by as much
-    addBox(QStringLiteral("Obok"), 25, 20);        // beside: stays
-    addBox(QStringLiteral("Nad"), 0, 2);           // above: stays
-    addBox(QStringLiteral("Stopka"), 0, 78, 2);    // pushed past the band's foot: left out
+    addBox(QStringLiteral("Obok"), 25, 20); // beside: stays
+    addBox(QStringLiteral("Nad"), 0, 2); // above: stays
+    addBox(QStringLiteral("Stopka"), 0, 78, 2); // pushed past the band's foot: left out
     cursor = MemoryCursor(numberedRows(1));
     report.PrepareReport();
     const PreparedPage &p = report.PreparedPageAt(0);
@@ -254,7 +253,7 @@ TEST(ReportPageColumns, SettingTheCountLaysColumnsOutOverTheWidth)
     page.LeftMargin = page.RightMargin = 5;
     page.setColumns(4);
     EXPECT_DOUBLE_EQ(page.ColumnWidth(), 71.75);
-    EXPECT_EQ(page.ColumnPositions(), (QList<double>{0, 71.75, 143.5, 215.25}));
+    EXPECT_EQ(page.ColumnPositions(), (QList<double> {0, 71.75, 143.5, 215.25}));
     // The label editor's preview: no columns, one label wide, then put back.
     page.setColumns(0);
     page.PaperWidth = 297 / 4 + page.LeftMargin + page.RightMargin;

@@ -60,13 +60,13 @@ class EvaluatorTest : public ::testing::Test
 protected:
     EvaluatorTest()
         : cursor({{{QStringLiteral("string1"), QStringLiteral("12/2024")},
-                   {QStringLiteral("print_date"), QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
-                   {QStringLiteral("string7"), QVariant()}}})
+            {QStringLiteral("print_date"), QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+            {QStringLiteral("string7"), QVariant()}}})
     {
         dataSet.UserName = QStringLiteral("plombinki");
         dataSet.FieldAliases = {{QStringLiteral("string1"), QStringLiteral("Numer")},
-                                {QStringLiteral("print_date"), QStringLiteral("DataPomiarow")},
-                                {QStringLiteral("string7"), QStringLiteral("ObiektLokalizacja")}};
+            {QStringLiteral("print_date"), QStringLiteral("DataPomiarow")},
+            {QStringLiteral("string7"), QStringLiteral("ObiektLokalizacja")}};
         dataSet.DataSet = &cursor;
         dataSet.First();
     }

@@ -11,7 +11,7 @@ class MemoryCursor : public RecordCursor
 public:
     using Row = QMap<QString, QVariant>;
 
-    explicit MemoryCursor(QList<Row> rows = {}) : m_rows(std::move(rows)) {}
+    explicit MemoryCursor(QList<Row> rows = {}) : m_rows(std::move(rows)) { }
 
     void First() override
     {

@@ -23,10 +23,7 @@ QImage paint(const PreparedPage &page, PaintPurpose purpose)
     return image;
 }
 
-bool isDark(QRgb c)
-{
-    return qGray(c) < 100;
-}
+bool isDark(QRgb c) { return qGray(c) < 100; }
 
 int darkPixelsIn(const QImage &image, const QRect &r)
 {
@@ -93,10 +90,10 @@ TEST(Render, BarCodeBarsStartAtTheObjectsLeftEdgeAtOnePixelPerNarrowModule)
     // is 12 modules (31.75 pixels) wide from x = 100.
     const int y = 200;
     EXPECT_FALSE(isDark(image.pixel(98, y)));
-    EXPECT_TRUE(isDark(image.pixel(101, y)));   // first narrow bar
-    EXPECT_FALSE(isDark(image.pixel(105, y)));  // wide gap
-    EXPECT_TRUE(isDark(image.pixel(130, y)));   // last narrow bar
-    EXPECT_FALSE(isDark(image.pixel(134, y)));  // after the symbol
+    EXPECT_TRUE(isDark(image.pixel(101, y))); // first narrow bar
+    EXPECT_FALSE(isDark(image.pixel(105, y))); // wide gap
+    EXPECT_TRUE(isDark(image.pixel(130, y))); // last narrow bar
+    EXPECT_FALSE(isDark(image.pixel(134, y))); // after the symbol
 }
 
 TEST(Render, DottedFrameWithoutLinesDrawsNothingAndTopLineDrawsTheTop)

@@ -73,7 +73,7 @@ ReportTemplate everyProperty()
     text.DataField = QStringLiteral("Numer");
     text.FillColor = QColor(1, 2, 3, 128);
     text.Frame = {static_cast<int>(FrameLine::Top) | static_cast<int>(FrameLine::Right), FrameStyle::DashDotDot, 1.5,
-                  QColor(200, 0, 0)};
+        QColor(200, 0, 0)};
 
     auto &picture = band.add<PictureObject>(QStringLiteral("Picture1"));
     picture.Left = 57;
@@ -112,10 +112,7 @@ ReportTemplate everyProperty()
     return t;
 }
 
-void expectSameFrame(const ReportFrame &a, const ReportFrame &b)
-{
-    EXPECT_EQ(a, b);
-}
+void expectSameFrame(const ReportFrame &a, const ReportFrame &b) { EXPECT_EQ(a, b); }
 
 void expectSameObject(const ReportObject &a, const ReportObject &b)
 {
@@ -173,7 +170,7 @@ void expectSameTemplate(const ReportTemplate &a, const ReportTemplate &b)
     EXPECT_EQ(a.Settings.Name, b.Settings.Name);
     EXPECT_EQ(a.Settings.Description, b.Settings.Description);
     EXPECT_EQ(a.Settings.Picture.convertToFormat(QImage::Format_RGB32),
-              b.Settings.Picture.convertToFormat(QImage::Format_RGB32));
+        b.Settings.Picture.convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(a.Settings.DoublePass, b.Settings.DoublePass);
     EXPECT_EQ(a.Settings.IgnoreDevByZero, b.Settings.IgnoreDevByZero);
     EXPECT_EQ(a.Settings.Printer, b.Settings.Printer);
@@ -194,7 +191,8 @@ void expectSameTemplate(const ReportTemplate &a, const ReportTemplate &b)
         EXPECT_EQ(pa.ColumnWidth(), pb.ColumnWidth());
         EXPECT_EQ(pa.ColumnPositions(), pb.ColumnPositions());
         EXPECT_EQ(pa.Color, pb.Color);
-        EXPECT_EQ(pa.BackPicture.convertToFormat(QImage::Format_RGB32), pb.BackPicture.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(
+            pa.BackPicture.convertToFormat(QImage::Format_RGB32), pb.BackPicture.convertToFormat(QImage::Format_RGB32));
         EXPECT_EQ(pa.BackPictureVisible, pb.BackPictureVisible);
         EXPECT_EQ(pa.BackPicturePrintable, pb.BackPicturePrintable);
         ASSERT_EQ(pa.Bands.size(), pb.Bands.size());
@@ -234,8 +232,8 @@ TEST(TemplateFile, CopiesOfATemplateAreIndependent)
     ReportTemplate original = everyProperty();
     ReportTemplate copy = original;
     static_cast<TextObject *>(copy.findComponent(QStringLiteral("Tekst1")))->Text = QStringLiteral("zmieniony");
-    EXPECT_NE(static_cast<TextObject *>(original.findComponent(QStringLiteral("Tekst1")))->Text,
-              QStringLiteral("zmieniony"));
+    EXPECT_NE(
+        static_cast<TextObject *>(original.findComponent(QStringLiteral("Tekst1")))->Text, QStringLiteral("zmieniony"));
 }
 
 TEST(TemplateFile, ControlCharacterIsRefusedAtSaveNotWrittenBroken)
@@ -295,7 +293,7 @@ struct BrokenFile
     const char *name;
     const char *content;
     const char16_t *reason; // part of the message
-    int line;               // 0: any
+    int line; // 0: any
 };
 
 const char *const kGoodHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PlombinkiTemplate version=\"1\">\n";
@@ -323,7 +321,8 @@ TEST_P(MalformedTemplate, RaisesAClearErrorNamingTheFileAndLeavesTheReport)
             FAIL() << c.name << ": no error";
         } catch (const TemplateFileError &e) {
             EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
-            EXPECT_TRUE(e.reason().contains(QString::fromUtf16(c.reason))) << c.name << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.reason().contains(QString::fromUtf16(c.reason)))
+                << c.name << ": " << e.message().toStdString();
             if (c.line > 0) {
                 EXPECT_EQ(e.line(), c.line) << c.name;
                 EXPECT_TRUE(e.message().contains(QStringLiteral("wiersz %1").arg(c.line))) << e.message().toStdString();
@@ -334,67 +333,68 @@ TEST_P(MalformedTemplate, RaisesAClearErrorNamingTheFileAndLeavesTheReport)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, MalformedTemplate,
-    ::testing::Values(
-        BrokenFile{"empty", "", u"XML", 0},
-        BrokenFile{"notXml", "object frxReport1: TfrxReport\n  Version = '6.9'\nend\n", u"XML", 0},
-        BrokenFile{"unclosed", "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"P\"", u"XML", 0},
-        BrokenFile{"wrongRoot", "<?xml version=\"1.0\"?>\n<TfrxReport version=\"1\"/>", u"PlombinkiTemplate", 2},
-        BrokenFile{"wrongVersion", "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"2\"/>", u"wersja formatu 2", 2},
-        BrokenFile{"badVersion", "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"jeden\"/>", u"„version”", 2},
-        BrokenFile{"noVersion", "<?xml version=\"1.0\"?>\n<PlombinkiTemplate/>", u"wymaganego atrybutu „version”", 2},
-        BrokenFile{"missingWidth",
-                   "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperHeight=\"210\"/>\n"
-                   "</PlombinkiTemplate>",
-                   u"wymaganego atrybutu „PaperWidth”", 3},
-        BrokenFile{"missingName",
-                   "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page PaperWidth=\"1\" PaperHeight=\"1\"/>\n"
-                   "</PlombinkiTemplate>",
-                   u"„Name”", 3},
-        BrokenFile{"badNumber",
-                   "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297,5\" "
-                   "PaperHeight=\"210\"/>\n</PlombinkiTemplate>",
-                   u"„PaperWidth” nie jest liczbą: „297,5”", 3},
-        BrokenFile{"notFinite",
-                   "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"inf\" "
-                   "PaperHeight=\"210\"/>\n</PlombinkiTemplate>",
-                   u"nie jest liczbą", 3},
-        BrokenFile{"negativeHeight",
-                   "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
-                   "PaperHeight=\"210\">\n<MasterData Name=\"M\" Height=\"-5\"/>\n</Page>\n</PlombinkiTemplate>",
-                   u"poza zakresem", 4},
-        BrokenFile{"badColumns",
-                   "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
-                   "PaperHeight=\"210\" Columns=\"4\" ColumnPositions=\"0 71.75 x\"/>\n</PlombinkiTemplate>",
-                   u"ColumnPositions", 3},
-        BrokenFile{"badEnum",
-                   "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
-                   "PaperHeight=\"210\">\n<MasterData Name=\"M\" Height=\"5\">\n<Text Name=\"T\" Left=\"0\" Top=\"0\" "
-                   "Width=\"1\" Height=\"1\" HAlign=\"middle\"/>\n</MasterData>\n</Page>\n</PlombinkiTemplate>",
-                   u"„HAlign” ma nieznaną wartość „middle”", 5},
-        BrokenFile{"badBool",
-                   "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Report DoublePass=\"tak\"/>\n"
-                   "</PlombinkiTemplate>",
-                   u"true albo false", 3},
-        BrokenFile{"badRotation",
-                   "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
-                   "PaperHeight=\"210\">\n<MasterData Name=\"M\" Height=\"5\">\n<BarCode Name=\"B\" Left=\"0\" Top=\"0\" "
-                   "Width=\"1\" Height=\"1\" Rotation=\"45\"/>\n</MasterData>\n</Page>\n</PlombinkiTemplate>",
-                   u"Rotation", 5},
-        BrokenFile{"unknownElement",
-                   "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
-                   "PaperHeight=\"210\">\n<Shape Name=\"S\"/>\n</Page>\n</PlombinkiTemplate>",
-                   u"nieoczekiwany element „Shape”", 4},
-        BrokenFile{"duplicateName",
-                   "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
-                   "PaperHeight=\"210\">\n<MasterData Name=\"page1\" Height=\"5\"/>\n</Page>\n</PlombinkiTemplate>",
-                   u"„page1” powtarza się", 4},
-        BrokenFile{"badImage",
-                   "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Report>\n<Image>bm90IGEgcG5n</Image>\n"
-                   "</Report>\n</PlombinkiTemplate>",
-                   u"PNG", 4},
-        BrokenFile{"trailingGarbage", "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\"/>\n<Inny/>", u"XML", 0}),
+INSTANTIATE_TEST_SUITE_P(Files, MalformedTemplate,
+    ::testing::Values(BrokenFile {"empty", "", u"XML", 0},
+        BrokenFile {"notXml", "object frxReport1: TfrxReport\n  Version = '6.9'\nend\n", u"XML", 0},
+        BrokenFile {
+            "unclosed", "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"P\"", u"XML", 0},
+        BrokenFile {"wrongRoot", "<?xml version=\"1.0\"?>\n<TfrxReport version=\"1\"/>", u"PlombinkiTemplate", 2},
+        BrokenFile {
+            "wrongVersion", "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"2\"/>", u"wersja formatu 2", 2},
+        BrokenFile {"badVersion", "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"jeden\"/>", u"„version”", 2},
+        BrokenFile {"noVersion", "<?xml version=\"1.0\"?>\n<PlombinkiTemplate/>", u"wymaganego atrybutu „version”", 2},
+        BrokenFile {"missingWidth",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperHeight=\"210\"/>\n"
+            "</PlombinkiTemplate>",
+            u"wymaganego atrybutu „PaperWidth”", 3},
+        BrokenFile {"missingName",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page PaperWidth=\"1\" PaperHeight=\"1\"/>\n"
+            "</PlombinkiTemplate>",
+            u"„Name”", 3},
+        BrokenFile {"badNumber",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297,5\" "
+            "PaperHeight=\"210\"/>\n</PlombinkiTemplate>",
+            u"„PaperWidth” nie jest liczbą: „297,5”", 3},
+        BrokenFile {"notFinite",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"inf\" "
+            "PaperHeight=\"210\"/>\n</PlombinkiTemplate>",
+            u"nie jest liczbą", 3},
+        BrokenFile {"negativeHeight",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
+            "PaperHeight=\"210\">\n<MasterData Name=\"M\" Height=\"-5\"/>\n</Page>\n</PlombinkiTemplate>",
+            u"poza zakresem", 4},
+        BrokenFile {"badColumns",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
+            "PaperHeight=\"210\" Columns=\"4\" ColumnPositions=\"0 71.75 x\"/>\n</PlombinkiTemplate>",
+            u"ColumnPositions", 3},
+        BrokenFile {"badEnum",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
+            "PaperHeight=\"210\">\n<MasterData Name=\"M\" Height=\"5\">\n<Text Name=\"T\" Left=\"0\" Top=\"0\" "
+            "Width=\"1\" Height=\"1\" HAlign=\"middle\"/>\n</MasterData>\n</Page>\n</PlombinkiTemplate>",
+            u"„HAlign” ma nieznaną wartość „middle”", 5},
+        BrokenFile {"badBool",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Report DoublePass=\"tak\"/>\n"
+            "</PlombinkiTemplate>",
+            u"true albo false", 3},
+        BrokenFile {"badRotation",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
+            "PaperHeight=\"210\">\n<MasterData Name=\"M\" Height=\"5\">\n<BarCode Name=\"B\" Left=\"0\" Top=\"0\" "
+            "Width=\"1\" Height=\"1\" Rotation=\"45\"/>\n</MasterData>\n</Page>\n</PlombinkiTemplate>",
+            u"Rotation", 5},
+        BrokenFile {"unknownElement",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
+            "PaperHeight=\"210\">\n<Shape Name=\"S\"/>\n</Page>\n</PlombinkiTemplate>",
+            u"nieoczekiwany element „Shape”", 4},
+        BrokenFile {"duplicateName",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
+            "PaperHeight=\"210\">\n<MasterData Name=\"page1\" Height=\"5\"/>\n</Page>\n</PlombinkiTemplate>",
+            u"„page1” powtarza się", 4},
+        BrokenFile {"badImage",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Report>\n<Image>bm90IGEgcG5n</Image>\n"
+            "</Report>\n</PlombinkiTemplate>",
+            u"PNG", 4},
+        BrokenFile {
+            "trailingGarbage", "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\"/>\n<Inny/>", u"XML", 0}),
     [](const ::testing::TestParamInfo<BrokenFile> &param) { return std::string(param.param.name); });
 
 TEST(LoadFromFile, LoadReplacesTheWholeContent)

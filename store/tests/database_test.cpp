@@ -5,8 +5,8 @@
 
 #include <QDir>
 
-#include <sqlite3.h>
 #include <QFile>
+#include <sqlite3.h>
 
 namespace {
 
@@ -33,8 +33,8 @@ TEST_F(ConnectTest, FirstConnectionWritesVersion100AndCreatesTheLabelTable)
     TDataProt data(settings);
     ASSERT_TRUE(data.ADOConnection.Connected());
     EXPECT_EQ(data.ADOConnection.ConnectionString(),
-              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + fromAnsi(settings.DataFile)
-                  + QStringLiteral(";Mode=ReadWrite;Jet OLEDB:Database Password=vb5861; Persist Security Info=True"));
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + fromAnsi(settings.DataFile)
+            + QStringLiteral(";Mode=ReadWrite;Jet OLEDB:Database Password=vb5861; Persist Security Info=True"));
     EXPECT_TRUE(data.ControlQuery.Active());
     EXPECT_TRUE(data.ControlQuery.IsEmpty());
     EXPECT_EQ(data.ControlQuery.SQL().Text(), QStringLiteral("SELECT * FROM plombinki WHERE id>0 ORDER BY id DESC "));
@@ -43,12 +43,13 @@ TEST_F(ConnectTest, FirstConnectionWritesVersion100AndCreatesTheLabelTable)
     EXPECT_TRUE(data.ObjQuery.Active());
     // Open to check the tables, without loading every customer-object pairing.
     EXPECT_EQ(data.ObjQuery.RecordCount(), 0);
-    EXPECT_GT(column(data.ADOConnection, QStringLiteral("SELECT COUNT(*) FROM customers c, objects o")).value(0).toInt(), 0);
+    EXPECT_GT(
+        column(data.ADOConnection, QStringLiteral("SELECT COUNT(*) FROM customers c, objects o")).value(0).toInt(), 0);
     EXPECT_FALSE(data.ControlPrintQuery.Active());
     EXPECT_TRUE(data.LastNumber.isEmpty());
-    EXPECT_EQ(column(data.ADOConnection,
-                     QStringLiteral("SELECT param_int FROM settings WHERE param_name='plombinki_ver'")),
-              QVariantList{QVariant(qint64(100))});
+    EXPECT_EQ(
+        column(data.ADOConnection, QStringLiteral("SELECT param_int FROM settings WHERE param_name='plombinki_ver'")),
+        QVariantList {QVariant(qint64(100))});
     // The label table has the columns of the label record, in order.
     ASSERT_EQ(data.ControlQuery.FieldCount(), TDataProt::LabelColumns().size());
     for (int i = 0; i < data.ControlQuery.FieldCount(); ++i)
@@ -66,19 +67,22 @@ TEST_F(ConnectTest, LaterConnectionsWrite101AndKeepTheLabels)
     }
     TDataProt next(settings);
     EXPECT_EQ(next.ControlQuery.RecordCount(), 4);
-    EXPECT_EQ(column(next.ADOConnection, QStringLiteral("SELECT param_int FROM settings WHERE param_name='plombinki_ver'")),
-              QVariantList{QVariant(qint64(101))});
+    EXPECT_EQ(
+        column(next.ADOConnection, QStringLiteral("SELECT param_int FROM settings WHERE param_name='plombinki_ver'")),
+        QVariantList {QVariant(qint64(101))});
 }
 
 TEST_F(ConnectTest, TwoVersionRowsAreBothSetTo101)
 {
     const QString file = sample(2);
-    exec(file, {QStringLiteral("INSERT INTO settings (param_name, param_int) VALUES ('plombinki_ver', 5)"),
-                QStringLiteral("INSERT INTO settings (param_name, param_int) VALUES ('plombinki_ver', 7)")});
+    exec(file,
+        {QStringLiteral("INSERT INTO settings (param_name, param_int) VALUES ('plombinki_ver', 5)"),
+            QStringLiteral("INSERT INTO settings (param_name, param_int) VALUES ('plombinki_ver', 7)")});
     settings.DataFile = toAnsi(file);
     TDataProt data(settings);
-    EXPECT_EQ(column(data.ADOConnection, QStringLiteral("SELECT param_int FROM settings WHERE param_name='plombinki_ver'")),
-              (QVariantList{QVariant(qint64(101)), QVariant(qint64(101))}));
+    EXPECT_EQ(
+        column(data.ADOConnection, QStringLiteral("SELECT param_int FROM settings WHERE param_name='plombinki_ver'")),
+        (QVariantList {QVariant(qint64(101)), QVariant(qint64(101))}));
 }
 
 struct BrokenCase
@@ -108,22 +112,22 @@ TEST_P(BrokenDatabaseTest, ConnectingStopsAtTheFailingQuery)
     EXPECT_EQ(data.ProtQuery.Active(), c.protOpen);
     EXPECT_FALSE(data.ObjQuery.Active());
     // At start-up the same error ends the data module's construction.
-    EXPECT_THROW(TDataProt{settings}, EDatabaseError);
+    EXPECT_THROW(TDataProt {settings}, EDatabaseError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, BrokenDatabaseTest,
-                         ::testing::Values(BrokenCase{"no_customers", "DROP TABLE customers", true, true},
-                                           BrokenCase{"no_objects", "DROP TABLE objects", true, true},
-                                           BrokenCase{"no_prot", "DROP TABLE prot", true, false},
-                                           BrokenCase{"no_settings", "DROP TABLE settings", false, false}),
-                         [](const ::testing::TestParamInfo<BrokenCase> &p) { return std::string(p.param.name); });
+    ::testing::Values(BrokenCase {"no_customers", "DROP TABLE customers", true, true},
+        BrokenCase {"no_objects", "DROP TABLE objects", true, true},
+        BrokenCase {"no_prot", "DROP TABLE prot", true, false},
+        BrokenCase {"no_settings", "DROP TABLE settings", false, false}),
+    [](const ::testing::TestParamInfo<BrokenCase> &p) { return std::string(p.param.name); });
 
 TEST_F(ConnectTest, WithoutSettingsTheLabelTableIsNotCreated)
 {
     const QString file = sample(1);
     exec(file, {QStringLiteral("DROP TABLE settings")});
     settings.DataFile = toAnsi(file);
-    EXPECT_THROW(TDataProt{settings}, EDatabaseError);
+    EXPECT_THROW(TDataProt {settings}, EDatabaseError);
     exec(file, {QStringLiteral("CREATE TABLE settings (param_name TEXT(50), param_int INTEGER, param_str TEXT(255))")});
     TDataProt data(settings);
     EXPECT_TRUE(data.ControlQuery.IsEmpty());
@@ -167,11 +171,11 @@ TEST_F(ConnectTest, ForeignSqliteDatabaseIsRefusedAndLeftAlone)
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE settings (param_name TEXT, param_int INTEGER, param_str TEXT);"
-                           "CREATE TABLE prot (id INTEGER PRIMARY KEY); CREATE TABLE customers (id INTEGER);"
-                           "CREATE TABLE objects (id INTEGER);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+                  "CREATE TABLE settings (param_name TEXT, param_int INTEGER, param_str TEXT);"
+                  "CREATE TABLE prot (id INTEGER PRIMARY KEY); CREATE TABLE customers (id INTEGER);"
+                  "CREATE TABLE objects (id INTEGER);",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -179,7 +183,7 @@ TEST_F(ConnectTest, ForeignSqliteDatabaseIsRefusedAndLeftAlone)
     in.close();
 
     settings.DataFile = toAnsi(file);
-    EXPECT_THROW(TDataProt{settings}, EDatabaseError);
+    EXPECT_THROW(TDataProt {settings}, EDatabaseError);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), before);
 }
@@ -204,7 +208,7 @@ TEST_F(ConnectTest, WrongPasswordIsRefused)
 TEST_F(ConnectTest, PathsWithSeparatorsOfTheConnectionStringConnectToThatFile)
 {
     for (const QString &name : {QStringLiteral("a;b.mdb"), QStringLiteral("Baza \"nowa\"; 2024.mdb"),
-                                QStringLiteral(" spacja.mdb"), QStringLiteral("Łódź=ż.mdb")}) {
+             QStringLiteral(" spacja.mdb"), QStringLiteral("Łódź=ż.mdb")}) {
         // A file named like the part before the separator must not be opened instead.
         sample(1, 0, QStringLiteral("a"));
         settings.DataFile = toAnsi(sample(2, 1, name));
@@ -240,14 +244,13 @@ TEST_P(StoredSortColumnTest, OrderClauseAtConstruction)
     EXPECT_EQ(data.ProtQuery.RecordCount(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Columns, StoredSortColumnTest,
-    ::testing::Values(SortCase{"id", "ORDER BY id DESC "}, SortCase{"control_no", "ORDER BY control_no DESC "},
-                      SortCase{"string4", "ORDER BY string4 DESC "}, SortCase{"STRING1", "ORDER BY string1 DESC "},
-                      SortCase{"Print_Date", "ORDER BY print_date DESC "}, SortCase{"", "ORDER BY id DESC "},
-                      SortCase{"string11", "ORDER BY id DESC "}, SortCase{"nazwa", "ORDER BY id DESC "},
-                      SortCase{"id; DROP TABLE prot", "ORDER BY id DESC "},
-                      SortCase{"string4 DESC, (SELECT 1)", "ORDER BY id DESC "},
-                      SortCase{"\xc5\xbftring1", "ORDER BY id DESC "}, SortCase{" id", "ORDER BY id DESC "}));
+INSTANTIATE_TEST_SUITE_P(Columns, StoredSortColumnTest,
+    ::testing::Values(SortCase {"id", "ORDER BY id DESC "}, SortCase {"control_no", "ORDER BY control_no DESC "},
+        SortCase {"string4", "ORDER BY string4 DESC "}, SortCase {"STRING1", "ORDER BY string1 DESC "},
+        SortCase {"Print_Date", "ORDER BY print_date DESC "}, SortCase {"", "ORDER BY id DESC "},
+        SortCase {"string11", "ORDER BY id DESC "}, SortCase {"nazwa", "ORDER BY id DESC "},
+        SortCase {"id; DROP TABLE prot", "ORDER BY id DESC "},
+        SortCase {"string4 DESC, (SELECT 1)", "ORDER BY id DESC "}, SortCase {"\xc5\xbftring1", "ORDER BY id DESC "},
+        SortCase {" id", "ORDER BY id DESC "}));
 
 } // namespace

@@ -45,8 +45,7 @@ protected:
     // Rows of the label table straight from the database, by key.
     QVariant stored(qint32 id, const char *columnName)
     {
-        const QVariantList values = column(
-            data->ADOConnection,
+        const QVariantList values = column(data->ADOConnection,
             QStringLiteral("SELECT %1 FROM plombinki WHERE id=%2").arg(QString::fromLatin1(columnName)).arg(id));
         return values.isEmpty() ? QVariant() : values.first();
     }
@@ -159,7 +158,8 @@ TEST_F(LabelTest, CopyTakesEveryColumnButIdAndTheNextNumber)
     f("string1").SetAsString(QStringLiteral("A-007/2023"));
     f("print_date").SetAsDateTime(day(2023, 5, 10) + 0.5);
     f("next_date").SetAsDateTime(day(2028, 5, 10));
-    const char *texts[] = {"string2", "string3", "string4", "string5", "string6", "string7", "string8", "string9", "string10"};
+    const char *texts[]
+        = {"string2", "string3", "string4", "string5", "string6", "string7", "string8", "string9", "string10"};
     for (const char *name : texts)
         f(name).SetAsString(QStringLiteral("Wartość %1 – żółć").arg(QLatin1String(name)));
     q().Post();
@@ -322,9 +322,15 @@ TEST_F(LabelTest, SortByColumnTitle)
 TEST_F(LabelTest, SearchTextIsSearchedLiterally)
 {
     const std::map<int, const char16_t *> labels = {
-        {1, u"Zakład \"Iskra\""},   {2, u"O'Brien i syn"},     {3, u"C:\\dane\\plik"},
-        {4, u"a; DROP TABLE prot"}, {5, u"100% mocy"},          {6, u"pole_1"},
-        {7, u"ŁÓDŹ Bałuty"},        {8, u"pole11"},             {9, u"zwykły"},
+        {1, u"Zakład \"Iskra\""},
+        {2, u"O'Brien i syn"},
+        {3, u"C:\\dane\\plik"},
+        {4, u"a; DROP TABLE prot"},
+        {5, u"100% mocy"},
+        {6, u"pole_1"},
+        {7, u"ŁÓDŹ Bałuty"},
+        {8, u"pole11"},
+        {9, u"zwykły"},
         {10, u"' OR 1=1 --"},
     };
     std::map<qint32, int> keys;

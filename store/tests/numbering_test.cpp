@@ -29,24 +29,30 @@ TEST_P(IncrementNumberTextTest, Table)
     EXPECT_EQ(IncrementNumberText(AnsiString(c.text), c.delta), AnsiString(c.result));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, IncrementNumberTextTest,
-    ::testing::Values(NumberCase{"", 1, "1", true, 1}, NumberCase{"", 0, "0", true, 0},
-                      NumberCase{"7", 1, "8", true, 8}, NumberCase{"A-007/2023", 1, "A-8/2023", true, 8},
-                      NumberCase{"A-007/2023", 0, "A-7/2023", true, 7}, NumberCase{"0099", 1, "100", true, 100},
-                      NumberCase{"K12-34", 1, "K13-34", true, 13}, NumberCase{"2023/15", 1, "2024/15", true, 2024},
-                      NumberCase{"-5", 1, "-6", true, 6}, NumberCase{"ABC", 1, "ABC", false, 0},
-                      NumberCase{"99999999999", 1, "-1", true, -1},
-                      NumberCase{"A99999999999/2", 1, "A-1/2", true, -1},
-                      // Limits of the 32-bit run.
-                      NumberCase{"2147483647", 0, "2147483647", true, 2147483647},
-                      NumberCase{"2147483648", 0, "-1", true, -1},
-                      NumberCase{"000000000000002147483646", 1, "2147483647", true, 2147483647},
-                      NumberCase{"x2147483647y", 1, "x-1y", true, -1},
-                      NumberCase{"0", -1, "-1", true, -1},
-                      // Only the ten ASCII digits count: UTF-8 of "²" and "٣" are no digits.
-                      NumberCase{"N\xc2\xb2-\xd9\xa3" "5", 1, "N\xc2\xb2-\xd9\xa3" "6", true, 6},
-                      NumberCase{"\xc5\x81\xc3\xb3" "d\xc5\xba 9", 1, "\xc5\x81\xc3\xb3" "d\xc5\xba 10", true, 10}));
+INSTANTIATE_TEST_SUITE_P(Numbers, IncrementNumberTextTest,
+    ::testing::Values(NumberCase {"", 1, "1", true, 1}, NumberCase {"", 0, "0", true, 0},
+        NumberCase {"7", 1, "8", true, 8}, NumberCase {"A-007/2023", 1, "A-8/2023", true, 8},
+        NumberCase {"A-007/2023", 0, "A-7/2023", true, 7}, NumberCase {"0099", 1, "100", true, 100},
+        NumberCase {"K12-34", 1, "K13-34", true, 13}, NumberCase {"2023/15", 1, "2024/15", true, 2024},
+        NumberCase {"-5", 1, "-6", true, 6}, NumberCase {"ABC", 1, "ABC", false, 0},
+        NumberCase {"99999999999", 1, "-1", true, -1}, NumberCase {"A99999999999/2", 1, "A-1/2", true, -1},
+        // Limits of the 32-bit run.
+        NumberCase {"2147483647", 0, "2147483647", true, 2147483647}, NumberCase {"2147483648", 0, "-1", true, -1},
+        NumberCase {"000000000000002147483646", 1, "2147483647", true, 2147483647},
+        NumberCase {"x2147483647y", 1, "x-1y", true, -1}, NumberCase {"0", -1, "-1", true, -1},
+        // Only the ten ASCII digits count: UTF-8 of "²" and "٣" are no digits.
+        NumberCase {"N\xc2\xb2-\xd9\xa3"
+                    "5",
+            1,
+            "N\xc2\xb2-\xd9\xa3"
+            "6",
+            true, 6},
+        NumberCase {"\xc5\x81\xc3\xb3"
+                    "d\xc5\xba 9",
+            1,
+            "\xc5\x81\xc3\xb3"
+            "d\xc5\xba 10",
+            true, 10}));
 
 TEST(LabelSortKey, Examples)
 {

@@ -117,8 +117,13 @@ TEST_F(SettingsTest, GridSortColumnOnLoad)
         const char *loaded;
     };
     const Case cases[] = {
-        {"string1", "control_no"}, {"String1", "String1"}, {"STRING1", "STRING1"}, {"string1 ", "string1 "},
-        {"string4", "string4"},    {"control_no", "control_no"}, {nullptr, "id"},
+        {"string1", "control_no"},
+        {"String1", "String1"},
+        {"STRING1", "STRING1"},
+        {"string1 ", "string1 "},
+        {"string4", "string4"},
+        {"control_no", "control_no"},
+        {nullptr, "id"},
     };
     for (const Case &c : cases) {
         QFile::remove(storeFile());

@@ -18,7 +18,8 @@ int main(int argc, char **argv)
         TSettings settings;
         settings.LoadFromRegistry();
         const QString configured = fromAnsi(settings.DataFile);
-        const QString defaultFile = fromAnsi(settings.GetDocumentsFolder()) + QStringLiteral("/plombinki/plombinki.mdb");
+        const QString defaultFile
+            = fromAnsi(settings.GetDocumentsFolder()) + QStringLiteral("/plombinki/plombinki.mdb");
         if (!configured.isEmpty() && QFileInfo::exists(configured)) {
             std::printf("Baza danych: %s\n", qPrintable(QDir::toNativeSeparators(configured)));
             return 0;
@@ -33,11 +34,11 @@ int main(int argc, char **argv)
         options.labels = 25;
         const sampledb::Summary made = sampledb::create(defaultFile, options);
         std::printf("Utworzono przykładową bazę danych %s (%d protokołów, %d plombinek).\n", qPrintable(defaultFile),
-                    made.protocols, made.labels);
+            made.protocols, made.labels);
         if (!configured.isEmpty() && configured != defaultFile)
             std::printf("Uwaga: w ustawieniach wskazano inny plik (%s), którego nie ma; "
                         "wybierz przykładową bazę w opcjach programu.\n",
-                        qPrintable(configured));
+                qPrintable(configured));
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "plombinki-demodb: %s\n", e.what());

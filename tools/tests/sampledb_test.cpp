@@ -70,21 +70,27 @@ TEST_F(SampleDbTest, MakesTheProtocolProgramsTablesWithPersonsAndLabels)
     EXPECT_EQ(count(connection, QStringLiteral("SELECT COUNT(*) FROM objects")), s.objects);
     EXPECT_EQ(count(connection, QStringLiteral("SELECT COUNT(*) FROM p_users")), s.protocolPersons);
     // 0 to 3 persons per protocol, each of them once, and every kind occurs.
-    EXPECT_EQ(count(connection, QStringLiteral("SELECT COUNT(*) FROM (SELECT p_id FROM p_users GROUP BY p_id "
-                                               "HAVING COUNT(*) > 3 OR COUNT(DISTINCT user_id) < COUNT(*))")),
-              0);
+    EXPECT_EQ(count(connection,
+                  QStringLiteral("SELECT COUNT(*) FROM (SELECT p_id FROM p_users GROUP BY p_id "
+                                 "HAVING COUNT(*) > 3 OR COUNT(DISTINCT user_id) < COUNT(*))")),
+        0);
     for (int persons = 1; persons <= 3; ++persons)
-        EXPECT_GT(count(connection, QStringLiteral("SELECT COUNT(*) FROM (SELECT p_id FROM p_users GROUP BY p_id "
-                                                   "HAVING COUNT(*) = %1)")
-                                        .arg(persons)),
-                  0)
+        EXPECT_GT(count(connection,
+                      QStringLiteral("SELECT COUNT(*) FROM (SELECT p_id FROM p_users GROUP BY p_id "
+                                     "HAVING COUNT(*) = %1)")
+                          .arg(persons)),
+            0)
             << persons;
-    EXPECT_GT(count(connection, QStringLiteral("SELECT COUNT(*) FROM prot WHERE id NOT IN (SELECT p_id FROM p_users)")), 0);
-    EXPECT_EQ(count(connection, QStringLiteral("SELECT COUNT(*) FROM p_users WHERE user_id NOT IN (SELECT id FROM users)")), 0);
+    EXPECT_GT(
+        count(connection, QStringLiteral("SELECT COUNT(*) FROM prot WHERE id NOT IN (SELECT p_id FROM p_users)")), 0);
+    EXPECT_EQ(
+        count(connection, QStringLiteral("SELECT COUNT(*) FROM p_users WHERE user_id NOT IN (SELECT id FROM users)")),
+        0);
     // Protocols carry their customer's and object's texts.
-    EXPECT_EQ(count(connection, QStringLiteral("SELECT COUNT(*) FROM prot p, customers c WHERE p.customer_id=c.id "
-                                               "AND p.customer_firm<>c.firm")),
-              0);
+    EXPECT_EQ(count(connection,
+                  QStringLiteral("SELECT COUNT(*) FROM prot p, customers c WHERE p.customer_id=c.id "
+                                 "AND p.customer_firm<>c.firm")),
+        0);
 
     // Every label's sort key is the one the program computes.
     TADOQuery labels(&connection);
@@ -92,7 +98,7 @@ TEST_F(SampleDbTest, MakesTheProtocolProgramsTablesWithPersonsAndLabels)
     labels.Open();
     for (labels.First(); !labels.Eof(); labels.Next()) {
         const qint32 expected = LabelSortKey(labels.FieldByName(QStringLiteral("print_date")).AsDateTime(),
-                                             labels.FieldByName(QStringLiteral("string1")).AsAnsiString());
+            labels.FieldByName(QStringLiteral("string1")).AsAnsiString());
         ASSERT_EQ(labels.FieldByName(QStringLiteral("control_no")).AsInteger(), expected)
             << labels.FieldByName(QStringLiteral("string1")).AsString().toStdString();
         ASSERT_FALSE(labels.FieldByName(QStringLiteral("string4")).AsString().isEmpty());
@@ -114,7 +120,7 @@ TEST_F(SampleDbTest, TheDataModuleConnectsAndNumbersAfterTheSampleLabels)
     const QString newest = data.ControlQuery.FieldByName(QStringLiteral("string1")).AsString();
     data.ControlQuery.Append();
     EXPECT_EQ(data.ControlQuery.FieldByName(QStringLiteral("string1")).AsAnsiString(),
-              IncrementNumberText(toAnsi(newest), 1));
+        IncrementNumberText(toAnsi(newest), 1));
     data.ControlQuery.Cancel();
 }
 

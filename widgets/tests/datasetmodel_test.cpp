@@ -26,7 +26,7 @@ TEST(DataSetModel, ReadsRowsAndFieldsByColumn)
     TestTable table(3);
     TDataSetModel model;
     model.SetColumns({col(QStringLiteral("string1"), QStringLiteral("Numer plombinki")), col(QStringLiteral("ID")),
-                      col(QStringLiteral("missing")), col(QStringLiteral("print_date"))});
+        col(QStringLiteral("missing")), col(QStringLiteral("print_date"))});
     model.SetDataSource(table.source.get());
 
     ASSERT_EQ(model.rowCount(), 3);

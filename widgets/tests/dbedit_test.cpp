@@ -1,5 +1,5 @@
-#include "testdata.h"
 #include "core/datetime.h"
+#include "testdata.h"
 #include "widgets/dbcombobox.h"
 #include "widgets/dbdateedit.h"
 #include "widgets/dbedit.h"
@@ -22,8 +22,7 @@ void type(QWidget *widget, const QString &text)
 }
 
 // A window with the control under test and another edit to move the focus to.
-template <class Control>
-class EditorWindow : public testing::Test
+template<class Control> class EditorWindow : public testing::Test
 {
 protected:
     explicit EditorWindow(int rows = 3) : table(rows)
@@ -208,7 +207,7 @@ protected:
     DBComboBoxTest()
     {
         control->addItems({QStringLiteral("Plombinka z Pomiarów"), QStringLiteral("Plombinka z Oględzin"),
-                           QStringLiteral("Plombinka z Przeglądu")});
+            QStringLiteral("Plombinka z Przeglądu")});
         control->SetDataSource(table.source.get());
         control->SetDataField(QStringLiteral("string1"));
     }

@@ -37,8 +37,8 @@ protected:
 
     int copies(int row) const
     {
-        return static_cast<int>(table.dataSet->ValueAt(row, table.dataSet->FieldByName(QStringLiteral("copy")).Index())
-                                    .toLongLong());
+        return static_cast<int>(
+            table.dataSet->ValueAt(row, table.dataSet->FieldByName(QStringLiteral("copy")).Index()).toLongLong());
     }
 
     ReportedErrors errors;

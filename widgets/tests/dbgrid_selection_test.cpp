@@ -14,8 +14,8 @@ protected:
     RegisterGrid()
     {
         grid.SetOptions(TGridOption::dgTitles | TGridOption::dgIndicator | TGridOption::dgRecordMarker
-                        | TGridOption::dgRowSelect | TGridOption::dgAlwaysShowSelection
-                        | TGridOption::dgMultiSelect | TGridOption::dgTitleButtons | TGridOption::dgTabs);
+            | TGridOption::dgRowSelect | TGridOption::dgAlwaysShowSelection | TGridOption::dgMultiSelect
+            | TGridOption::dgTitleButtons | TGridOption::dgTabs);
     }
 };
 
@@ -128,9 +128,9 @@ TEST_F(RegisterGrid, DeletingSelectedRowsOneByOneKeepsTheList)
     QStringList left;
     for (int r = 0; r < table.dataSet->RecordCount(); ++r)
         left << grid.model()->index(r, 1).data().toString();
-    EXPECT_EQ(left, QStringList({QStringLiteral("N1"), QStringLiteral("N3"), QStringLiteral("N5"),
-                                 QStringLiteral("N7"), QStringLiteral("N8"), QStringLiteral("N9"),
-                                 QStringLiteral("N10")}));
+    EXPECT_EQ(left,
+        QStringList({QStringLiteral("N1"), QStringLiteral("N3"), QStringLiteral("N5"), QStringLiteral("N7"),
+            QStringLiteral("N8"), QStringLiteral("N9"), QStringLiteral("N10")}));
 }
 
 TEST_F(RegisterGrid, WithoutMultiSelectClicksSelectNothing)
@@ -217,8 +217,8 @@ TEST(DBGridWheel, WheelScrollsOneRow)
     QApplication::processEvents();
     const int before = grid.verticalScrollBar()->value();
     const QPoint pos = grid.viewport()->rect().center();
-    QWheelEvent wheel(pos, grid.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(pos, grid.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid.viewport(), &wheel);
     EXPECT_EQ(grid.verticalScrollBar()->value(), before + 1);
     EXPECT_EQ(table.dataSet->RecNo(), 1);

@@ -13,18 +13,19 @@ protected:
     {
         TGridColumn hidden = column(QStringLiteral("copy"), 80);
         hidden.Visible = false;
-        grid.SetColumns({column(QStringLiteral("id"), 64), column(QStringLiteral("string1"), 100, QStringLiteral("Numer plombinki")),
-                         hidden, column(QStringLiteral("print_date"), 112, QStringLiteral("Data pomiarów"))});
+        grid.SetColumns({column(QStringLiteral("id"), 64),
+            column(QStringLiteral("string1"), 100, QStringLiteral("Numer plombinki")), hidden,
+            column(QStringLiteral("print_date"), 112, QStringLiteral("Data pomiarów"))});
         grid.SetOptions(TGridOption::dgTitles | TGridOption::dgRowSelect | TGridOption::dgMultiSelect
-                        | TGridOption::dgTitleButtons);
+            | TGridOption::dgTitleButtons);
         QApplication::processEvents();
     }
 
     void clickTitle(int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QHeaderView *header = grid.horizontalHeader();
-        const QPoint pos(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                         header->height() / 2);
+        const QPoint pos(
+            header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, pos);
     }
 
@@ -52,7 +53,7 @@ TEST_F(TitleGrid, MarkersSwitchByTheClickRule)
         {1, false, {n, d, n, n}},
         {1, false, {n, a, n, n}},
         {3, false, {n, n, n, a}}, // another column: the others are cleared
-        {1, true, {n, a, n, a}},  // Ctrl keeps the other markers
+        {1, true, {n, a, n, a}}, // Ctrl keeps the other markers
         {1, true, {n, d, n, a}},
         {3, true, {n, d, n, d}},
         {0, false, {a, n, n, n}},
@@ -66,7 +67,8 @@ TEST_F(TitleGrid, MarkersSwitchByTheClickRule)
 TEST_F(TitleGrid, TitleClickIsEmittedAfterTheMarkersSwitch)
 {
     std::vector<std::pair<int, M>> seen;
-    QObject::connect(&grid, &TDBGrid::titleClick, [&](int column) { seen.emplace_back(column, grid.SortMarker(column)); });
+    QObject::connect(
+        &grid, &TDBGrid::titleClick, [&](int column) { seen.emplace_back(column, grid.SortMarker(column)); });
     clickTitle(3);
     clickTitle(3);
     ASSERT_EQ(seen.size(), 2u);

@@ -1,5 +1,5 @@
-#include "testdata.h"
 #include "core/exception.h"
+#include "testdata.h"
 #include "widgets/dbnavigator.h"
 
 #include <QApplication>
@@ -49,20 +49,32 @@ TEST_F(Navigator, EnabledStatesFollowTheDataSet)
     };
     const std::vector<Case> cases = {
         {"first row", [](TDataSet &ds) { ds.First(); },
-         {{B::nbFirst, false}, {B::nbPrior, false}, {B::nbNext, true}, {B::nbLast, true}, {B::nbInsert, true},
-          {B::nbDelete, true}, {B::nbEdit, true}, {B::nbPost, false}, {B::nbCancel, false}, {B::nbRefresh, true}}},
+            {{B::nbFirst, false}, {B::nbPrior, false}, {B::nbNext, true}, {B::nbLast, true}, {B::nbInsert, true},
+                {B::nbDelete, true}, {B::nbEdit, true}, {B::nbPost, false}, {B::nbCancel, false},
+                {B::nbRefresh, true}}},
         {"middle row", [](TDataSet &ds) { ds.SetRecNo(3); },
-         {{B::nbFirst, true}, {B::nbPrior, true}, {B::nbNext, true}, {B::nbLast, true}, {B::nbInsert, true},
-          {B::nbDelete, true}, {B::nbEdit, true}, {B::nbPost, false}, {B::nbCancel, false}, {B::nbRefresh, true}}},
+            {{B::nbFirst, true}, {B::nbPrior, true}, {B::nbNext, true}, {B::nbLast, true}, {B::nbInsert, true},
+                {B::nbDelete, true}, {B::nbEdit, true}, {B::nbPost, false}, {B::nbCancel, false},
+                {B::nbRefresh, true}}},
         {"last row", [](TDataSet &ds) { ds.Last(); },
-         {{B::nbFirst, true}, {B::nbPrior, true}, {B::nbNext, false}, {B::nbLast, false}, {B::nbInsert, true},
-          {B::nbDelete, true}, {B::nbEdit, true}, {B::nbPost, false}, {B::nbCancel, false}, {B::nbRefresh, true}}},
-        {"editing", [](TDataSet &ds) { ds.SetRecNo(2); ds.Edit(); },
-         {{B::nbFirst, true}, {B::nbPrior, true}, {B::nbNext, true}, {B::nbLast, true}, {B::nbInsert, false},
-          {B::nbDelete, true}, {B::nbEdit, false}, {B::nbPost, true}, {B::nbCancel, true}, {B::nbRefresh, true}}},
-        {"closed", [](TDataSet &ds) { ds.Cancel(); ds.Close(); },
-         {{B::nbFirst, false}, {B::nbPrior, false}, {B::nbNext, false}, {B::nbLast, false}, {B::nbInsert, false},
-          {B::nbDelete, false}, {B::nbEdit, false}, {B::nbPost, false}, {B::nbCancel, false}, {B::nbRefresh, false}}},
+            {{B::nbFirst, true}, {B::nbPrior, true}, {B::nbNext, false}, {B::nbLast, false}, {B::nbInsert, true},
+                {B::nbDelete, true}, {B::nbEdit, true}, {B::nbPost, false}, {B::nbCancel, false},
+                {B::nbRefresh, true}}},
+        {"editing",
+            [](TDataSet &ds) {
+                ds.SetRecNo(2);
+                ds.Edit();
+            },
+            {{B::nbFirst, true}, {B::nbPrior, true}, {B::nbNext, true}, {B::nbLast, true}, {B::nbInsert, false},
+                {B::nbDelete, true}, {B::nbEdit, false}, {B::nbPost, true}, {B::nbCancel, true}, {B::nbRefresh, true}}},
+        {"closed",
+            [](TDataSet &ds) {
+                ds.Cancel();
+                ds.Close();
+            },
+            {{B::nbFirst, false}, {B::nbPrior, false}, {B::nbNext, false}, {B::nbLast, false}, {B::nbInsert, false},
+                {B::nbDelete, false}, {B::nbEdit, false}, {B::nbPost, false}, {B::nbCancel, false},
+                {B::nbRefresh, false}}},
     };
     for (const Case &c : cases) {
         c.prepare(*table.dataSet);
@@ -117,8 +129,8 @@ TEST_F(Navigator, BeforeActionRunsFirstAndAnAbortCancelsSilently)
 TEST_F(Navigator, VisibleButtonsKeepTheirOrder)
 {
     nav.SetVisibleButtons({B::nbRefresh, B::nbFirst, B::nbPrior, B::nbNext, B::nbLast, B::nbDelete, B::nbPost});
-    EXPECT_EQ(nav.VisibleButtons(), QList<B>({B::nbFirst, B::nbPrior, B::nbNext, B::nbLast, B::nbDelete,
-                                              B::nbPost, B::nbRefresh}));
+    EXPECT_EQ(nav.VisibleButtons(),
+        QList<B>({B::nbFirst, B::nbPrior, B::nbNext, B::nbLast, B::nbDelete, B::nbPost, B::nbRefresh}));
     EXPECT_TRUE(nav.Button(B::nbInsert)->isHidden());
     EXPECT_FALSE(nav.Button(B::nbRefresh)->icon().isNull());
     EXPECT_FALSE(nav.Button(B::nbRefresh)->toolTip().isEmpty());

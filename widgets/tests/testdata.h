@@ -2,8 +2,8 @@
 
 #include "db/clientdataset.h"
 #include "db/connection.h"
-#include "db/query.h"
 #include "db/datasource.h"
+#include "db/query.h"
 
 #include <QString>
 #include <QStringList>

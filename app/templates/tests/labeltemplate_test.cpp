@@ -20,8 +20,7 @@ namespace {
 
 constexpr double kEps = 1e-9;
 
-template<class T>
-T &component(Report &report, const QString &name)
+template<class T> T &component(Report &report, const QString &name)
 {
     T *found = report.FindComponentAs<T>(name);
     if (!found)
@@ -52,7 +51,10 @@ public:
     void First() override { m_row = 0; }
     void Next() override { ++m_row; }
     bool Eof() const override { return m_row >= m_rows.size(); }
-    bool HasField(const QString &name) const override { return name.startsWith(u"string") || name == u"id" || name.endsWith(u"_date"); }
+    bool HasField(const QString &name) const override
+    {
+        return name.startsWith(u"string") || name == u"id" || name.endsWith(u"_date");
+    }
     QVariant FieldValue(const QString &name) const override { return m_rows.at(m_row).value(name); }
 
 private:
@@ -106,7 +108,7 @@ TEST_F(BuiltInTemplate, PageIsA4LandscapeWithFourColumnsAndTheHundredMillimetreB
     EXPECT_EQ(page->BottomMargin, 5);
     EXPECT_EQ(page->Columns(), 4);
     EXPECT_DOUBLE_EQ(page->ColumnWidth(), 71.75);
-    EXPECT_EQ(page->ColumnPositions(), (QList<double>{0, 71.75, 143.5, 215.25}));
+    EXPECT_EQ(page->ColumnPositions(), (QList<double> {0, 71.75, 143.5, 215.25}));
     auto *band = report.FindComponentAs<MasterDataBand>(QStringLiteral("MasterData1"));
     ASSERT_NE(band, nullptr);
     EXPECT_EQ(band->Height, 100);
@@ -118,7 +120,8 @@ TEST_F(BuiltInTemplate, PageIsA4LandscapeWithFourColumnsAndTheHundredMillimetreB
     EXPECT_TRUE(s.IgnoreDevByZero);
     EXPECT_EQ(s.PreviewOptions.ZoomMode, zmWholePage);
     EXPECT_EQ(s.PreviewOptions.Zoom, 1.0);
-    EXPECT_EQ(s.PreviewOptions.Buttons, unsigned(pbPrint | pbZoom | pbFind | pbPageSetup | pbNavigator | pbNoFullScreen));
+    EXPECT_EQ(
+        s.PreviewOptions.Buttons, unsigned(pbPrint | pbZoom | pbFind | pbPageSetup | pbNavigator | pbNoFullScreen));
     EXPECT_EQ(s.Description, QStringLiteral("Plombinki elektryczne"));
     EXPECT_TRUE(report.FileName().isEmpty());
 }
@@ -141,9 +144,10 @@ TEST_F(BuiltInTemplate, ElevenObjectsInOrderAtTheirPositionsWithTheirFontsAndTex
         {u"plombinkiObiektNazwa", 0, 40, 71.75, 5, 9.75, false, u"[plombinki.\"ObiektNazwa\"]"},
         {u"plombinkiObiektLokalizacja", 0, 47, 71.75, 5, 9.75, false, u"[plombinki.\"ObiektLokalizacja\"]"},
         {u"plombinkiWykonal1", 0, 65.27, 71.75, 5, 9.75, false, u"Pomiary wykonał: [plombinki.\"Wykonal1\"]"},
-        {u"plombinkiDataPomiarow", 0, 53.73, 71.75, 5, 9.75, false, u"Data pomiarów:    <B>[plombinki.\"DataPomiarow\"]</B>"},
+        {u"plombinkiDataPomiarow", 0, 53.73, 71.75, 5, 9.75, false,
+            u"Data pomiarów:    <B>[plombinki.\"DataPomiarow\"]</B>"},
         {u"plombinkiDataNastepnychPomiarow", 0, 59.47, 71.75, 5, 9.75, false,
-         u"Następne pomiary: <B>[plombinki.\"DataNastepnychPomiarow\"]</B>"},
+            u"Następne pomiary: <B>[plombinki.\"DataNastepnychPomiarow\"]</B>"},
         {u"Picture1", 57, 17, 10, 23, 0, false, nullptr},
         {u"Memo1", 0, 83.94, 71.75, 6, 6, false, nullptr},
         {u"BarCode1", 11.81, 25, 34.4, 11.13, 9, false, nullptr},
@@ -229,7 +233,8 @@ TEST_F(BuiltInTemplate, TextsDatesAndBarCodeOfALabel)
     QMap<QString, const PreparedObject *> byName;
     for (const PreparedObject &o : report.PreparedPageAt(0).objects)
         byName.insert(preparedName(o), &o);
-    const auto text = [&byName](const char16_t *name) { return std::get<PreparedText>(*byName[QString::fromUtf16(name)]); };
+    const auto text
+        = [&byName](const char16_t *name) { return std::get<PreparedText>(*byName[QString::fromUtf16(name)]); };
     EXPECT_EQ(text(u"plombinkiTytulPlombinki").text.text, QStringLiteral("PLOMBINKA Z POMIARÓW"));
     const PreparedText date = text(u"plombinkiDataPomiarow");
     EXPECT_EQ(date.text.text, QStringLiteral("Data pomiarów:    29.02.2024"));
@@ -249,15 +254,15 @@ TEST_F(BuiltInTemplate, LongDescriptionPushesTheBarCodeAndEverythingBelowDownBut
     PrintRecords shortOne(1);
     print(shortOne);
     const QMap<QString, QRectF> before = labelRects(0);
-    PrintRecords longOne(1, QStringLiteral("Oględziny zabezpieczeń, instalacji i urządzeń. Badanie rezystancji "
-                                           "izolacji obwodów gniazd wtykowych i oświetlenia."));
+    PrintRecords longOne(1,
+        QStringLiteral("Oględziny zabezpieczeń, instalacji i urządzeń. Badanie rezystancji "
+                       "izolacji obwodów gniazd wtykowych i oświetlenia."));
     print(longOne);
     const QMap<QString, QRectF> after = labelRects(0);
     const double grown = after[QStringLiteral("plombinkiOpisPlombinki")].height() - 6;
     EXPECT_GT(grown, 3);
     for (const char16_t *name : {u"BarCode1", u"plombinkiObiektNazwa", u"plombinkiObiektLokalizacja",
-                                 u"plombinkiDataPomiarow", u"plombinkiDataNastepnychPomiarow", u"plombinkiWykonal1",
-                                 u"Memo1"})
+             u"plombinkiDataPomiarow", u"plombinkiDataNastepnychPomiarow", u"plombinkiWykonal1", u"Memo1"})
         EXPECT_NEAR(after[QString::fromUtf16(name)].y(), before[QString::fromUtf16(name)].y() + grown, 1e-6)
             << QString::fromUtf16(name).toStdString();
     EXPECT_EQ(after[QStringLiteral("Picture1")], before[QStringLiteral("Picture1")]);
@@ -288,7 +293,7 @@ TEST_F(BuiltInTemplate, LabelEditorGeometryChangeAndRestore)
     page->setColumns(savedColumns);
     EXPECT_EQ(page->PaperWidth, 297);
     EXPECT_EQ(page->PaperSize, 9);
-    EXPECT_EQ(page->ColumnPositions(), (QList<double>{0, 71.75, 143.5, 215.25}));
+    EXPECT_EQ(page->ColumnPositions(), (QList<double> {0, 71.75, 143.5, 215.25}));
 }
 
 TEST_F(BuiltInTemplate, SurvivesSavingAndLoadingUnchanged)
@@ -300,8 +305,8 @@ TEST_F(BuiltInTemplate, SurvivesSavingAndLoadingUnchanged)
 
 TEST(LabelPictures, RedBoltOnWhiteAndOnYellow)
 {
-    for (const auto &[picture, ground] : {std::pair{labelPicture(), QColor(255, 255, 255)},
-                                          std::pair{reportPicture(), QColor(255, 255, 0)}}) {
+    for (const auto &[picture, ground] :
+        {std::pair {labelPicture(), QColor(255, 255, 255)}, std::pair {reportPicture(), QColor(255, 255, 0)}}) {
         EXPECT_EQ(picture.size(), QSize(80, 207));
         EXPECT_EQ(picture.depth(), 24);
         EXPECT_EQ(picture.pixelColor(2, 2), ground);
@@ -347,7 +352,7 @@ TEST(ScratchReport, DefaultPageIsA4PortraitWithThreeColumnsAndAnUnboundBand)
     EXPECT_EQ(page->PaperWidth, 210);
     EXPECT_EQ(page->PaperHeight, 297);
     EXPECT_EQ(page->Columns(), 3);
-    EXPECT_EQ(page->ColumnPositions(), (QList<double>{0, 66.67, 133.33}));
+    EXPECT_EQ(page->ColumnPositions(), (QList<double> {0, 66.67, 133.33}));
     auto *band = report.FindComponentAs<MasterDataBand>(QStringLiteral("MasterData1"));
     ASSERT_NE(band, nullptr);
     EXPECT_EQ(band->Height, 90);
@@ -361,7 +366,7 @@ TEST(ScratchReport, DefaultPageIsA4PortraitWithThreeColumnsAndAnUnboundBand)
     EXPECT_EQ(numer->Top, 6.27);
     EXPECT_EQ(numer->GapX, 0);
     EXPECT_EQ(component<TextObject>(report, QStringLiteral("plombinkiDataPomiarow")).Font.Name,
-              QStringLiteral("Courier New"));
+        QStringLiteral("Courier New"));
     EXPECT_EQ(component<TextObject>(report, QStringLiteral("plombinkiOpisPlombinki")).Height, 16);
     const auto *memo = &component<TextObject>(report, QStringLiteral("Memo1"));
     EXPECT_EQ(memo->Top, 83.79);

@@ -41,10 +41,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(SettingsStoreTest, StoreFileFollowsXdgConfigHome)
-{
-    EXPECT_EQ(TRegistry::defaultStoreFile(), storeFile());
-}
+TEST_F(SettingsStoreTest, StoreFileFollowsXdgConfigHome) { EXPECT_EQ(TRegistry::defaultStoreFile(), storeFile()); }
 
 TEST_F(SettingsStoreTest, OpenKeyCreatesFolderFileAndEmptyKey)
 {
@@ -110,8 +107,8 @@ class TypedValueTest : public SettingsStoreTest, public ::testing::WithParamInte
 TEST_P(TypedValueTest, ReadStringByType)
 {
     const TypedCase &c = GetParam();
-    writeRaw(QByteArray(R"({"format":"plombinki-registry-1","keys":{"SOFTWARE\\Varnokelite\\Plombinki":{"V":)")
-             + c.json + "}}}");
+    writeRaw(QByteArray(R"({"format":"plombinki-registry-1","keys":{"SOFTWARE\\Varnokelite\\Plombinki":{"V":)") + c.json
+        + "}}}");
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(keyPath, true));
     ASSERT_TRUE(reg.ValueExists(QStringLiteral("V")));
@@ -128,22 +125,21 @@ TEST_P(TypedValueTest, ReadStringByType)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, TypedValueTest,
-    ::testing::Values(TypedCase{"sz", R"({"type":"REG_SZ","data":"C:ąę"})", false, u"C:ąę"},
-                      TypedCase{"sz_empty", R"({"type":"REG_SZ","data":""})", false, u""},
-                      TypedCase{"expand_unexpanded", R"({"type":"REG_EXPAND_SZ","data":"$HOME/%USERPROFILE%"})",
-                                false, u"$HOME/%USERPROFILE%"},
-                      TypedCase{"dword", R"({"type":"REG_DWORD","data":5})", true, u""},
-                      TypedCase{"dword_zero", R"({"type":"REG_DWORD","data":0})", true, u""},
-                      TypedCase{"binary", R"({"type":"REG_BINARY","data":"00ff"})", true, u""},
-                      TypedCase{"multi", R"({"type":"REG_MULTI_SZ","data":["a","b"]})", true, u""},
-                      TypedCase{"qword", R"({"type":"REG_QWORD","data":7})", true, u""},
-                      TypedCase{"unknown", R"({"type":"REG_LINK","data":"x"})", true, u""},
-                      TypedCase{"sz_with_number", R"({"type":"REG_SZ","data":12})", true, u""},
-                      TypedCase{"binary_without_data", R"({"type":"REG_BINARY","data":""})", false, u""},
-                      TypedCase{"dword_null", R"({"type":"REG_DWORD","data":null})", false, u""},
-                      TypedCase{"none_without_data", R"({"type":"REG_NONE"})", false, u""}),
+INSTANTIATE_TEST_SUITE_P(Types, TypedValueTest,
+    ::testing::Values(TypedCase {"sz", R"({"type":"REG_SZ","data":"C:ąę"})", false, u"C:ąę"},
+        TypedCase {"sz_empty", R"({"type":"REG_SZ","data":""})", false, u""},
+        TypedCase {"expand_unexpanded", R"({"type":"REG_EXPAND_SZ","data":"$HOME/%USERPROFILE%"})", false,
+            u"$HOME/%USERPROFILE%"},
+        TypedCase {"dword", R"({"type":"REG_DWORD","data":5})", true, u""},
+        TypedCase {"dword_zero", R"({"type":"REG_DWORD","data":0})", true, u""},
+        TypedCase {"binary", R"({"type":"REG_BINARY","data":"00ff"})", true, u""},
+        TypedCase {"multi", R"({"type":"REG_MULTI_SZ","data":["a","b"]})", true, u""},
+        TypedCase {"qword", R"({"type":"REG_QWORD","data":7})", true, u""},
+        TypedCase {"unknown", R"({"type":"REG_LINK","data":"x"})", true, u""},
+        TypedCase {"sz_with_number", R"({"type":"REG_SZ","data":12})", true, u""},
+        TypedCase {"binary_without_data", R"({"type":"REG_BINARY","data":""})", false, u""},
+        TypedCase {"dword_null", R"({"type":"REG_DWORD","data":null})", false, u""},
+        TypedCase {"none_without_data", R"({"type":"REG_NONE"})", false, u""}),
     [](const ::testing::TestParamInfo<TypedCase> &p) { return std::string(p.param.name); });
 
 TEST_F(SettingsStoreTest, WritersStoreTheirTypes)
@@ -195,8 +191,7 @@ TEST_F(SettingsStoreTest, StoreFileThatIsAFolder)
 TEST_F(SettingsStoreTest, DamagedStoreIsNeitherOpenedNorOverwritten)
 {
     for (const QByteArray &content : {QByteArray("{\"format\":\"plombinki-registry-1\",\"keys\":{"),
-                                      QByteArray("[1,2]"), QByteArray("{\"keys\":{}}"),
-                                      QByteArray("\xff\xfe garbage", 10)}) {
+             QByteArray("[1,2]"), QByteArray("{\"keys\":{}}"), QByteArray("\xff\xfe garbage", 10)}) {
         writeRaw(content);
         TRegistry reg;
         EXPECT_FALSE(reg.OpenKey(keyPath, true)) << content.constData();

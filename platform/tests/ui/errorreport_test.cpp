@@ -52,9 +52,9 @@ TEST(ErrorReportText, FullStopRule)
         {QString(), QString()},
         {QStringLiteral("Brak pliku"), QStringLiteral("Brak pliku.")},
         {QStringLiteral("Brak pliku."), QStringLiteral("Brak pliku.")},
-        {QStringLiteral("Uwaga!"), QStringLiteral("Uwaga!")},      // '!' sorts before '.'
-        {QStringLiteral("kod 5"), QStringLiteral("kod 5.")},       // digits sort after '.'
-        {QStringLiteral("nawias)"), QStringLiteral("nawias)")},    // ')' is 41
+        {QStringLiteral("Uwaga!"), QStringLiteral("Uwaga!")}, // '!' sorts before '.'
+        {QStringLiteral("kod 5"), QStringLiteral("kod 5.")}, // digits sort after '.'
+        {QStringLiteral("nawias)"), QStringLiteral("nawias)")}, // ')' is 41
         {QStringLiteral("ścieżka /"), QStringLiteral("ścieżka /.")}, // '/' is 47
         {QStringLiteral("Czy?"), QStringLiteral("Czy?.")},
         {QStringLiteral("błąd bazy: zażółć"), QStringLiteral("błąd bazy: zażółć.")},

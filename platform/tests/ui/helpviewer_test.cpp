@@ -4,8 +4,8 @@
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -61,9 +61,10 @@ TEST_F(HelpViewerTest, OpensTheTopicWithXchm)
 {
     writeFile(QStringLiteral("plombinki.chm"), "ITSF");
     const QString argsFile = m_dir.filePath(QStringLiteral("args.txt"));
-    writeFile(QStringLiteral("xchm"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(argsFile) + ".tmp'\n/bin/mv '"
-                  + QFile::encodeName(argsFile) + ".tmp' '" + QFile::encodeName(argsFile) + "'\n",
-              true);
+    writeFile(QStringLiteral("xchm"),
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(argsFile) + ".tmp'\n/bin/mv '"
+            + QFile::encodeName(argsFile) + ".tmp' '" + QFile::encodeName(argsFile) + "'\n",
+        true);
     SetApplicationHelpFile(m_helpFile);
     EXPECT_TRUE(ShowHelpContext(1001, QStringLiteral("Plombinki Elektryczne")));
     EXPECT_TRUE(boxes.empty());

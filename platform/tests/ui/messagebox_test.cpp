@@ -70,25 +70,24 @@ TEST_P(RealMessageBox, ShowsPolishButtonsAndHonoursDefaultAndEscape)
     EXPECT_EQ(seen.icon, c.icon);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, RealMessageBox,
+INSTANTIATE_TEST_SUITE_P(Flags, RealMessageBox,
     ::testing::Values(
         // The delete question: Yes/No, question icon, No as default: Enter answers No.
-        RealBoxCase{MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, Qt::Key_Return, IDNO,
-                    {QStringLiteral("Tak"), QStringLiteral("Nie")}, QStringLiteral("Nie"), QMessageBox::Question},
-        RealBoxCase{MB_YESNO | MB_ICONQUESTION, Qt::Key_Return, IDYES,
-                    {QStringLiteral("Tak"), QStringLiteral("Nie")}, QStringLiteral("Tak"), QMessageBox::Question},
-        RealBoxCase{MB_YESNO | MB_ICONQUESTION, Qt::Key_Escape, IDNO,
-                    {QStringLiteral("Tak"), QStringLiteral("Nie")}, QStringLiteral("Tak"), QMessageBox::Question},
-        RealBoxCase{MB_OK | MB_ICONERROR, Qt::Key_Return, IDOK, {QStringLiteral("OK")}, QStringLiteral("OK"),
-                    QMessageBox::Critical},
-        RealBoxCase{MB_OK | MB_ICONINFORMATION, Qt::Key_Escape, IDOK, {QStringLiteral("OK")}, QStringLiteral("OK"),
-                    QMessageBox::Information},
-        RealBoxCase{MB_YESNOCANCEL | MB_DEFBUTTON3, Qt::Key_Return, IDCANCEL,
-                    {QStringLiteral("Tak"), QStringLiteral("Nie"), QStringLiteral("Anuluj")},
-                    QStringLiteral("Anuluj"), QMessageBox::NoIcon},
-        RealBoxCase{MB_OKCANCEL, Qt::Key_Escape, IDCANCEL, {QStringLiteral("OK"), QStringLiteral("Anuluj")},
-                    QStringLiteral("OK"), QMessageBox::NoIcon}));
+        RealBoxCase {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, Qt::Key_Return, IDNO,
+            {QStringLiteral("Tak"), QStringLiteral("Nie")}, QStringLiteral("Nie"), QMessageBox::Question},
+        RealBoxCase {MB_YESNO | MB_ICONQUESTION, Qt::Key_Return, IDYES, {QStringLiteral("Tak"), QStringLiteral("Nie")},
+            QStringLiteral("Tak"), QMessageBox::Question},
+        RealBoxCase {MB_YESNO | MB_ICONQUESTION, Qt::Key_Escape, IDNO, {QStringLiteral("Tak"), QStringLiteral("Nie")},
+            QStringLiteral("Tak"), QMessageBox::Question},
+        RealBoxCase {MB_OK | MB_ICONERROR, Qt::Key_Return, IDOK, {QStringLiteral("OK")}, QStringLiteral("OK"),
+            QMessageBox::Critical},
+        RealBoxCase {MB_OK | MB_ICONINFORMATION, Qt::Key_Escape, IDOK, {QStringLiteral("OK")}, QStringLiteral("OK"),
+            QMessageBox::Information},
+        RealBoxCase {MB_YESNOCANCEL | MB_DEFBUTTON3, Qt::Key_Return, IDCANCEL,
+            {QStringLiteral("Tak"), QStringLiteral("Nie"), QStringLiteral("Anuluj")}, QStringLiteral("Anuluj"),
+            QMessageBox::NoIcon},
+        RealBoxCase {MB_OKCANCEL, Qt::Key_Escape, IDCANCEL, {QStringLiteral("OK"), QStringLiteral("Anuluj")},
+            QStringLiteral("OK"), QMessageBox::NoIcon}));
 
 TEST(MessageBoxSeam, HandlerReceivesTheCallAndAnswersIt)
 {
@@ -121,5 +120,5 @@ TEST(MessageBoxSeam, DefaultButtonResultFollowsTheFlags)
 TEST(MessageBoxSeam, LogLineKeepsLineBreaksOnOneLine)
 {
     EXPECT_EQ(messageBoxLogLine(QStringLiteral("\n\nJuż jest\n\n"), QStringLiteral("Plombinki Elektryczne"), 0x40),
-              QStringLiteral("\\n\\nJuż jest\\n\\n\tPlombinki Elektryczne\t0x40\n"));
+        QStringLiteral("\\n\\nJuż jest\\n\\n\tPlombinki Elektryczne\t0x40\n"));
 }
