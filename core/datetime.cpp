@@ -43,8 +43,12 @@ QDateTime toQDateTime(TDateTime value)
     qint64 days;
     double fraction;
     split(value, days, fraction);
-    const int ms = static_cast<int>(std::llround(fraction * msPerDay));
-    return QDateTime(epoch().addDays(days), QTime(0, 0)).addMSecs(ms);
+    // The fraction is the time on the clock, not the time elapsed since midnight: the
+    // two differ by an hour on the days the clocks change.
+    const qint64 ms = std::llround(fraction * msPerDay);
+    if (ms >= static_cast<qint64>(msPerDay))
+        return QDateTime(epoch().addDays(days + 1), QTime(0, 0));
+    return QDateTime(epoch().addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
 TDateTime today() { return fromQDate(QDate::currentDate()); }

@@ -1,6 +1,10 @@
 #include "core/datetime.h"
 
+#include <QByteArray>
+
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 TEST(Dates, DayZeroIsThirtiethDecember1899)
 {
@@ -18,6 +22,27 @@ TEST(Dates, TimeOfDayIsTheFraction)
     // Before day 0 the fraction still counts forward from the start of the day.
     EXPECT_EQ(dates::toQDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
     EXPECT_DOUBLE_EQ(dates::fromQDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+}
+
+// The time of day is the wall-clock time: on the days the clocks change it is not
+// the time elapsed since midnight.
+TEST(Dates, TimeOfDayOnTheDaysTheClocksChange)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Warsaw");
+    tzset();
+    for (const QDate day : {QDate(2023, 3, 26), QDate(2023, 10, 29)}) {
+        const TDateTime tenOClock = dates::fromQDate(day) + 10.0 / 24.0;
+        EXPECT_EQ(dates::toQDateTime(tenOClock), QDateTime(day, QTime(10, 0))) << day.toString().toStdString();
+        EXPECT_DOUBLE_EQ(dates::fromQDateTime(dates::toQDateTime(tenOClock)), tenOClock);
+    }
+    // Rounded up to the next midnight.
+    EXPECT_EQ(dates::toQDateTime(45056.9999999999), QDateTime(QDate(2023, 5, 11), QTime(0, 0)));
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
+    tzset();
 }
 
 TEST(Dates, AddingMonthsAndYears)
