@@ -87,7 +87,11 @@ void checkHeader(const QString &fileName)
     const qint64 size = info.size();
     const qint64 pages = bigEndian32(header, 28);
     const bool pagesValid = bigEndian32(header, 24) == bigEndian32(header, 92);
-    if (size % pageSize != 0 || (pagesValid && pages * pageSize > size))
+    // While a log lies beside the file, the file may be half way through taking the
+    // log's pages back (a crash while folding them in): its first page then counts
+    // pages that are still only in the log. The contents check decides then.
+    const bool logPending = QFileInfo(fileName + u"-wal"_s).size() > 0;
+    if (size % pageSize != 0 || (pagesValid && !logPending && pages * pageSize > size))
         throw damaged(fileName);
 }
 

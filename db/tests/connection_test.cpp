@@ -157,6 +157,51 @@ TEST_F(ConnectionFiles, ForeignTextEmptyAndDamagedFilesAreRefusedUntouched)
     expectRefused(corrupt, password, QStringLiteral("uszkodzony"));
 }
 
+// A crash while the log was being folded into a growing file: the file's first page
+// is new and counts pages that are still only in the log. The log holds everything,
+// so the database opens whole.
+TEST_F(ConnectionFiles, CrashWhileTheLogIsFoldedBackOpensFromTheLog)
+{
+    const QString file = path("baza.mdb");
+    TADOConnection::CreateDatabase(file, password);
+    {
+        TADOConnection c;
+        c.SetConnectionString(connectionString(file));
+        c.Open();
+        c.Execute(QStringLiteral("CREATE TABLE t (id COUNTER PRIMARY KEY, s TEXT(255))"));
+    }
+    const QString copy = path("kopia.mdb");
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(
+            sqlite3_exec(db, "INSERT INTO t (s) VALUES (printf('%.200c', 'x'))", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The file and its log as a crash leaves them: the log complete, of the file only
+    // the first page written back.
+    QByteArray main = fileBytes(file);
+    const QByteArray log = fileBytes(file + QStringLiteral("-wal"));
+    sqlite3_close(db);
+    const int pageSize = 4096;
+    ASSERT_GT(log.size(), 32 + 10 * (24 + pageSize));
+    for (qsizetype frame = 32; frame + 24 + pageSize <= log.size(); frame += 24 + pageSize)
+        if (log.mid(frame, 4) == QByteArray("\0\0\0\1", 4))
+            main.replace(0, pageSize, log.mid(frame + 24, pageSize));
+    for (const auto &[name, bytes] : {std::pair {copy, main}, std::pair {copy + QStringLiteral("-wal"), log}}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    TADOConnection c;
+    c.SetConnectionString(connectionString(copy));
+    ASSERT_NO_THROW(c.Open());
+    TADOQuery q(&c);
+    q.SQL().Add(QStringLiteral("SELECT count(*) FROM t"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 100);
+}
+
 TEST_F(ConnectionFiles, ClosingTheConnectionClosesItsQueries)
 {
     const QString file = path("baza.mdb");
