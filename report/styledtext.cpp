@@ -1,5 +1,8 @@
 #include "report/styledtext.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 struct StyleState
@@ -12,20 +15,41 @@ struct StyleState
     bool any() const { return bold || italic || underline || strikeOut; }
 };
 
+bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
+
 // End of the expression opened at `open` (the index of its "]"), skipping quoted
 // parts, in which "]" does not close; -1 when it is not closed.
-qsizetype expressionEnd(const QString &s, qsizetype open)
+// `unclosed` marks the positions from which an earlier search, standing outside
+// quotes there, found no "]" up to the end: a later search that reaches one of them
+// outside quotes ends the same way. So a text full of unclosed "[" is read once, not
+// once per bracket.
+qsizetype expressionEnd(const QString &s, qsizetype open, std::vector<bool> &unclosed)
 {
     QChar quote;
-    for (qsizetype i = open + 1; i < s.size(); ++i) {
+    qsizetype i = open + 1;
+    for (; i < s.size(); ++i) {
         const QChar c = s.at(i);
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
+        } else if (unclosed[static_cast<std::size_t>(i)]) {
+            break;
+        } else if (isQuote(c)) {
             quote = c;
         } else if (c == u']') {
             return i;
+        }
+    }
+    quote = QChar();
+    for (qsizetype j = open + 1; j < i; ++j) {
+        const QChar c = s.at(j);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else {
+            unclosed[static_cast<std::size_t>(j)] = true;
+            if (isQuote(c))
+                quote = c;
         }
     }
     return -1;
@@ -35,8 +59,9 @@ qsizetype expressionEnd(const QString &s, qsizetype open)
 // the state.
 qsizetype readTag(const QString &s, qsizetype pos, StyleState &state)
 {
-    const qsizetype close = s.indexOf(u'>', pos);
-    if (close < 0 || close - pos > 3)
+    // The longest tag is "</B>": no need to look further for its end.
+    const qsizetype close = QStringView(s).left(std::min(s.size(), pos + 4)).indexOf(u'>', pos);
+    if (close < 0)
         return 0;
     QString tag = s.mid(pos + 1, close - pos - 1).toLower();
     const bool ending = tag.startsWith(u'/');
@@ -90,11 +115,14 @@ StyledText expandText(const QString &source, bool html, const ExpressionResolver
     StyledText out;
     StyleState state;
     QString literal;
+    std::vector<bool> unclosed;
     qsizetype i = 0;
     while (i < source.size()) {
         const QChar c = source.at(i);
         if (c == u'[') {
-            const qsizetype end = expressionEnd(source, i);
+            if (unclosed.empty())
+                unclosed.resize(static_cast<std::size_t>(source.size()));
+            const qsizetype end = expressionEnd(source, i, unclosed);
             if (end > 0) {
                 append(out, literal, state);
                 literal.clear();

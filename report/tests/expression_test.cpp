@@ -128,6 +128,11 @@ TEST(ExpandText, ExpressionsAndStyleTags)
         // Unknown tags, stray closing tags and an unclosed bracket stay text.
         {u"a <br> b </B>c [x", true, u"a <br> b c [x", {}},
         {u"[\"]\"]", false, u"", {}},
+        // Brackets left open before and after a closed one, quotes in between: each
+        // "[" is still matched as on its own.
+        {u"['[plombinki.\"Numer\"] [a [b", false, u"['7 [a [b", {}},
+        {u"[a\" [plombinki.\"Numer\"]", false, u"[a\" 7", {}},
+        {u"x<B", true, u"x<B", {}},
         {u"", true, u"", {}},
     };
     for (const HtmlCase &c : cases) {
