@@ -237,11 +237,18 @@ void TField::SetAsVariant(const QVariant &value)
     case QMetaType::QString:
         SetAsString(value.toString());
         return;
+    // A date that is no date is empty, not day 0.
     case QMetaType::QDateTime:
-        SetAsDateTime(dates::fromQDateTime(value.toDateTime()));
+        if (!value.toDateTime().isValid())
+            m_dataSet.SetCurrentValue(m_index, QVariant());
+        else
+            SetAsDateTime(dates::fromQDateTime(value.toDateTime()));
         return;
     case QMetaType::QDate:
-        SetAsDateTime(dates::fromQDate(value.toDate()));
+        if (!value.toDate().isValid())
+            m_dataSet.SetCurrentValue(m_index, QVariant());
+        else
+            SetAsDateTime(dates::fromQDate(value.toDate()));
         return;
     case QMetaType::Bool:
     case QMetaType::Int:

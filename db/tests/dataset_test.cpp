@@ -370,6 +370,12 @@ TEST_F(DbFixture, WrongTextForADateOrNumberIsRefused)
     field(*q, "print_date").SetAsDateTime(dates::fromQDate(QDate(2023, 5, 10)));
     EXPECT_EQ(field(*q, "print_date").AsVariant(), QVariant(QDateTime(QDate(2023, 5, 10), QTime(0, 0))));
     EXPECT_EQ(dates::yearOf(field(*q, "print_date").AsDateTime()), 2023);
+    // A date that is no date empties the field rather than giving day 0.
+    for (const QVariant &noDate : {QVariant(QDateTime()), QVariant(QDate())}) {
+        field(*q, "next_date").SetAsDateTime(1.0);
+        field(*q, "next_date").SetAsVariant(noDate);
+        EXPECT_TRUE(field(*q, "next_date").IsNull()) << noDate.typeName();
+    }
     field(*q, "control_no").SetAsVariant(QVariant(QStringLiteral("42")));
     EXPECT_EQ(field(*q, "control_no").AsVariant(), QVariant(qint64(42)));
     q->Post();
