@@ -146,45 +146,41 @@ QVariant TField::AsVariant() const { return db::cell::toVariant(m_dataSet.Curren
 
 void TField::SetAsString(const QString &value)
 {
-    switch (m_type) {
-    case TFieldType::ftString:
+    if (m_type == TFieldType::ftString) {
         m_dataSet.SetCurrentValue(m_index, value);
         return;
+    }
+    // Empty text empties a number or date column.
+    if (value.trimmed().isEmpty()) {
+        m_dataSet.SetCurrentValue(m_index, QVariant());
+        return;
+    }
+    switch (m_type) {
+    case TFieldType::ftString:
+        break;
     case TFieldType::ftAutoInc:
     case TFieldType::ftInteger: {
-        if (value.trimmed().isEmpty()) {
-            m_dataSet.SetCurrentValue(m_index, QVariant());
-            return;
-        }
         const auto parsed = db::values::parseInteger(value);
         if (!parsed)
             throw conversionError(value, u"poprawną liczbą całkowitą"_s, m_name);
         if (*parsed < int32Min || *parsed > int32Max)
             throw rangeError(value.trimmed(), m_name);
         m_dataSet.SetCurrentValue(m_index, QVariant(qint64(*parsed)));
-        return;
+        break;
     }
     case TFieldType::ftFloat: {
-        if (value.trimmed().isEmpty()) {
-            m_dataSet.SetCurrentValue(m_index, QVariant());
-            return;
-        }
         const auto parsed = db::values::parseFloat(value);
         if (!parsed)
             throw conversionError(value, u"poprawną liczbą"_s, m_name);
         m_dataSet.SetCurrentValue(m_index, QVariant(*parsed));
-        return;
+        break;
     }
     case TFieldType::ftDateTime: {
-        if (value.trimmed().isEmpty()) {
-            m_dataSet.SetCurrentValue(m_index, QVariant());
-            return;
-        }
         const auto parsed = db::values::parseDateTime(value);
         if (!parsed)
             throw conversionError(value, u"poprawną datą"_s, m_name);
         m_dataSet.SetCurrentValue(m_index, QVariant(*parsed));
-        return;
+        break;
     }
     }
 }
