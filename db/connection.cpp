@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -53,6 +54,39 @@ QByteArray passwordHash(const QByteArray &salt, const QString &password)
         digest = QCryptographicHash::hash(salt + digest, QCryptographicHash::Sha256);
     return digest.toHex();
 }
+
+EDatabaseError readOnly(const QString &fileName)
+{
+    return EDatabaseError(
+        u"Plik bazy danych „%1” jest tylko do odczytu; program nie może w nim zapisywać plombinek. "
+        u"Zezwól na zapis do pliku (i do jego folderu) albo wybierz inny plik."_s.arg(nativeName(fileName)),
+        SQLITE_READONLY);
+}
+
+// SQLite makes a log and a shared-memory file beside a database it opens. Those that
+// a failed open made are taken away again: left behind (with the permissions of a
+// read-only file, say) they would keep the file unusable after the cause is mended.
+class SideFilesGuard
+{
+public:
+    explicit SideFilesGuard(const QString &fileName)
+    {
+        for (const QString &suffix : {u"-wal"_s, u"-shm"_s, u"-journal"_s})
+            if (!QFileInfo::exists(fileName + suffix))
+                m_made.append(fileName + suffix);
+    }
+    ~SideFilesGuard()
+    {
+        for (const QString &name : m_made)
+            QFile::remove(name);
+    }
+    SideFilesGuard(const SideFilesGuard &) = delete;
+    SideFilesGuard &operator=(const SideFilesGuard &) = delete;
+    void dismiss() { m_made.clear(); }
+
+private:
+    QStringList m_made;
+};
 
 quint32 bigEndian32(const QByteArray &b, int offset)
 {
@@ -206,6 +240,10 @@ void TADOConnection::Open()
     const QString fileName = info.dataSource;
     checkHeader(fileName);
     const QByteArray path = QFile::encodeName(fileName);
+    if (!info.readOnly() && ::access(path.constData(), W_OK) != 0)
+        throw readOnly(fileName);
+    // Declared before the handles, so that they are closed when it cleans up.
+    SideFilesGuard sideFiles(fileName);
 
     // First a read-only look: nothing in the file changes until it has proved to be
     // an undamaged database of this kind opened with its password.
@@ -240,9 +278,16 @@ void TADOConnection::Open()
         // instance reading keeps no one from saving), and a commit costs one sync of
         // the log instead of the journal's create, sync and delete. The log is folded
         // back into the file when the last connection closes.
-        db::detail::exec(handle.db, "PRAGMA journal_mode = WAL");
-        db::detail::exec(handle.db, "PRAGMA synchronous = FULL");
+        try {
+            db::detail::exec(handle.db, "PRAGMA journal_mode = WAL");
+            db::detail::exec(handle.db, "PRAGMA synchronous = FULL");
+        } catch (const EDatabaseError &e) {
+            if ((e.sqliteCode() & 0xff) == SQLITE_READONLY || (e.sqliteCode() & 0xff) == SQLITE_CANTOPEN)
+                throw readOnly(fileName);
+            throw;
+        }
     }
+    sideFiles.dismiss();
     d->db = handle.release();
 }
 
@@ -331,6 +376,16 @@ int TADOConnection::Execute(const QString &statement)
     stmt = Statement();
     transaction.commit();
     return int(sqlite3_total_changes64(d->db) - before);
+}
+
+void TADOConnection::ExecuteAll(const QStringList &statements)
+{
+    if (!d->db)
+        throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
+    Transaction transaction(d->db);
+    for (const QString &statement : statements)
+        Execute(statement);
+    transaction.commit();
 }
 
 sqlite3 *TADOConnection::Handle() const { return d->db; }

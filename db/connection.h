@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -39,6 +40,8 @@ public:
 
     // Runs one statement without rows (in one transaction); returns the rows changed.
     int Execute(const QString &statement);
+    // Runs statements without rows in one transaction: all of them or none.
+    void ExecuteAll(const QStringList &statements);
 
     // For the layer's own queries.
     sqlite3 *Handle() const;

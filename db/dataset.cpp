@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +76,8 @@ struct TDataSet::Private
     int disableCount = 0;
     std::size_t lastCount = 0;
     std::vector<TDataSource *> sources;
+    // Display labels by field name in lower case.
+    std::map<QString, QString> displayLabels;
 
     bool editing() const { return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert; }
     qsizetype columns() const { return qsizetype(defs.size()); }
@@ -298,8 +301,14 @@ void TDataSet::Append()
             s->NotifyStateChanged();
             s->NotifyDataSetChanged();
         }
-    if (AfterInsert)
-        AfterInsert(*this);
+    if (AfterInsert) {
+        try {
+            AfterInsert(*this);
+        } catch (...) {
+            Cancel();
+            throw;
+        }
+    }
 }
 
 void TDataSet::Post()
@@ -423,6 +432,20 @@ const TField &TDataSet::FieldByName(const QString &name) const
     return const_cast<TDataSet *>(this)->FieldByName(name);
 }
 
+void TDataSet::SetDisplayLabel(const QString &fieldName, const QString &label)
+{
+    if (label.isEmpty())
+        d->displayLabels.erase(fieldName.toLower());
+    else
+        d->displayLabels[fieldName.toLower()] = label;
+}
+
+QString TDataSet::DisplayLabel(const QString &fieldName) const
+{
+    const auto it = d->displayLabels.find(fieldName.toLower());
+    return it == d->displayLabels.end() ? fieldName : it->second;
+}
+
 bool TDataSet::Locate(const QString &keyField, const QVariant &value, TLocateOptions options)
 {
     if (!Active())
@@ -432,7 +455,7 @@ bool TDataSet::Locate(const QString &keyField, const QVariant &value, TLocateOpt
     const int column = field.Index();
     const TFieldType type = field.DataType();
     int found = -1;
-    if (type == TFieldType::ftInteger || type == TFieldType::ftAutoInc) {
+    if (type == TFieldType::ftInteger || type == TFieldType::ftLargeint || type == TFieldType::ftAutoInc) {
         bool ok = false;
         const qint64 key = value.toLongLong(&ok);
         if (!ok && value.isValid())
@@ -583,15 +606,16 @@ void TDataSet::SetCurrentValue(int field, const QVariant &value)
     if (!d->editing())
         throw EDatabaseError(
             u"Zbiór danych nie jest w trybie edycji ani dopisywania; nie można zmienić pola „%1”."_s.arg(
-                d->defs[std::size_t(field)].name));
+                DisplayLabel(d->defs[std::size_t(field)].name)));
     const FieldDef &def = d->defs[std::size_t(field)];
     if (def.type == TFieldType::ftAutoInc)
-        throw EDatabaseError(u"Pole „%1” nadaje baza danych; nie można go zmieniać."_s.arg(def.name));
+        throw EDatabaseError(u"Pole „%1” nadaje baza danych; nie można go zmieniać."_s.arg(DisplayLabel(def.name)));
     if (def.size > 0 && value.typeId() == QMetaType::QString) {
         const QString text = value.toString();
         if (text.size() > def.size && characterCount(text) > def.size)
             throw EDatabaseError(
-                u"Tekst w polu „%1” jest za długi: pole mieści najwyżej %2 znaków."_s.arg(def.name).arg(def.size));
+                u"Tekst w polu „%1” jest za długi: pole mieści najwyżej %2 znaków."_s.arg(DisplayLabel(def.name))
+                    .arg(def.size));
     }
     d->buffer.values[std::size_t(field)] = value;
     d->modified = true;

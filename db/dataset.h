@@ -71,7 +71,9 @@ public:
     void Edit();
     // Ends the editing of the current row (posted when modified, else cancelled),
     // fires BeforeInsert (which may stop it by throwing), adds an empty row in
-    // dsInsert, fires AfterInsert.
+    // dsInsert, fires AfterInsert. When AfterInsert throws, the new row is dropped
+    // and the data set is as before the append (a half-filled row is never left
+    // for the next post to store).
     void Append();
     // Fires BeforePost, stores the row; it stays current with its automatic key
     // readable. On failure the row stays in editing and nothing is stored.
@@ -90,6 +92,11 @@ public:
     const TField *FindField(const QString &name) const;
     TField &FieldByName(const QString &name);
     const TField &FieldByName(const QString &name) const;
+
+    // The name a field is shown by in messages (see TField::DisplayLabel); kept by
+    // field name across openings. Empty text gives the field name back.
+    void SetDisplayLabel(const QString &fieldName, const QString &label);
+    QString DisplayLabel(const QString &fieldName) const;
 
     // Makes the first row whose field equals the value current and yields true, or
     // yields false and moves nothing. An integer field matches exactly; text fields

@@ -77,6 +77,18 @@ EDatabaseError rangeError(const QString &value, const QString &field)
             value, field));
 }
 
+EDatabaseError largeRangeError(const QString &value, const QString &field)
+{
+    return EDatabaseError(
+        u"Wartość %1 pola „%2” wykracza poza zakres liczb całkowitych 64-bitowych."_s.arg(value, field));
+}
+
+// Whether an integer fits the column: 64 bits for ftLargeint, else 32.
+bool fits(TFieldType type, qint64 value)
+{
+    return type == TFieldType::ftLargeint || (value >= int32Min && value <= int32Max);
+}
+
 } // namespace
 
 TField::TField(TDataSet &dataSet, int index, QString name, TFieldType type, int size)
@@ -89,21 +101,30 @@ void TField::Clear() { SetAsVariant(QVariant()); }
 
 QString TField::AsString() const { return db::cell::toString(m_dataSet.CurrentValue(m_index), m_type); }
 
+QString TField::DisplayLabel() const { return m_dataSet.DisplayLabel(m_name); }
+
 qint32 TField::AsInteger() const
+{
+    const qint64 value = AsLargeInt();
+    if (value < int32Min || value > int32Max)
+        throw rangeError(QString::number(value), DisplayLabel());
+    return qint32(value);
+}
+
+qint64 TField::AsLargeInt() const
 {
     const QVariant cell = m_dataSet.CurrentValue(m_index);
     if (!cell.isValid())
         return 0;
-    qint64 value = 0;
     switch (cell.typeId()) {
     case QMetaType::LongLong:
-        value = cell.toLongLong();
-        break;
+        return cell.toLongLong();
     case QMetaType::Double: {
         const double d = m_type == TFieldType::ftDateTime ? std::trunc(cell.toDouble()) : std::round(cell.toDouble());
-        if (!(d >= double(int32Min) && d <= double(int32Max)))
-            throw rangeError(AsString(), m_name);
-        return qint32(d);
+        // 2^63 is the first double beyond the range.
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            throw largeRangeError(AsString(), DisplayLabel());
+        return qint64(d);
     }
     default: {
         const QString text = cell.toString();
@@ -111,13 +132,10 @@ qint32 TField::AsInteger() const
             return 0;
         const auto parsed = db::values::parseInteger(text);
         if (!parsed)
-            throw conversionError(text, u"poprawną liczbą całkowitą"_s, m_name);
-        value = *parsed;
+            throw conversionError(text, u"poprawną liczbą całkowitą"_s, DisplayLabel());
+        return *parsed;
     }
     }
-    if (value < int32Min || value > int32Max)
-        throw rangeError(QString::number(value), m_name);
-    return qint32(value);
 }
 
 TDateTime TField::AsDateTime() const
@@ -136,7 +154,7 @@ TDateTime TField::AsDateTime() const
             return 0;
         const auto parsed = db::values::parseDateTime(text);
         if (!parsed)
-            throw conversionError(text, u"poprawną datą"_s, m_name);
+            throw conversionError(text, u"poprawną datą"_s, DisplayLabel());
         return *parsed;
     }
     }
@@ -159,26 +177,27 @@ void TField::SetAsString(const QString &value)
     case TFieldType::ftString:
         break;
     case TFieldType::ftAutoInc:
-    case TFieldType::ftInteger: {
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint: {
         const auto parsed = db::values::parseInteger(value);
         if (!parsed)
-            throw conversionError(value, u"poprawną liczbą całkowitą"_s, m_name);
-        if (*parsed < int32Min || *parsed > int32Max)
-            throw rangeError(value.trimmed(), m_name);
+            throw conversionError(value, u"poprawną liczbą całkowitą"_s, DisplayLabel());
+        if (!fits(m_type, *parsed))
+            throw rangeError(value.trimmed(), DisplayLabel());
         m_dataSet.SetCurrentValue(m_index, QVariant(qint64(*parsed)));
         break;
     }
     case TFieldType::ftFloat: {
         const auto parsed = db::values::parseFloat(value);
         if (!parsed)
-            throw conversionError(value, u"poprawną liczbą"_s, m_name);
+            throw conversionError(value, u"poprawną liczbą"_s, DisplayLabel());
         m_dataSet.SetCurrentValue(m_index, QVariant(*parsed));
         break;
     }
     case TFieldType::ftDateTime: {
         const auto parsed = db::values::parseDateTime(value);
         if (!parsed)
-            throw conversionError(value, u"poprawną datą"_s, m_name);
+            throw conversionError(value, u"poprawną datą"_s, DisplayLabel());
         m_dataSet.SetCurrentValue(m_index, QVariant(*parsed));
         break;
     }
@@ -197,6 +216,7 @@ void TField::SetAsInteger(qint32 value)
         return;
     case TFieldType::ftAutoInc:
     case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
         m_dataSet.SetCurrentValue(m_index, QVariant(qint64(value)));
         return;
     }
@@ -213,10 +233,11 @@ void TField::SetAsDateTime(TDateTime value)
         m_dataSet.SetCurrentValue(m_index, QVariant(double(value)));
         return;
     case TFieldType::ftAutoInc:
-    case TFieldType::ftInteger: {
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint: {
         const double days = std::trunc(value);
         if (!(days >= double(int32Min) && days <= double(int32Max)))
-            throw rangeError(QString::number(days, 'f', 0), m_name);
+            throw rangeError(QString::number(days, 'f', 0), DisplayLabel());
         m_dataSet.SetCurrentValue(m_index, QVariant(qint64(days)));
         return;
     }
@@ -258,7 +279,7 @@ void TField::SetAsVariant(const QVariant &value)
         bool ok = false;
         const qint64 v = value.toLongLong(&ok);
         if (!ok)
-            throw rangeError(value.toString(), m_name);
+            throw rangeError(value.toString(), DisplayLabel());
         switch (m_type) {
         case TFieldType::ftString:
             m_dataSet.SetCurrentValue(m_index, QString::number(v));
@@ -269,8 +290,9 @@ void TField::SetAsVariant(const QVariant &value)
             return;
         case TFieldType::ftAutoInc:
         case TFieldType::ftInteger:
-            if (v < int32Min || v > int32Max)
-                throw rangeError(QString::number(v), m_name);
+        case TFieldType::ftLargeint:
+            if (!fits(m_type, v))
+                throw rangeError(QString::number(v), DisplayLabel());
             m_dataSet.SetCurrentValue(m_index, QVariant(v));
             return;
         }
@@ -288,10 +310,14 @@ void TField::SetAsVariant(const QVariant &value)
             m_dataSet.SetCurrentValue(m_index, QVariant(v));
             return;
         case TFieldType::ftAutoInc:
-        case TFieldType::ftInteger: {
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint: {
             const double r = std::round(v);
-            if (!(r >= double(int32Min) && r <= double(int32Max)))
-                throw rangeError(QString::number(v), m_name);
+            const bool inRange = m_type == TFieldType::ftLargeint
+                ? r >= -9223372036854775808.0 && r < 9223372036854775808.0
+                : r >= double(int32Min) && r <= double(int32Max);
+            if (!inRange)
+                throw rangeError(QString::number(v), DisplayLabel());
             m_dataSet.SetCurrentValue(m_index, QVariant(qint64(r)));
             return;
         }

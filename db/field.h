@@ -8,7 +8,8 @@
 
 class TDataSet;
 
-enum class TFieldType { ftAutoInc, ftInteger, ftFloat, ftDateTime, ftString };
+// ftInteger holds 32 bits, ftLargeint 64 bits.
+enum class TFieldType { ftAutoInc, ftInteger, ftLargeint, ftFloat, ftDateTime, ftString };
 
 // One column of a data set, reading and writing the current row of its data set.
 // Null reads as empty text, 0 or day 0; empty text written to a date or number
@@ -20,6 +21,9 @@ public:
     TField(TDataSet &dataSet, int index, QString name, TFieldType type, int size);
 
     const QString &FieldName() const { return m_name; }
+    // The field as the user knows it (an editor's caption), for messages; the field
+    // name unless the data set was given one (TDataSet::SetDisplayLabel).
+    QString DisplayLabel() const;
     TFieldType DataType() const { return m_type; }
     // Maximum number of characters of a text column (0: no limit).
     int Size() const { return m_size; }
@@ -32,7 +36,9 @@ public:
     QString AsString() const;
     QString AsWideString() const { return AsString(); }
     AnsiString AsAnsiString() const { return toAnsi(AsString()); }
+    // Throws when the value does not fit 32 bits.
     qint32 AsInteger() const;
+    qint64 AsLargeInt() const;
     TDateTime AsDateTime() const;
     // Null: invalid QVariant; dates: QDateTime; integers: qint64; floats: double;
     // text: QString.

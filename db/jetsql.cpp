@@ -221,6 +221,11 @@ QString translateColumn(const QList<Token> &tokens, qsizetype from, qsizetype to
                   .arg(constraintName, quotedName)
             + rest;
     }
+    if (typeWord == u"BIGINT"_s && !hasPrimaryKey())
+        return out + declared
+            + u" CONSTRAINT \"jet_int64:%1\" CHECK (%2 IS NULL OR typeof(%2) = 'integer')"_s.arg(
+                constraintName, quotedName)
+            + rest;
     return out + declared + rest;
 }
 
@@ -317,6 +322,7 @@ ColumnType parseDeclaredType(const char *declaredType)
         || word == u"BOOLEAN"_s || word == u"BYTE"_s || word == u"SHORT"_s) {
         type.kind = ColumnKind::Integer;
         type.size = 0;
+        type.wide = word == u"BIGINT"_s;
     } else if (word.contains(u"DATE"_s) || word.contains(u"TIME"_s)) {
         type.kind = ColumnKind::DateTime;
         type.size = 0;

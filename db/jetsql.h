@@ -6,7 +6,8 @@
 //   In statements on the schema (CREATE, DROP, ALTER) it stays a quoted name.
 // - CREATE TABLE: COUNTER (or AUTOINCREMENT) becomes an automatic key; text
 //   columns sort and compare in Polish order without regard to letter case; TEXT(n)
-//   refuses text longer than n characters; INTEGER (LONG) holds 32-bit values only.
+//   refuses text longer than n characters; INTEGER (LONG) holds 32-bit values only,
+//   BIGINT 64-bit values.
 // Everything else (WHERE 1, 'single-quoted' texts, comments) passes unchanged.
 
 #include <QString>
@@ -21,6 +22,7 @@ struct ColumnType
 {
     ColumnKind kind = ColumnKind::Other;
     int size = 0; // TEXT(n): n
+    bool wide = false; // an integer of 64 bits (BIGINT)
 };
 ColumnType parseDeclaredType(const char *declaredType);
 

@@ -132,11 +132,13 @@ void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows)
     QByteArray table;
     bool singleTable = true;
     std::vector<bool> autoInc(std::size_t(columns), false);
+    std::vector<bool> wide(std::size_t(columns), false);
     for (int c = 0; c < columns; ++c) {
         FieldDef &def = fields[std::size_t(c)];
         def.name = QString::fromUtf8(sqlite3_column_name(s, c));
         const db::jet::ColumnType type = db::jet::parseDeclaredType(sqlite3_column_decltype(s, c));
         d->kinds[std::size_t(c)] = type.kind;
+        wide[std::size_t(c)] = type.wide;
         def.size = type.kind == ColumnKind::Text ? type.size : 0;
         const char *columnTable = sqlite3_column_table_name(s, c);
         const char *origin = sqlite3_column_origin_name(s, c);
@@ -222,7 +224,9 @@ void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows)
         FieldDef &def = fields[std::size_t(c)];
         switch (d->kinds[std::size_t(c)]) {
         case ColumnKind::Integer:
-            def.type = autoInc[std::size_t(c)] ? TFieldType::ftAutoInc : TFieldType::ftInteger;
+            def.type = autoInc[std::size_t(c)] ? TFieldType::ftAutoInc
+                : wide[std::size_t(c)]         ? TFieldType::ftLargeint
+                                               : TFieldType::ftInteger;
             break;
         case ColumnKind::Float:
             def.type = TFieldType::ftFloat;

@@ -10,16 +10,20 @@ namespace db::detail {
 namespace {
 
 // Texts that SQLite's own constraint failures carry, turned into the user's words.
-// The layer names its constraints "jet_len:<column>:<n>" and "jet_int:<column>".
+// The layer names its constraints "jet_len:<column>:<n>", "jet_int:<column>" and
+// "jet_int64:<column>".
 QString constraintMessage(const QString &sqliteText)
 {
     static const QRegularExpression lengthRule(u"jet_len:([^:]+):(\\d+)"_s);
     static const QRegularExpression intRule(u"jet_int:([^:\\s]+)"_s);
+    static const QRegularExpression int64Rule(u"jet_int64:([^:\\s]+)"_s);
     if (const auto m = lengthRule.match(sqliteText); m.hasMatch())
         return u"Tekst w polu „%1” jest za długi: pole mieści najwyżej %2 znaków."_s.arg(m.captured(1), m.captured(2));
     if (const auto m = intRule.match(sqliteText); m.hasMatch())
         return u"Wartość pola „%1” nie jest liczbą całkowitą z zakresu od -2147483648 do 2147483647."_s.arg(
             m.captured(1));
+    if (const auto m = int64Rule.match(sqliteText); m.hasMatch())
+        return u"Wartość pola „%1” nie jest liczbą całkowitą."_s.arg(m.captured(1));
     if (sqliteText.startsWith(u"UNIQUE constraint failed: "_s) || sqliteText.startsWith(u"PRIMARY KEY"_s))
         return u"Wartość klucza powtarza się (%1)."_s.arg(sqliteText.section(u": "_s, 1));
     if (sqliteText.startsWith(u"NOT NULL constraint failed: "_s))

@@ -1,6 +1,7 @@
 #include "store/database.h"
 
 #include "db/sqltext.h"
+#include "store/labelcolumns.h"
 #include "store/numbering.h"
 #include "store/settings.h"
 
@@ -80,6 +81,12 @@ TDataProt::TDataProt(TSettings &settings)
     ControlSrc.SetDataSet(&ControlQuery);
     ControlPrintQuery.SQL().Add(QStringLiteral("Select * FROM plombinki WHERE 1 ORDER BY id;"));
     ControlPrintSrc.SetDataSet(&ControlQuery);
+    // Messages about a label's field name it as the editor shows it.
+    for (const QString &column : LabelColumns()) {
+        const QString caption = labelcolumn::caption(column);
+        ControlQuery.SetDisplayLabel(column, caption);
+        ControlPrintQuery.SetDisplayLabel(column, caption);
+    }
 
     SelectClause = "SELECT * FROM plombinki ";
     WhereClause = "WHERE id>0 ";
@@ -116,7 +123,7 @@ QString TDataProt::ConnectionStringFor(const QString &dataFile)
 QString TDataProt::CreateLabelTableStatement()
 {
     return QStringLiteral(
-        "CREATE TABLE plombinki ( id COUNTER PRIMARY KEY, control_no INTEGER, print_date DATETIME, next_date "
+        "CREATE TABLE plombinki ( id COUNTER PRIMARY KEY, control_no BIGINT, print_date DATETIME, next_date "
         "DATETIME, string1 TEXT(255), string2 TEXT(255), string3 TEXT(255), string4 TEXT(255), string5 TEXT(255),  "
         "string6 TEXT(255),  string7 TEXT(255),  string8 TEXT(255),  string9 TEXT(255),  string10 TEXT(255))");
 }
@@ -161,6 +168,43 @@ void TDataProt::UpgradeSchema()
     } catch (const std::exception &) {
         // Refused whenever the table exists already: it is created exactly once.
     }
+    WidenSortKeyColumn();
+}
+
+void TDataProt::WidenSortKeyColumn()
+{
+    // Label tables made before the sort key took 64 bits hold control_no in a
+    // column that refuses anything beyond 32 bits. Such a table is copied, once,
+    // into one of the current kind under its own name, keys and the automatic key's
+    // counter included, so no label changes and ids are never given twice. Keys
+    // that the old column had to cut down to its limit are computed again.
+    SQL.Close();
+    SQL.SQL().Clear();
+    SQL.SQL().Add(
+        QStringLiteral("SELECT id, print_date, string1, control_no FROM plombinki WHERE control_no >= 2147483647"));
+    SQL.Open();
+    if (SQL.Fields(3).DataType() != TFieldType::ftInteger) {
+        SQL.Close();
+        return;
+    }
+    QStringList statements;
+    QString create = CreateLabelTableStatement();
+    create.replace(QStringLiteral("CREATE TABLE plombinki "), QStringLiteral("CREATE TABLE plombinki_64 "));
+    const QString columns = LabelColumns().join(QStringLiteral(", "));
+    statements << create << QStringLiteral("INSERT INTO plombinki_64 (%1) SELECT %1 FROM plombinki").arg(columns)
+               << QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'plombinki_64'")
+               << QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT 'plombinki_64', seq FROM "
+                                 "sqlite_sequence WHERE name = 'plombinki'");
+    for (SQL.First(); !SQL.Eof(); SQL.Next()) {
+        const qint64 key = LabelSortKey(SQL.Fields(1).AsDateTime(), SQL.Fields(2).AsAnsiString());
+        statements << QStringLiteral("UPDATE plombinki_64 SET control_no = %1 WHERE id = %2")
+                          .arg(key)
+                          .arg(SQL.Fields(0).AsLargeInt());
+    }
+    SQL.Close();
+    statements << QStringLiteral("DROP TABLE plombinki")
+               << QStringLiteral("ALTER TABLE plombinki_64 RENAME TO plombinki");
+    ADOConnection.ExecuteAll(statements);
 }
 
 void TDataProt::ControlQueryBeforeOpen(TDataSet *)

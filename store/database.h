@@ -50,8 +50,9 @@ public:
     // ObjQuery, in this order. Returns whether the connection is open. An error
     // leaves at the failing step with the earlier queries open.
     bool ConnectDatabase();
-    // Writes the schema version row "plombinki_ver" (100 when new, else 101) and
-    // creates the label table when it is missing.
+    // Writes the schema version row "plombinki_ver" (100 when new, else 101),
+    // creates the label table when it is missing and widens an old table's sort key
+    // column to 64 bits (WidenSortKeyColumn).
     void UpgradeSchema();
 
     // ControlQuery's handlers. The data set argument is ignored (the copy action calls
@@ -100,5 +101,7 @@ public:
     TSettings &Settings() const { return m_settings; }
 
 private:
+    void WidenSortKeyColumn();
+
     TSettings &m_settings;
 };

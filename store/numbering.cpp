@@ -38,14 +38,9 @@ AnsiString IncrementNumberText(const AnsiString &text, qint32 delta, qint32 *val
     return source.left(begin) + AnsiString::number(number) + source.mid(end);
 }
 
-qint32 LabelSortKey(TDateTime printDate, const AnsiString &number)
+qint64 LabelSortKey(TDateTime printDate, const AnsiString &number)
 {
     qint32 n = 0;
     IncrementNumberText(number, 0, &n);
-    const qint64 key = static_cast<qint64>(dates::yearOf(printDate)) * 1000000 + n;
-    if (key > std::numeric_limits<qint32>::max())
-        return std::numeric_limits<qint32>::max();
-    if (key < std::numeric_limits<qint32>::min())
-        return std::numeric_limits<qint32>::min();
-    return static_cast<qint32>(key);
+    return static_cast<qint64>(dates::yearOf(printDate)) * 1000000 + n;
 }

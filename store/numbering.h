@@ -15,7 +15,7 @@ AnsiString IncrementNumberText(const AnsiString &text, qint32 delta, qint32 *val
 
 // The label's sort key control_no: year of the date of the measurements times
 // 1000000 plus the value of the number's first run of digits (0 for a number without
-// digits). A key beyond the 32-bit column is clamped to its range, so labels from
-// the year 2148 on, or with a first run above 124483647 in 2023, all sort at the
-// limit rather than failing the post or wrapping around.
-qint32 LabelSortKey(TDateTime printDate, const AnsiString &number);
+// digits). Computed and stored in 64 bits: every key that fits 32 bits is what it
+// always was, and the keys beyond (a first run above 124483647 in 2023, any date from
+// the year 2148 on) keep their order instead of all tying at one limit.
+qint64 LabelSortKey(TDateTime printDate, const AnsiString &number);

@@ -461,7 +461,7 @@ Summary fill(TADOConnection &connection, const Options &options)
                 number = QStringLiteral("%1/%2").arg(yearSeq).arg(lastYear);
                 break;
             }
-            const qint32 controlNo = LabelSortKey(dates::fromQDate(printDate), number.toLocal8Bit());
+            const qint64 controlNo = LabelSortKey(dates::fromQDate(printDate), number.toLocal8Bit());
             const Customer *customer = p ? &customers[std::size_t(p->customer)] : nullptr;
             const Object *object = p ? &objects[std::size_t(p->object)] : nullptr;
             const QString person1 = p && p->persons.size() > 0 ? lit(userLastNames[std::size_t(p->persons[0])]) : null;

@@ -30,7 +30,7 @@ bool TGridDelegate::integerColumn(int column) const
     if (field < 0 || !ds)
         return false;
     const TFieldType type = ds->Fields(field).DataType();
-    return type == TFieldType::ftInteger || type == TFieldType::ftAutoInc;
+    return type == TFieldType::ftInteger || type == TFieldType::ftLargeint || type == TFieldType::ftAutoInc;
 }
 
 QWidget *TGridDelegate::createEditor(

@@ -3,7 +3,11 @@
 #include "db/connectionstring.h"
 #include "db/error.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -31,10 +35,12 @@ class ConnectionFiles : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    // Opening fails with a Polish message containing `expected`, and the file keeps
-    // every byte.
+    // Opening fails with a Polish message containing `expected`, the file keeps
+    // every byte and nothing is left beside it (a log or shared-memory file left by a
+    // failed open would keep the file unusable later).
     void expectRefused(const QString &file, const QString &pw, const QString &expected)
     {
+        const std::string filesBefore = QDir(dir.path()).entryList(QDir::Files, QDir::Name).join(u' ').toStdString();
         const QByteArray before = fileBytes(file);
         TADOConnection c;
         c.SetConnectionString(connectionString(file, pw));
@@ -47,6 +53,7 @@ protected:
         EXPECT_FALSE(c.Connected());
         EXPECT_EQ(fileBytes(file), before);
         EXPECT_TRUE(QFile::exists(file));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name).join(u' ').toStdString(), filesBefore);
     }
 
     QString path(const char *name) { return dir.filePath(QString::fromLatin1(name)); }
@@ -155,6 +162,62 @@ TEST_F(ConnectionFiles, ForeignTextEmptyAndDamagedFilesAreRefusedUntouched)
         f.write(bytes);
     }
     expectRefused(corrupt, password, QStringLiteral("uszkodzony"));
+}
+
+// A file the user may not write: refused with its name, nothing made beside it, so
+// that once it is made writable it opens at once. Root may write any file, so as
+// root the open is tried in a child process that has given up root.
+TEST_F(ConnectionFiles, ReadOnlyFileIsRefusedByNameAndOpensOnceWritable)
+{
+    const QString file = path("tylko-odczyt.mdb");
+    TADOConnection::CreateDatabase(file, password);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    if (geteuid() != 0) {
+        expectRefused(file, password, QStringLiteral("tylko do odczytu"));
+        try {
+            TADOConnection c;
+            c.SetConnectionString(connectionString(file));
+            c.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(file))) << e.message().toStdString();
+        }
+    } else {
+        const std::string filesBefore = QDir(dir.path()).entryList(QDir::Files, QDir::Name).join(u' ').toStdString();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // 0: refused by name; 1: opened; 2: refused otherwise; 3: could not drop root.
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+            try {
+                TADOConnection c;
+                c.SetConnectionString(connectionString(file));
+                c.Open();
+                _exit(1);
+            } catch (const EDatabaseError &e) {
+                _exit(e.message().contains(QStringLiteral("tylko do odczytu"))
+                            && e.message().contains(QDir::toNativeSeparators(file))
+                        ? 0
+                        : 2);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            GTEST_SKIP() << "cannot give up root here";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name).join(u' ').toStdString(), filesBefore);
+    }
+    ASSERT_TRUE(QFile::setPermissions(
+        file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    TADOConnection c;
+    c.SetConnectionString(connectionString(file));
+    c.Open();
+    EXPECT_TRUE(c.Connected());
+    c.Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
 }
 
 // A crash while the log was being folded into a growing file: the file's first page

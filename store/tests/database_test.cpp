@@ -72,6 +72,58 @@ TEST_F(ConnectTest, LaterConnectionsWrite101AndKeepTheLabels)
         QVariantList {QVariant(qint64(101))});
 }
 
+// A label table made while the sort key was held in 32 bits, its keys cut down to the
+// limit where they did not fit: every label is read as it was, the keys that were
+// cut are whole again, the automatic key goes on after the last one ever given, and
+// a new label follows the newest number instead of repeating one.
+TEST_F(ConnectTest, LabelTableOfThirtyTwoBitKeysIsReadWholeAndTakesWholeKeys)
+{
+    const QString file = sample(3);
+    exec(file,
+        {QStringLiteral("CREATE TABLE plombinki ( id COUNTER PRIMARY KEY, control_no INTEGER, print_date DATETIME, "
+                        "next_date DATETIME, string1 TEXT(255), string2 TEXT(255), string3 TEXT(255), string4 "
+                        "TEXT(255), string5 TEXT(255),  string6 TEXT(255),  string7 TEXT(255),  string8 TEXT(255),  "
+                        "string9 TEXT(255),  string10 TEXT(255))"),
+            QStringLiteral("INSERT INTO plombinki (id, control_no, print_date, string1, string4, string10) VALUES "
+                           "(3, 2023000007, '2023-05-10T00:00:00', 'A-007/2023', 'Łódź', 'zapas')"),
+            QStringLiteral("INSERT INTO plombinki (id, control_no, print_date, string1) VALUES "
+                           "(4, 2147483647, '2023-05-10T00:00:00', '124483648')"),
+            QStringLiteral("INSERT INTO plombinki (id, control_no, print_date, string1) VALUES "
+                           "(5, 2147483647, '2023-05-10T00:00:00', '124483649')"),
+            QStringLiteral("INSERT INTO plombinki (id, control_no, string1) VALUES (9, 5, 'usunięta')"),
+            QStringLiteral("DELETE FROM plombinki WHERE id = 9")});
+    const QVariantList before = column(file, QStringLiteral("SELECT string4 FROM plombinki WHERE id = 3"));
+
+    settings.DataFile = toAnsi(file);
+    settings.GridSortCol = "id";
+    {
+        TDataProt data(settings);
+        ASSERT_TRUE(data.ControlQuery.Active());
+        EXPECT_EQ(data.ControlQuery.RecordCount(), 3);
+        EXPECT_EQ(column(data.ADOConnection, QStringLiteral("SELECT control_no FROM plombinki ORDER BY id")),
+            (QVariantList {qint64(2023000007), Q_INT64_C(2147483648), Q_INT64_C(2147483649)}));
+        EXPECT_EQ(column(data.ADOConnection, QStringLiteral("SELECT string4 FROM plombinki WHERE id = 3")), before);
+        EXPECT_EQ(column(data.ADOConnection, QStringLiteral("SELECT string10 FROM plombinki WHERE id = 3")),
+            QVariantList {QStringLiteral("zapas")});
+        EXPECT_EQ(data.ControlQuery.FieldByName(QStringLiteral("control_no")).DataType(), TFieldType::ftLargeint);
+
+        data.ControlQuery.Append();
+        EXPECT_EQ(data.ControlQuery.FieldByName(QStringLiteral("string1")).AsString(), QStringLiteral("124483650"));
+        data.ControlQuery.FieldByName(QStringLiteral("print_date")).SetAsString(QStringLiteral("10.05.2023"));
+        data.ControlQuery.Post();
+        EXPECT_EQ(data.ControlQuery.FieldByName(QStringLiteral("id")).AsInteger(), 10);
+        // The text columns still refuse text beyond 255 characters.
+        EXPECT_THROW(data.ADOConnection.Execute(
+                         QStringLiteral("UPDATE plombinki SET string4 = '%1'").arg(QString(256, QLatin1Char('x')))),
+            EDatabaseError);
+    }
+    // Done once: the next connection finds the table as it was left.
+    TDataProt again(settings);
+    EXPECT_EQ(again.ControlQuery.RecordCount(), 4);
+    EXPECT_EQ(column(again.ADOConnection, QStringLiteral("SELECT max(control_no) FROM plombinki")),
+        QVariantList {Q_INT64_C(2147483650)});
+}
+
 TEST_F(ConnectTest, TwoVersionRowsAreBothSetTo101)
 {
     const QString file = sample(2);

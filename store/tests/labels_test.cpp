@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TDateTime day(int y, int m, int d) { return dates::fromQDate(QDate(y, m, d)); }
@@ -124,9 +126,9 @@ TEST_F(LabelTest, SortKeyIsComputedAtEveryPost)
         {u"2023/15", day(2023, 5, 10), 2023002023},
         {u"BEZ NUMERU", day(2023, 5, 10), 2023000000},
         {u"99999999999", day(2023, 5, 10), 2022999999},
-        // Beyond the 32-bit column: clamped, and the post goes through.
-        {u"124483648", day(2023, 5, 10), 2147483647},
-        {u"7", day(2150, 1, 1), 2147483647},
+        // Beyond 32 bits: stored whole, so such keys keep their order.
+        {u"124483648", day(2023, 5, 10), Q_INT64_C(2147483648)},
+        {u"7", day(2150, 1, 1), Q_INT64_C(2150000007)},
     };
     for (const Case &c : cases) {
         const qint32 id = add(QString::fromUtf16(c.number), c.date);
@@ -140,6 +142,80 @@ TEST_F(LabelTest, SortKeyIsComputedAtEveryPost)
     f("print_date").SetAsDateTime(day(2021, 2, 3));
     q().Post();
     EXPECT_EQ(stored(id, "control_no").toLongLong(), 2021000006);
+}
+
+TEST_F(LabelTest, NumbersBeyondThirtyTwoBitKeysFollowTheNewestLabel)
+{
+    add(QStringLiteral("124483648"), day(2023, 5, 10));
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i) {
+        q().Append();
+        numbers << f("string1").AsString();
+        f("print_date").SetAsDateTime(day(2023, 5, 10));
+        q().Post();
+    }
+    EXPECT_EQ(numbers, (QStringList {u"124483649"_s, u"124483650"_s, u"124483651"_s}));
+    EXPECT_EQ(f("control_no").AsLargeInt(), Q_INT64_C(2147483651));
+    EXPECT_THROW(f("control_no").AsInteger(), EDatabaseError);
+
+    // The register sorted by number lists them in order too.
+    data->SetSortColumn(QStringLiteral("string1"), true);
+    data->RequeryKeepPosition(q());
+    q().First();
+    EXPECT_EQ(f("string1").AsString(), u"124483651"_s);
+}
+
+TEST_F(LabelTest, FailingInsertHandlerLeavesTheRegisterAsBeforeTheAppend)
+{
+    // The newest number's successor needs 256 characters.
+    const QString longest = QString(252, QLatin1Char('A')) + u"999"_s;
+    add(QStringLiteral("5"), day(2023, 1, 1), QStringLiteral("Mlekpol"));
+    const qint32 newest = add(longest, day(2024, 1, 1), QStringLiteral("Drewpol"));
+    try {
+        q().Append();
+        ADD_FAILURE() << "appended";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(u"„Identyfikacja – Numer plombinki”"_s)) << e.message().toStdString();
+    }
+    EXPECT_EQ(q().State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(q().RecordCount(), 2);
+    EXPECT_EQ(f("id").AsInteger(), newest);
+
+    // The next post has nothing to store; the next edit changes the label it shows.
+    q().Post();
+    EXPECT_EQ(column(data->ADOConnection, QStringLiteral("SELECT count(*) FROM plombinki")).value(0).toInt(), 2);
+    q().Edit();
+    f("string4").SetAsString(QStringLiteral("Elektropol"));
+    q().Post();
+    EXPECT_EQ(stored(newest, "string4").toString(), u"Elektropol"_s);
+    EXPECT_EQ(column(data->ADOConnection, QStringLiteral("SELECT count(*) FROM plombinki")).value(0).toInt(), 2);
+}
+
+TEST_F(LabelTest, TooLongTextNamesTheFieldAsTheEditorShowsIt)
+{
+    add(QStringLiteral("1"), day(2023, 1, 1));
+    const struct
+    {
+        const char *column;
+        const char16_t *caption;
+    } cases[] = {
+        {"string1", u"Identyfikacja – Numer plombinki"},
+        {"string4", u"Zleceniodawca – Nazwa"},
+        {"string7", u"Obiekt – Lokalizacja"},
+        {"STRING9", u"Wykonawca – Wykonał 2"},
+    };
+    q().Edit();
+    for (const auto &c : cases) {
+        try {
+            f(c.column).SetAsString(QString(256, QLatin1Char('x')));
+            ADD_FAILURE() << c.column;
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.message().contains(u"„"_s + QString::fromUtf16(c.caption) + u"”"_s))
+                << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(u"string"_s, Qt::CaseInsensitive)) << e.message().toStdString();
+        }
+    }
+    q().Cancel();
 }
 
 TEST_F(LabelTest, FailedLookupStopsTheAppend)

@@ -67,15 +67,16 @@ TEST(LabelSortKey, Examples)
     EXPECT_EQ(LabelSortKey(may10, "99999999999"), 2022999999);
 }
 
-TEST(LabelSortKey, BeyondThe32BitColumnIsClampedNotWrapped)
+TEST(LabelSortKey, BeyondThirtyTwoBitsKeepsTheOrderInsteadOfTying)
 {
-    const qint32 top = std::numeric_limits<qint32>::max();
-    EXPECT_EQ(LabelSortKey(dates::fromQDate(QDate(2023, 5, 10)), "124483647"), top);
-    EXPECT_EQ(LabelSortKey(dates::fromQDate(QDate(2023, 5, 10)), "124483648"), top);
-    EXPECT_EQ(LabelSortKey(dates::fromQDate(QDate(2023, 5, 10)), "2147483647"), top);
+    const TDateTime may10 = dates::fromQDate(QDate(2023, 5, 10));
+    EXPECT_EQ(LabelSortKey(may10, "124483647"), 2147483647);
+    EXPECT_EQ(LabelSortKey(may10, "124483648"), Q_INT64_C(2147483648));
+    EXPECT_EQ(LabelSortKey(may10, "124483649"), Q_INT64_C(2147483649));
+    EXPECT_EQ(LabelSortKey(may10, "2147483647"), Q_INT64_C(4170483647));
     EXPECT_EQ(LabelSortKey(dates::fromQDate(QDate(2147, 12, 31)), "1"), 2147000001);
-    EXPECT_EQ(LabelSortKey(dates::fromQDate(QDate(2148, 1, 1)), "1"), top);
-    EXPECT_EQ(LabelSortKey(dates::fromQDate(QDate(9999, 12, 31)), "A-7"), top);
+    EXPECT_EQ(LabelSortKey(dates::fromQDate(QDate(2148, 1, 1)), "1"), Q_INT64_C(2148000001));
+    EXPECT_EQ(LabelSortKey(dates::fromQDate(QDate(9999, 12, 31)), "A-7"), Q_INT64_C(9999000007));
 }
 
 } // namespace

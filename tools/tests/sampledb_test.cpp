@@ -97,9 +97,9 @@ TEST_F(SampleDbTest, MakesTheProtocolProgramsTablesWithPersonsAndLabels)
     labels.SQL().Add(QStringLiteral("SELECT * FROM plombinki"));
     labels.Open();
     for (labels.First(); !labels.Eof(); labels.Next()) {
-        const qint32 expected = LabelSortKey(labels.FieldByName(QStringLiteral("print_date")).AsDateTime(),
+        const qint64 expected = LabelSortKey(labels.FieldByName(QStringLiteral("print_date")).AsDateTime(),
             labels.FieldByName(QStringLiteral("string1")).AsAnsiString());
-        ASSERT_EQ(labels.FieldByName(QStringLiteral("control_no")).AsInteger(), expected)
+        ASSERT_EQ(labels.FieldByName(QStringLiteral("control_no")).AsLargeInt(), expected)
             << labels.FieldByName(QStringLiteral("string1")).AsString().toStdString();
         ASSERT_FALSE(labels.FieldByName(QStringLiteral("string4")).AsString().isEmpty());
     }
