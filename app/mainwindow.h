@@ -142,7 +142,6 @@ private:
     void createGrid();
     void createStatusBar();
     bool connected() const;
-    void reopenRegister();
 
     bool m_shown = false;
 };

@@ -30,28 +30,25 @@ bool noShiftCtrlAlt(Qt::KeyboardModifiers shift)
 
 } // namespace
 
-void TAppForm::reopenRegister()
-{
-    DataProt->ControlQuery.Close();
-    DataProt->ControlQuery.Open();
-}
-
 void TAppForm::ProtGridTitleClick(int column)
 {
     const TGridColumn &clicked = ControlGrid->Columns().at(column);
     // The grid has switched the marker already: ascending now means a descending sort.
     const bool descending = ControlGrid->SortMarker(column) == TSortMarker::smAscending;
     ProgramSettings->GridSortCol = toAnsi(clicked.FieldName);
-    DataProt->SetSortColumn(clicked.FieldName, descending);
-    reopenRegister();
+    RegisterFilter filter = DataProt->RegisterFilterInForce();
+    filter.sortField = clicked.FieldName;
+    filter.descending = descending;
+    DataProt->SetRegisterFilter(filter);
 }
 
 void TAppForm::ControlSearchEditKeyDown(int &key, Qt::KeyboardModifiers)
 {
     if (!isEnter(key))
         return;
-    DataProt->SetSearchText(ControlSearchEdit->text());
-    reopenRegister();
+    RegisterFilter filter = DataProt->RegisterFilterInForce();
+    filter.searchText = ControlSearchEdit->text();
+    DataProt->SetRegisterFilter(filter);
 }
 
 void TAppForm::RemoveFilterBtnClick()

@@ -91,6 +91,7 @@ TDataProt::TDataProt(TSettings &settings)
     SelectClause = "SELECT * FROM plombinki ";
     WhereClause = "WHERE id>0 ";
     OrderClause = OrderClauseFor(fromAnsi(m_settings.GridSortCol), true, true);
+    m_registerFilter.sortField = fromAnsi(m_settings.GridSortCol);
     ConnectDatabase();
     LastNumber = AnsiString();
 }
@@ -220,22 +221,21 @@ void TDataProt::ControlQueryBeforeInsert(TDataSet *)
     SQL.SQL().Add(newestNumberStatement);
     SQL.Open();
     SQL.First();
-    LastNumber = SQL.IsEmpty() ? AnsiString() : SQL.FieldByName(QStringLiteral("string1")).AsAnsiString();
+    LastNumber = SQL.IsEmpty() ? AnsiString() : SQL.FieldByName(labelcolumn::number).AsAnsiString();
 }
 
 void TDataProt::ControlQueryAfterInsert(TDataSet *)
 {
-    ControlQuery.FieldByName(QStringLiteral("string1")).SetAsString(fromAnsi(IncrementNumberText(LastNumber, 1)));
-    ControlQuery.FieldByName(QStringLiteral("string2")).SetAsString(fromAnsi(m_settings.LabelDefaultTitle));
-    ControlQuery.FieldByName(QStringLiteral("string3")).SetAsString(fromAnsi(m_settings.LabelDefaultDescription));
+    ControlQuery.FieldByName(labelcolumn::number).SetAsString(fromAnsi(IncrementNumberText(LastNumber, 1)));
+    ControlQuery.FieldByName(labelcolumn::title).SetAsString(fromAnsi(m_settings.LabelDefaultTitle));
+    ControlQuery.FieldByName(labelcolumn::description).SetAsString(fromAnsi(m_settings.LabelDefaultDescription));
 }
 
 void TDataProt::ControlQueryBeforePost(TDataSet *)
 {
-    const TDateTime printDate = ControlQuery.FieldByName(QStringLiteral("print_date")).AsDateTime();
-    const AnsiString number = ControlQuery.FieldByName(QStringLiteral("string1")).AsAnsiString();
-    ControlQuery.FieldByName(QStringLiteral("control_no"))
-        .SetAsString(QString::number(LabelSortKey(printDate, number)));
+    const TDateTime printDate = ControlQuery.FieldByName(labelcolumn::printDate).AsDateTime();
+    const AnsiString number = ControlQuery.FieldByName(labelcolumn::number).AsAnsiString();
+    ControlQuery.FieldByName(labelcolumn::sortKey).SetAsString(QString::number(LabelSortKey(printDate, number)));
 }
 
 void TDataProt::CopyCurrentRecord(TDataSet &query, bool disableControls)
@@ -248,22 +248,22 @@ void TDataProt::CopyCurrentRecord(TDataSet &query, bool disableControls)
     query.Append();
     for (int i = 0; i < query.FieldCount() && i < texts.size(); ++i) {
         TField &field = query.Fields(i);
-        if (field.FieldName() != QLatin1String("id"))
+        if (field.FieldName() != labelcolumn::id)
             field.SetAsWideString(texts.at(i));
     }
-    query.FieldByName(QStringLiteral("string1")).SetAsString(fromAnsi(IncrementNumberText(LastNumber, 1)));
+    query.FieldByName(labelcolumn::number).SetAsString(fromAnsi(IncrementNumberText(LastNumber, 1)));
 }
 
 void TDataProt::RequeryKeepPosition(TDataSet &query)
 {
     if (!query.Active())
         return;
-    const qint32 id = query.IsEmpty() ? 0 : query.FieldByName(QStringLiteral("id")).AsInteger();
+    const qint32 id = query.IsEmpty() ? 0 : query.FieldByName(labelcolumn::id).AsInteger();
     const ControlsGuard guard(query);
     query.Close();
     query.Open();
-    query.Locate(QStringLiteral("id"), QVariant(id),
-        TLocateOptions(TLocateOption::loCaseInsensitive) | TLocateOption::loPartialKey);
+    query.Locate(
+        labelcolumn::id, QVariant(id), TLocateOptions(TLocateOption::loCaseInsensitive) | TLocateOption::loPartialKey);
 }
 
 void TDataProt::SetSearchText(const QString &text)
@@ -274,33 +274,32 @@ void TDataProt::SetSearchText(const QString &text)
         return;
     }
     const QString pattern = sqltext::quoteLiteral(QLatin1Char('%') + typed + QLatin1Char('%'));
-    WhereClause = toAnsi(QStringLiteral("WHERE string1 LIKE %1 OR string4 LIKE %1 OR string6 LIKE %1 ").arg(pattern));
+    WhereClause = toAnsi(QStringLiteral("WHERE %2 LIKE %1 OR %3 LIKE %1 OR %4 LIKE %1 ")
+                             .arg(pattern, labelcolumn::number, labelcolumn::customerName, labelcolumn::objectName));
+}
+
+void TDataProt::SetRegisterFilter(const RegisterFilter &filter)
+{
+    SetSearchText(filter.searchText);
+    SetSortColumn(filter.sortField, filter.descending);
+    m_registerFilter = filter;
+    // Opened whatever its state: a register that could not open before (no
+    // connection, a clause the database refused) is tried again with the new clauses.
+    ControlQuery.Close();
+    ControlQuery.Open();
 }
 
 void TDataProt::SetSortColumn(const QString &fieldName, bool descending)
 {
-    const QString sortField = fieldName == QLatin1String("string1") ? QStringLiteral("control_no") : fieldName;
+    const QString sortField = fieldName == labelcolumn::number ? QString(labelcolumn::sortKey) : fieldName;
     OrderClause = OrderClauseFor(sortField, descending, false);
 }
 
 const QStringList &TDataProt::LabelColumns()
 {
-    static const QStringList columns = {
-        QStringLiteral("id"),
-        QStringLiteral("control_no"),
-        QStringLiteral("print_date"),
-        QStringLiteral("next_date"),
-        QStringLiteral("string1"),
-        QStringLiteral("string2"),
-        QStringLiteral("string3"),
-        QStringLiteral("string4"),
-        QStringLiteral("string5"),
-        QStringLiteral("string6"),
-        QStringLiteral("string7"),
-        QStringLiteral("string8"),
-        QStringLiteral("string9"),
-        QStringLiteral("string10"),
-    };
+    using namespace labelcolumn;
+    static const QStringList columns = {id, sortKey, printDate, nextDate, number, title, description, customerName,
+        customerAddress, objectName, objectLocation, person1, person2, spare};
     return columns;
 }
 
@@ -326,7 +325,7 @@ AnsiString TDataProt::OrderClauseFor(const QString &sortField, bool descending, 
 {
     QString column = LabelColumn(sortField);
     if (column.isEmpty())
-        column = QStringLiteral("id");
+        column = labelcolumn::id;
     QString clause
         = QStringLiteral("ORDER BY ") + column + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     if (trailingBlank)

@@ -10,6 +10,16 @@
 
 class TSettings;
 
+// What the label register lists: the labels whose number, customer or object contains
+// the search text (every label for empty text), sorted by a column.
+struct RegisterFilter
+{
+    QString searchText;
+    // A column of the label table; the label number ("string1") sorts by the sort key.
+    QString sortField = QStringLiteral("id");
+    bool descending = true;
+};
+
 // The data module: the one connection to the label database and every query on it.
 // Windows reach the labels only through ControlQuery (the register) and
 // ControlPrintQuery (the editor's preview), the protocols through ProtQuery.
@@ -70,6 +80,16 @@ public:
     // first row when it is gone). Nothing when the query is closed.
     void RequeryKeepPosition(TDataSet &query);
 
+    // The register's search and sort in one step: builds WhereClause (SetSearchText)
+    // and OrderClause (SetSortColumn) from the filter, then closes ControlQuery and
+    // opens it again, also when it was closed; the current row is the first of the
+    // new result. When the opening fails the query stays closed with the new
+    // clauses in force, and the error leaves.
+    void SetRegisterFilter(const RegisterFilter &filter);
+    // The filter last set (at construction: no search, the stored sort column
+    // descending).
+    const RegisterFilter &RegisterFilterInForce() const { return m_registerFilter; }
+
     // The register's search: WhereClause for labels whose number, customer or object
     // contains the text ("WHERE id>0 " for empty text). The text is searched
     // literally, only % and _ keep their wildcard meaning. The caller reopens
@@ -104,4 +124,5 @@ private:
     void WidenSortKeyColumn();
 
     TSettings &m_settings;
+    RegisterFilter m_registerFilter;
 };

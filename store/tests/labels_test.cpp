@@ -395,6 +395,52 @@ TEST_F(LabelTest, SortByColumnTitle)
     }
 }
 
+TEST_F(LabelTest, RegisterFilterSetsSearchAndSortAndReopens)
+{
+    add(QStringLiteral("2/2023"), day(2023, 1, 1), QStringLiteral("Drewpol"));
+    add(QStringLiteral("10/2023"), day(2023, 2, 1), QStringLiteral("Mlekpol"));
+    add(QStringLiteral("1/2024"), day(2024, 1, 1), QStringLiteral("Drewpol"));
+    const auto numbers = [this] {
+        QStringList list;
+        for (q().First(); !q().Eof(); q().Next())
+            list << f("string1").AsString();
+        return list;
+    };
+    EXPECT_EQ(data->RegisterFilterInForce().sortField, u"id"_s);
+
+    RegisterFilter filter;
+    filter.searchText = u"drewpol"_s;
+    filter.sortField = u"string1"_s;
+    filter.descending = false;
+    data->SetRegisterFilter(filter);
+    EXPECT_EQ(q().SQL().Text(),
+        u"SELECT * FROM plombinki WHERE string1 LIKE '%drewpol%' OR string4 LIKE '%drewpol%' OR string6 LIKE "
+        u"'%drewpol%' ORDER BY control_no ASC"_s);
+    EXPECT_EQ(numbers(), (QStringList {u"2/2023"_s, u"1/2024"_s}));
+    EXPECT_EQ(data->RegisterFilterInForce().searchText, u"drewpol"_s);
+
+    // A new sort keeps the search; the current row is the first of the new order.
+    filter.sortField = u"print_date"_s;
+    filter.descending = true;
+    data->SetRegisterFilter(filter);
+    EXPECT_EQ(q().RecNo(), 1);
+    EXPECT_EQ(numbers(), (QStringList {u"1/2024"_s, u"2/2023"_s}));
+
+    // A closed register is opened.
+    q().Close();
+    filter.searchText.clear();
+    data->SetRegisterFilter(filter);
+    EXPECT_TRUE(q().Active());
+    EXPECT_EQ(numbers(), (QStringList {u"1/2024"_s, u"10/2023"_s, u"2/2023"_s}));
+
+    // An opening that fails leaves the register closed with the new clauses.
+    data->ADOConnection.Execute(QStringLiteral("DROP TABLE plombinki"));
+    filter.searchText = u"x"_s;
+    EXPECT_THROW(data->SetRegisterFilter(filter), EDatabaseError);
+    EXPECT_FALSE(q().Active());
+    EXPECT_EQ(data->WhereClause, AnsiString("WHERE string1 LIKE '%x%' OR string4 LIKE '%x%' OR string6 LIKE '%x%' "));
+}
+
 TEST_F(LabelTest, SearchTextIsSearchedLiterally)
 {
     const std::map<int, const char16_t *> labels = {
