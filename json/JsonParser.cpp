@@ -79,6 +79,88 @@ const TNumberTables &NumberTables() {
 }
 
 constexpr std::uint64_t ExactIntegerLimit = std::uint64_t{1} << 53;
+
+// One digit of the fraction: d x s + v, the product and the sum in extended precision,
+// the sum then rounded to a double. The product of a digit (4 bits) and a double (53
+// bits) is exact in the 64-bit significand, so the result is the exact sum rounded
+// twice: to 64 bits, then to 53.
+inline double AddFractionDigit(double Value, unsigned Digit, double Scale) {
+  return static_cast<double>(static_cast<TExtended>(Digit) * static_cast<TExtended>(Scale) +
+                             static_cast<TExtended>(Value));
+}
+
+// The fraction digits from First to Last added to Value, one after another as above.
+template <class TChar>
+double AddFraction(double Value, const TChar *First, const TChar *Last, const double *Scale) {
+  std::size_t Place = 0;
+  // Past the table the weight has reached zero and stays there, and a digit adds
+  // nothing; a zero digit adds exactly nothing either.
+  for (; First != Last && Place < ScaleTableSize; ++First, ++Place) {
+    const unsigned Digit = static_cast<unsigned>(*First - u'0');
+    if (Digit != 0)
+      Value = AddFractionDigit(Value, Digit, Scale[Place]);
+  }
+  return Value;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Out of the loop below, so that the value stays in a register there.
+[[gnu::noinline, gnu::cold]] double AddFractionDigitApart(double Value, unsigned Digit,
+                                                          double Scale) {
+  return AddFractionDigit(Value, Digit, Scale);
+}
+
+// The same with one fused multiply-add per digit, which rounds the exact sum once,
+// straight to 53 bits. Rounding twice gives another double only when the first rounding
+// lands exactly on the midpoint between two doubles, which needs the exact sum within
+// 2^-12 ulp of that midpoint: such a digit (and anything unusual: tiny weights, a power
+// of two, a sum much larger than the value) takes the extended step instead. The
+// distance from the midpoint is the exact remainder of the sum, computed by a second
+// fused multiply-add from the exact difference of value and result.
+constexpr double DigitFactors[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+template <class TChar>
+__attribute__((target("fma"))) double AddFractionFused(double Value, const TChar *First,
+                                                       const TChar *Last, const double *Scale) {
+  if (Last - First > static_cast<std::ptrdiff_t>(ScaleTableSize))
+    Last = First + ScaleTableSize;
+  for (; First != Last; ++First, ++Scale) {
+    // A zero digit needs no test: the sum is the value itself, exactly.
+    const unsigned Digit = static_cast<unsigned>(*First - u'0');
+    const double Weight = *Scale;
+    const double Factor = DigitFactors[Digit];
+    const double Result = __builtin_fma(Factor, Weight, Value);
+    std::uint64_t Bits;
+    std::memcpy(&Bits, &Result, sizeof Bits);
+    const std::uint64_t UlpBits = ((Bits >> 52) - 52) << 52; // the value is not negative
+    double Ulp;
+    std::memcpy(&Ulp, &UlpBits, sizeof Ulp);
+    const double Remainder = __builtin_fma(Factor, Weight, Value - Result);
+    const bool Plain = (Weight >= 0x1p-960) & ((Bits & ((std::uint64_t{1} << 52) - 1)) != 0) &
+                       ((Value + Value >= Result) | (Value == 0)) &
+                       (std::fabs(std::fabs(Remainder) - Ulp * 0.5) > Ulp * 0x1p-10);
+    if (__builtin_expect(Plain, 1))
+      Value = Result;
+    else
+      Value = AddFractionDigitApart(Value, Digit, Weight);
+  }
+  return Value;
+}
+
+inline bool HasFusedMultiplyAdd() noexcept {
+  static const bool Has = __builtin_cpu_supports("fma");
+  return Has;
+}
+#endif
+
+template <class TChar>
+double AddFractionDigits(double Value, const TChar *First, const TChar *Last, const double *Scale) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HasFusedMultiplyAdd())
+    return AddFractionFused(Value, First, Last, Scale);
+#endif
+  return AddFraction(Value, First, Last, Scale);
+}
 // Exponent digits beyond this many are counted no further: any exponent above 4932
 // already lies beyond the extended range and fails the same way.
 constexpr std::uint32_t ExponentCap = 100000000;
@@ -583,18 +665,11 @@ private:
       ++FCursor;
       if (!AtDigit())
         Error(FCursor, u"Digit expected");
-      const double *const Scale = NumberTables().Scale;
-      std::size_t Place = 0;
-      // Past the table the weight has reached zero and stays there, and a digit adds
-      // nothing. A zero digit adds exactly nothing either, so no test is needed for it.
-      do {
-        const unsigned Digit = NextDigit();
-        if (Place < ScaleTableSize)
-          Value = static_cast<double>(static_cast<TExtended>(Digit) *
-                                          static_cast<TExtended>(Scale[Place]) +
-                                      static_cast<TExtended>(Value));
-        ++Place;
-      } while (AtDigit());
+      const TChar *const Digits = FCursor;
+      do
+        ++FCursor;
+      while (AtDigit());
+      Value = AddFractionDigits(Value, Digits, FCursor, NumberTables().Scale);
     }
     if (FCursor != FEnd && (*FCursor == u'e' || *FCursor == u'E')) {
       ++FCursor;

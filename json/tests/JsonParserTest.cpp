@@ -376,6 +376,29 @@ TEST(JsonParserNumbers, ShortcutsAgreeWithTheDigitByDigitRule) {
   }
 }
 
+// Fraction digits whose exact sum rounds to 64 bits right onto the midpoint between two
+// doubles: rounded once more, the tie goes to the even neighbour, away from the double
+// nearest to the exact sum. A shortcut that rounds only once gets these wrong.
+TEST(JsonParserNumbers, FractionStepsRoundTwiceLikeTheRule) {
+  const struct {
+    const char *Text;
+    double Expected;
+  } Cases[] = {
+      {"4267.50689718", 4267.5068971800001},
+      {"-6950.4378965622", -6950.4378965622},
+      {"-6627.7741949", -6627.7741949000001},
+      {"-5973.1219931794520", -5973.121993179454},
+      {"-5757404621909868.595804039989", -5757404621909868},
+  };
+  TJsonParser Parser;
+  for (const auto &Case : Cases) {
+    const std::string Text = Case.Text;
+    EXPECT_EQ(ReferenceNumber(Text), Case.Expected) << Text;
+    EXPECT_EQ(As<TJsonNumber>(Parser.ParseUtf8(Text).get()).Value(), Case.Expected) << Text;
+    EXPECT_EQ(NumberOf(Parser, std::u16string(Text.begin(), Text.end())), Case.Expected) << Text;
+  }
+}
+
 TEST(JsonParserValues, MembersOfManyObjectsKeepTheirOwnNames) {
   TJsonParser Parser;
   std::u16string Text = u"[";
