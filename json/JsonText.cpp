@@ -1,13 +1,16 @@
 #include "JsonText.h"
 
 #include "JsonError.h"
+#include "JsonEscape.h"
 #include "JsonStream.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -19,18 +22,25 @@ namespace VuzEroz {
 
 TStringBuilder::TStringBuilder(std::int32_t Capacity) { SetCapacity(Capacity); }
 
+void TStringBuilder::TFree::operator()(char16_t *Text) const noexcept { std::free(Text); }
+
 void TStringBuilder::SetCapacity(std::int32_t Value) {
   if (Value < 0)
     throw EJsonError(u"Value can't be negative");
   if (Value == FCapacity)
     return;
-  std::unique_ptr<char16_t[]> Text(new char16_t[static_cast<std::size_t>(Value)]);
-  const std::int32_t Kept = FLength < Value ? FLength : Value;
-  if (Kept > 0)
-    std::memcpy(Text.get(), FText.get(), static_cast<std::size_t>(Kept) * sizeof(char16_t));
-  FText = std::move(Text);
+  if (Value == 0) {
+    FText.reset();
+  } else {
+    void *Text = std::realloc(FText.get(), static_cast<std::size_t>(Value) * sizeof(char16_t));
+    if (Text == nullptr)
+      throw std::bad_alloc();
+    (void)FText.release();
+    FText.reset(static_cast<char16_t *>(Text));
+  }
   FCapacity = Value;
-  FLength = Kept;
+  if (FLength > Value)
+    FLength = Value;
 }
 
 void TStringBuilder::EnsureCapacity(std::int32_t Needed) {
@@ -62,59 +72,8 @@ char16_t *TStringBuilder::Reserve(std::size_t Count) {
 // ---------------------------------------------------------------------------------
 // Escaping
 
-namespace {
-
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
-// 0: the character stands for itself; otherwise the letter after the backslash
-// ('u' for the four-digit form).
-constexpr unsigned char EscapeLetter(char16_t Value) {
-  switch (Value) {
-  case u'"':
-    return '"';
-  case u'\\':
-    return '\\';
-  case 8:
-    return 'b';
-  case 9:
-    return 't';
-  case 10:
-    return 'n';
-  case 12:
-    return 'f';
-  case 13:
-    return 'r';
-  default:
-    return Value < 32 ? 'u' : 0;
-  }
-}
-
-struct TEscapeTable {
-  unsigned char Letter[128];
-  constexpr TEscapeTable() : Letter() {
-    for (unsigned Code = 0; Code < 128; ++Code)
-      Letter[Code] = EscapeLetter(static_cast<char16_t>(Code));
-  }
-};
-constexpr TEscapeTable EscapeTable;
-
-inline bool NeedsEscape(char16_t Value) { return Value < 128 && EscapeTable.Letter[Value] != 0; }
-
-// Writes the escaped form of one character that needs escaping; gives its length.
-inline std::size_t EscapeInto(char16_t Value, char16_t *Out) {
-  const unsigned char Letter = EscapeTable.Letter[Value];
-  Out[0] = u'\\';
-  Out[1] = Letter;
-  if (Letter != 'u')
-    return 2;
-  Out[2] = u'0';
-  Out[3] = u'0';
-  Out[4] = static_cast<char16_t>(HexDigits[(Value >> 4) & 15]);
-  Out[5] = static_cast<char16_t>(HexDigits[Value & 15]);
-  return 6;
-}
-
-} // namespace
+using JsonDetail::EscapeInto;
+using JsonDetail::NeedsEscape;
 
 std::u16string EscapeJsonChar(char16_t Value) {
   if (!NeedsEscape(Value))

@@ -21,7 +21,7 @@ public:
   void Append(char16_t Value) {
     if (FLength == FCapacity)
       EnsureCapacity(FLength + 1);
-    FText[FLength++] = Value;
+    FText.get()[FLength++] = Value;
   }
   void Append(std::u16string_view Value);
 
@@ -43,7 +43,11 @@ public:
   void Commit(char16_t *End) noexcept { FLength = static_cast<std::int32_t>(End - FText.get()); }
 
 private:
-  std::unique_ptr<char16_t[]> FText;
+  struct TFree {
+    void operator()(char16_t *Text) const noexcept;
+  };
+  // Grown in place where the allocator can (a large buffer is remapped, not copied).
+  std::unique_ptr<char16_t, TFree> FText;
   std::int32_t FCapacity = 0;
   std::int32_t FLength = 0;
 };

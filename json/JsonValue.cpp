@@ -5,6 +5,7 @@
 #include "JsonError.h"
 #include "JsonStream.h"
 #include "JsonText.h"
+#include "JsonTreeWalk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,43 +34,11 @@ public:
   ~TReleaseLevel() { --ReleaseDepth; }
 };
 
-// Counts the nesting of Write and Clone, which recurse by the depth of the tree.
-thread_local int NestingDepth = 0;
-
-class TNestingLevel {
-public:
-  TNestingLevel() {
-    if (NestingDepth >= JsonMaxDepth)
-      throw EJsonError(u"Nesting deeper than 1000 levels");
-    ++NestingDepth;
-  }
-  TNestingLevel(const TNestingLevel &) = delete;
-  TNestingLevel &operator=(const TNestingLevel &) = delete;
-  ~TNestingLevel() { --NestingDepth; }
-};
-
 void AppendAscii(TStringBuilder &Builder, std::string_view Text) {
   char16_t *Out = Builder.Reserve(Text.size());
   for (char Byte : Text)
     *Out++ = static_cast<char16_t>(Byte);
   Builder.Commit(Out);
-}
-
-// The indentation one level further in, kept within 32 bits whatever the step.
-std::int32_t InnerIndentation(std::int32_t Indentation, std::int32_t IndentStep) {
-  const std::int64_t Inner = static_cast<std::int64_t>(Indentation) + IndentStep;
-  if (Inner > std::numeric_limits<std::int32_t>::max())
-    return std::numeric_limits<std::int32_t>::max();
-  if (Inner < std::numeric_limits<std::int32_t>::min())
-    return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(Inner);
-}
-
-void AppendLineBreak(TStringBuilder &Builder) {
-  char16_t *Out = Builder.Reserve(2);
-  Out[0] = u'\r';
-  Out[1] = u'\n';
-  Builder.Commit(Out + 2);
 }
 
 } // namespace
@@ -113,15 +82,13 @@ void TJson::Write(TStringBuilder &Builder, char16_t, std::int32_t, std::int32_t)
 
 std::u16string TJson::ToString(bool PrettyPrint, bool UseTabChar, std::int32_t TabSize) const {
   TStringBuilder Builder(65536);
-  if (PrettyPrint)
-    Write(Builder, UseTabChar ? u'\t' : u' ', TabSize, 0);
-  else
-    Write(Builder);
+  JsonDetail::TTreeWalk::Write(*this, Builder, PrettyPrint, UseTabChar ? u'\t' : u' ', TabSize, 0);
   return Builder.GetText();
 }
 
+// The bytes of ToString converted as a whole, written directly.
 std::string TJson::ToUtf8(bool PrettyPrint, bool UseTabChar, std::int32_t TabSize) const {
-  return Utf16ToUtf8(ToString(PrettyPrint, UseTabChar, TabSize));
+  return JsonDetail::TTreeWalk::WriteUtf8(*this, PrettyPrint, UseTabChar ? u'\t' : u' ', TabSize);
 }
 
 void TJson::ToUtf8File(const std::filesystem::path &FileName, bool PrettyPrint, bool UseTabChar,
@@ -363,44 +330,15 @@ void TJsonArray::SetRawElement(std::int32_t Index, TJsonPtr Value) {
   Store(Index, Value.release());
 }
 
-TJsonPtr TJsonArray::Clone() const {
-  const TNestingLevel Level;
-  TJsonOwned<TJsonArray> Copy = Create(GetElementCount());
-  for (std::size_t Index = 0; Index < FElements.size(); ++Index) {
-    const TJson *Value = FElements[Index];
-    Copy->FElements[Index] = (Value != nullptr ? Value : JsonNull)->Clone().release();
-  }
-  return Copy;
-}
+TJsonPtr TJsonArray::Clone() const { return JsonDetail::TTreeWalk::Clone(*this); }
 
 void TJsonArray::Write(TStringBuilder &Builder) const {
-  const TNestingLevel Level;
-  Builder.Append(u'[');
-  for (std::size_t Index = 0; Index < FElements.size(); ++Index) {
-    if (Index > 0)
-      Builder.Append(u',');
-    const TJson *Value = FElements[Index];
-    (Value != nullptr ? Value : JsonNull)->Write(Builder);
-  }
-  Builder.Append(u']');
+  JsonDetail::TTreeWalk::Write(*this, Builder, false, u' ', 0, 0);
 }
 
 void TJsonArray::Write(TStringBuilder &Builder, char16_t IndentChar, std::int32_t IndentStep,
                        std::int32_t Indentation) const {
-  const TNestingLevel Level;
-  Builder.Append(u'[');
-  AppendLineBreak(Builder);
-  const std::int32_t Inner = InnerIndentation(Indentation, IndentStep);
-  for (std::size_t Index = 0; Index < FElements.size(); ++Index) {
-    AppendRepeatedChar(Builder, IndentChar, Inner);
-    const TJson *Value = FElements[Index];
-    (Value != nullptr ? Value : JsonNull)->Write(Builder, IndentChar, IndentStep, Inner);
-    if (Index + 1 < FElements.size())
-      Builder.Append(u',');
-    AppendLineBreak(Builder);
-  }
-  AppendRepeatedChar(Builder, IndentChar, Indentation);
-  Builder.Append(u']');
+  JsonDetail::TTreeWalk::Write(*this, Builder, true, IndentChar, IndentStep, Indentation);
 }
 
 // ---------------------------------------------------------------------------------
@@ -657,51 +595,15 @@ void TJsonObject::DeleteAll() noexcept {
   FMemberCount = 0;
 }
 
-TJsonPtr TJsonObject::Clone() const {
-  const TNestingLevel Level;
-  TJsonOwned<TJsonObject> Copy = Create();
-  for (std::int32_t Index = 0; Index < FMemberCount; ++Index) {
-    const TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
-    TJsonPtr Value = (Member.FValue != nullptr ? Member.FValue : JsonNull)->Clone();
-    Copy->AppendNamed(NameText(Member.FName), std::move(Value));
-  }
-  return Copy;
-}
+TJsonPtr TJsonObject::Clone() const { return JsonDetail::TTreeWalk::Clone(*this); }
 
 void TJsonObject::Write(TStringBuilder &Builder) const {
-  const TNestingLevel Level;
-  Builder.Append(u'{');
-  for (std::int32_t Index = 0; Index < FMemberCount; ++Index) {
-    if (Index > 0)
-      Builder.Append(u',');
-    const TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
-    AppendJsonString(Builder, NameText(Member.FName));
-    Builder.Append(u':');
-    (Member.FValue != nullptr ? Member.FValue : JsonNull)->Write(Builder);
-  }
-  Builder.Append(u'}');
+  JsonDetail::TTreeWalk::Write(*this, Builder, false, u' ', 0, 0);
 }
 
 void TJsonObject::Write(TStringBuilder &Builder, char16_t IndentChar, std::int32_t IndentStep,
                         std::int32_t Indentation) const {
-  const TNestingLevel Level;
-  Builder.Append(u'{');
-  AppendLineBreak(Builder);
-  const std::int32_t Inner = InnerIndentation(Indentation, IndentStep);
-  for (std::int32_t Index = 0; Index < FMemberCount; ++Index) {
-    const TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
-    AppendRepeatedChar(Builder, IndentChar, Inner);
-    AppendJsonString(Builder, NameText(Member.FName));
-    Builder.Append(u':');
-    Builder.Append(u' ');
-    (Member.FValue != nullptr ? Member.FValue : JsonNull)
-        ->Write(Builder, IndentChar, IndentStep, Inner);
-    if (Index + 1 < FMemberCount)
-      Builder.Append(u',');
-    AppendLineBreak(Builder);
-  }
-  AppendRepeatedChar(Builder, IndentChar, Indentation);
-  Builder.Append(u'}');
+  JsonDetail::TTreeWalk::Write(*this, Builder, true, IndentChar, IndentStep, Indentation);
 }
 
 } // namespace VuzEroz

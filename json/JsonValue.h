@@ -14,11 +14,15 @@ class TJson;
 
 namespace JsonDetail {
 template <class TBase> class TArenaValue;
+// The class of a value, for the library's walks over a tree (Other: a class of the
+// library's user, reached through its virtual operations only).
+enum class TJsonKind : unsigned char { Other, Null, False, True, Number, String, Array, Object };
+class TTreeWalk;
 } // namespace JsonDetail
 
-// How deep arrays and objects may nest in a text the parser reads, in a copy that
-// Clone makes and in a text that Write produces. Deeper documents raise EJsonError
-// instead of running the call stack out.
+// How deep arrays and objects may nest in a text the parser reads. Deeper texts raise
+// EJsonError instead of running the call stack out. Trees built through the API may be
+// deeper: writing, copying and releasing a tree walk it without recursion.
 inline constexpr int JsonMaxDepth = 1000;
 
 // Releases a value: a shared literal is left intact, anything else is destroyed
@@ -64,7 +68,9 @@ private:
   friend struct TJsonDeleter;
   friend class TJsonArray;
   friend class TJsonObject;
+  friend class JsonDetail::TTreeWalk;
   static void Release(TJson *Value) noexcept;
+  virtual JsonDetail::TJsonKind Kind() const noexcept { return JsonDetail::TJsonKind::Other; }
 };
 
 // null, false and true: one shared instance each, owned by the library for the whole
@@ -87,6 +93,7 @@ public:
 private:
   constexpr TJsonNull() noexcept = default;
   template <class T> friend union TLiteralStorage;
+  JsonDetail::TJsonKind Kind() const noexcept override { return JsonDetail::TJsonKind::Null; }
 };
 
 class TJsonFalse final : public TJsonLiteral {
@@ -98,6 +105,7 @@ public:
 private:
   constexpr TJsonFalse() noexcept = default;
   template <class T> friend union TLiteralStorage;
+  JsonDetail::TJsonKind Kind() const noexcept override { return JsonDetail::TJsonKind::False; }
 };
 
 class TJsonTrue final : public TJsonLiteral {
@@ -109,6 +117,7 @@ public:
 private:
   constexpr TJsonTrue() noexcept = default;
   template <class T> friend union TLiteralStorage;
+  JsonDetail::TJsonKind Kind() const noexcept override { return JsonDetail::TJsonKind::True; }
 };
 
 extern TJsonNull *const JsonNull;
@@ -127,6 +136,7 @@ private:
   template <class TBase> friend class JsonDetail::TArenaValue;
   explicit TJsonNumber(double Value) noexcept : FValue(Value) {}
   ~TJsonNumber() override = default;
+  JsonDetail::TJsonKind Kind() const noexcept override { return JsonDetail::TJsonKind::Number; }
   double FValue;
 };
 
@@ -151,6 +161,7 @@ private:
   template <class TBase> friend class JsonDetail::TArenaValue;
   explicit TJsonString(std::size_t Length) noexcept : FLength(Length) {}
   ~TJsonString() override = default;
+  JsonDetail::TJsonKind Kind() const noexcept override { return JsonDetail::TJsonKind::String; }
   // A string of Length code units whose text the caller fills in.
   static TJsonOwned<TJsonString> Allocate(std::size_t Length);
   const char16_t *Text() const noexcept { return reinterpret_cast<const char16_t *>(this + 1); }
@@ -234,8 +245,10 @@ private:
   friend class TJson;
   template <class TChar> friend class TJsonParserCore;
   template <class TBase> friend class JsonDetail::TArenaValue;
+  friend class JsonDetail::TTreeWalk;
   TJsonArray() noexcept = default;
   ~TJsonArray() override;
+  JsonDetail::TJsonKind Kind() const noexcept override { return JsonDetail::TJsonKind::Array; }
   void Store(std::int32_t Index, TJson *Value) noexcept;
 
   // The slots: exactly as many as elements when read by the parser; growth by
@@ -323,8 +336,10 @@ private:
     TJson *FValue = nullptr;                // owned; nullptr is an empty value
   };
 
+  friend class JsonDetail::TTreeWalk;
   TJsonObject() noexcept = default;
   ~TJsonObject() override;
+  JsonDetail::TJsonKind Kind() const noexcept override { return JsonDetail::TJsonKind::Object; }
   void Place(std::u16string_view Name, TJsonPtr Value);
   void Append(JsonDetail::TJsonName *Name, TJson *Value);
   void AppendNamed(std::u16string_view Name, TJsonPtr Value);

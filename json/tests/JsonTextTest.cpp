@@ -202,6 +202,27 @@ TEST(JsonTextForms, WritesCompactAndIndentedText) {
   EXPECT_EQ(Number->ToString(), u"NAN");
 }
 
+// ToUtf8 writes the bytes directly; they must be those of ToString converted as a whole.
+TEST(JsonUtf8, TreeBytesAreTheConvertedText) {
+  const std::u16string Lone(1, 0xD800);
+  const std::u16string Low(1, 0xDC00);
+  auto Root = TJsonObject::Create();
+  Root->SetString(u"ł" + Lone, u"a\"\\/\b\f\n\r\t\x01\x1F\x7F" + Low + Lone + u"\U0001F600z");
+  TJsonArray *Array = Root->SetArray(u"\U0001F600" + Low, 3);
+  Array->SetNumber(0, -1.5e-7);
+  Array->SetString(1, Lone + Lone + u"ó" + Low);
+  Array->SetObject(2)->SetArray(u"", 0);
+  Root->SetFalse(u"");
+  for (const bool Pretty : {false, true})
+    for (const bool Tabs : {false, true})
+      EXPECT_EQ(Root->ToUtf8(Pretty, Tabs, 3), Utf16ToUtf8(Root->ToString(Pretty, Tabs, 3)));
+  // Huge steps fail as the UTF-16 text does, before anything huge is written.
+  TJsonParser Parser;
+  EXPECT_THROW(
+      Parser.Parse(u"[[[1]]]")->ToUtf8(true, false, std::numeric_limits<std::int32_t>::max()),
+      EJsonError);
+}
+
 TEST(JsonUtf8, ConvertsWholeTextsWithPairsAndReplacements) {
   auto Value = TJsonString::Create(u"ł\U0001F600");
   EXPECT_EQ(Value->ToUtf8(), "\"\xC5\x82\xF0\x9F\x98\x80\"");

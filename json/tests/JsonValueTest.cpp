@@ -239,14 +239,38 @@ TEST(JsonObject, MemberValueSettersCopyAndCloneKeepsOrder) {
   EXPECT_EQ(Object->ToString(), u"{\"z\":null,\"a\":null}");
 }
 
-TEST(JsonTree, DeepTreesBuiltByHandAreReleasedWithoutRecursion) {
+// Only the parser limits nesting; any tree the API builds can be written, copied and
+// released, however deep.
+TEST(JsonTree, DeepTreesBuiltByHandAreWrittenClonedAndReleasedWithoutRecursion) {
+  constexpr int Pairs = 100000; // an array holding an object, 200 000 levels in all
   auto Root = TJsonArray::Create(1);
   TJsonArray *Level = Root.get();
-  for (int Depth = 0; Depth < 200000; ++Depth)
-    Level = Level->SetArray(0, 1);
-  EXPECT_EQ(ErrorOf([&] { Root->ToString(); }), u"Nesting deeper than 1000 levels");
-  EXPECT_EQ(ErrorOf([&] { Root->Clone(); }), u"Nesting deeper than 1000 levels");
+  for (int Depth = 0; Depth < Pairs; ++Depth) {
+    TJsonObject *Object = Level->SetObject(0);
+    if (Depth + 1 < Pairs)
+      Level = Object->SetArray(u"k", 1);
+    else
+      Object->SetNumber(u"k", 1);
+  }
+  std::u16string Compact;
+  std::u16string Pretty;
+  for (int Depth = 0; Depth < Pairs; ++Depth) {
+    Compact += u"[{\"k\":";
+    Pretty += u"[\r\n{\r\n\"k\": ";
+  }
+  Compact += u"1";
+  Pretty += u"1";
+  for (int Depth = 0; Depth < Pairs; ++Depth) {
+    Compact += u"}]";
+    Pretty += u"\r\n}\r\n]";
+  }
+  EXPECT_EQ(Root->ToString(), Compact);
+  EXPECT_EQ(Root->ToString(true, false, 0), Pretty);
+  EXPECT_EQ(Root->ToUtf8(), std::string(Compact.begin(), Compact.end()));
+  TJsonPtr Copy = Root->Clone();
   Root.reset(); // must not overflow the stack
+  EXPECT_EQ(Copy->ToString(), Compact);
+  Copy.reset();
 }
 
 struct TDateTimeCase {
