@@ -68,8 +68,8 @@ TAppForm::TAppForm(QWidget *parent) : QMainWindow(parent)
     frxDBDataset = std::make_unique<ReportDataSet>();
     setUpLabelDataSet(*frxDBDataset);
     frxReport = std::make_unique<Report>();
-    frxReport->setTemplate(builtInLabelTemplate());
-    frxReport->setDataSet(frxDBDataset.get());
+    frxReport->SetTemplate(builtInLabelTemplate());
+    frxReport->SetDataSet(frxDBDataset.get());
 
     ProgramSettings = std::make_unique<TSettings>();
     ProgramSettings->LoadFromRegistry();

@@ -14,8 +14,8 @@ QString shortHint(const QString &hint)
 
 TToolButton::TToolButton(QAction *action, QWidget *parent) : QToolButton(parent)
 {
-    setFixedSize(TToolBar::ButtonWidth, TToolBar::ButtonHeight);
-    setIconSize(QSize(TToolBar::PictureSize, TToolBar::PictureSize));
+    setFixedSize(TToolBar::kButtonWidth, TToolBar::kButtonHeight);
+    setIconSize(QSize(TToolBar::kPictureSize, TToolBar::kPictureSize));
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);

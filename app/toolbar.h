@@ -31,9 +31,9 @@ class TToolBar : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int ButtonWidth = 137;
-    static constexpr int ButtonHeight = 53;
-    static constexpr int PictureSize = 32;
+    static constexpr int kButtonWidth = 137;
+    static constexpr int kButtonHeight = 53;
+    static constexpr int kPictureSize = 32;
 
     explicit TToolBar(QWidget *parent = nullptr);
 

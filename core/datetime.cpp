@@ -5,7 +5,7 @@
 namespace dates {
 
 namespace {
-constexpr double msPerDay = 86400000.0;
+constexpr double kMsPerDay = 86400000.0;
 
 // Whole days and the time of day of a value; negative values (before 1899) keep the
 // time as a positive fraction after the integral part, as the date format counts them.
@@ -26,7 +26,7 @@ TDateTime fromQDateTime(const QDateTime &dateTime)
     if (!dateTime.isValid())
         return 0.0;
     const double days = fromQDate(dateTime.date());
-    const double fraction = dateTime.time().msecsSinceStartOfDay() / msPerDay;
+    const double fraction = dateTime.time().msecsSinceStartOfDay() / kMsPerDay;
     return days >= 0 ? days + fraction : days - fraction;
 }
 
@@ -45,8 +45,8 @@ QDateTime toQDateTime(TDateTime value)
     split(value, days, fraction);
     // The fraction is the time on the clock, not the time elapsed since midnight: the
     // two differ by an hour on the days the clocks change.
-    const qint64 ms = std::llround(fraction * msPerDay);
-    if (ms >= static_cast<qint64>(msPerDay))
+    const qint64 ms = std::llround(fraction * kMsPerDay);
+    if (ms >= static_cast<qint64>(kMsPerDay))
         return QDateTime(epoch().addDays(days + 1), QTime(0, 0));
     return QDateTime(epoch().addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }

@@ -29,19 +29,19 @@ constexpr char16_t alphabet[] = u"aąbcćdeęfghijklłmnńoópqrsśtuvwxyzźż";
 // after blanks, before digits and letters.
 constexpr char asciiSymbols[] = "_-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$";
 
-constexpr std::uint32_t blankWeight = 0x10;
-constexpr std::uint32_t symbolBase = 0x20;
-constexpr std::uint32_t otherSymbolWeight = 0x100;
-constexpr std::uint32_t digitBase = 0x200;
-constexpr std::uint32_t letterBase = 0x400;
-constexpr std::uint32_t otherLetterBase = 0x1000;
-constexpr std::uint32_t supplementaryBase = 0x20000;
+constexpr std::uint32_t kBlankWeight = 0x10;
+constexpr std::uint32_t kSymbolBase = 0x20;
+constexpr std::uint32_t kOtherSymbolWeight = 0x100;
+constexpr std::uint32_t kDigitBase = 0x200;
+constexpr std::uint32_t kLetterBase = 0x400;
+constexpr std::uint32_t kOtherLetterBase = 0x1000;
+constexpr std::uint32_t kSupplementaryBase = 0x20000;
 
 std::uint32_t letterWeight(char16_t folded)
 {
     for (std::size_t i = 0; alphabet[i]; ++i)
         if (alphabet[i] == folded)
-            return letterBase + std::uint32_t(i) * 4;
+            return kLetterBase + std::uint32_t(i) * 4;
     return 0;
 }
 
@@ -71,20 +71,20 @@ std::unique_ptr<Tables> buildTables()
         if (cp < 0x80) {
             const char c = char(cp);
             if (c >= '0' && c <= '9') {
-                primary = digitBase + std::uint32_t(c - '0');
+                primary = kDigitBase + std::uint32_t(c - '0');
             } else if (c >= 'A' && c <= 'Z') {
                 primary = letterWeight(char16_t(c - 'A' + 'a'));
             } else if (c >= 'a' && c <= 'z') {
                 primary = letterWeight(char16_t(c));
             } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-                primary = blankWeight;
+                primary = kBlankWeight;
             } else if (cp >= 0x20 && cp < 0x7f) {
                 for (std::size_t i = 0; asciiSymbols[i]; ++i)
                     if (asciiSymbols[i] == c)
-                        primary = symbolBase + std::uint32_t(i);
+                        primary = kSymbolBase + std::uint32_t(i);
             }
         } else if (cp >= 0xD800 && cp < 0xE000) {
-            primary = otherSymbolWeight;
+            primary = kOtherSymbolWeight;
             secondary = std::uint16_t(cp);
         } else if (ch.isLetter()) {
             // Polish letters first: ó decomposes, yet is a letter of its own here.
@@ -95,18 +95,18 @@ std::unique_ptr<Tables> buildTables()
                 if (primary)
                     secondary = folded;
                 else
-                    primary = otherLetterBase + folded;
+                    primary = kOtherLetterBase + folded;
             }
         } else if (ch.isDigit()) {
-            primary = digitBase + std::uint32_t(ch.digitValue());
+            primary = kDigitBase + std::uint32_t(ch.digitValue());
             secondary = std::uint16_t(cp);
         } else if (ch.isSpace()) {
-            primary = blankWeight;
+            primary = kBlankWeight;
         } else if (ch.category() == QChar::Other_Control || ch.category() == QChar::Other_Format
             || ch.category() == QChar::Mark_NonSpacing) {
             primary = 0;
         } else {
-            primary = otherSymbolWeight;
+            primary = kOtherSymbolWeight;
             secondary = std::uint16_t(cp);
         }
         t->primary[cp] = primary;
@@ -167,7 +167,7 @@ inline void weights(const Tables &t, char32_t cp, std::uint32_t &primary, std::u
         primary = t.primary[cp];
         secondary = t.secondary[cp];
     } else {
-        primary = supplementaryBase + cp;
+        primary = kSupplementaryBase + cp;
         secondary = 0;
     }
 }

@@ -28,10 +28,10 @@ namespace {
 
 // Marks a database file of this layer: SQLite's application id "PLMB" and the
 // layer's format version.
-constexpr quint32 applicationId = 0x504C4D42;
-constexpr int formatVersion = 1;
+constexpr quint32 kApplicationId = 0x504C4D42;
+constexpr int kFormatVersion = 1;
 // Another instance writing holds the file for a moment; wait for it this long.
-constexpr int busyTimeoutMs = 8000;
+constexpr int kBusyTimeoutMs = 8000;
 
 QString nativeName(const QString &fileName) { return QDir::toNativeSeparators(fileName); }
 
@@ -110,7 +110,7 @@ void checkHeader(const QString &fileName)
     const QByteArray header = file.read(100);
     if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
         throw notOurKind(fileName);
-    if (bigEndian32(header, 68) != applicationId)
+    if (bigEndian32(header, 68) != kApplicationId)
         throw notOurKind(fileName);
     const auto *u = reinterpret_cast<const unsigned char *>(header.constData());
     qint64 pageSize = (qint64(u[16]) << 8) | u[17];
@@ -132,7 +132,7 @@ void checkHeader(const QString &fileName)
 void configure(sqlite3 *db)
 {
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Double-quoted texts are literals only where the Jet translation makes them so.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -330,8 +330,8 @@ void TADOConnection::CreateDatabase(const QString &fileName, const QString &pass
             QRandomGenerator::system()->generate(
                 reinterpret_cast<quint32 *>(salt.data()), reinterpret_cast<quint32 *>(salt.data() + salt.size()));
             salt = salt.toHex();
-            const QByteArray setup = "PRAGMA application_id = " + QByteArray::number(applicationId)
-                + "; PRAGMA user_version = " + QByteArray::number(formatVersion) + "; PRAGMA journal_mode = WAL;";
+            const QByteArray setup = "PRAGMA application_id = " + QByteArray::number(kApplicationId)
+                + "; PRAGMA user_version = " + QByteArray::number(kFormatVersion) + "; PRAGMA journal_mode = WAL;";
             db::detail::exec(handle.db, setup.constData());
             Transaction transaction(handle.db);
             db::detail::exec(handle.db, "CREATE TABLE _jet_meta (name TEXT PRIMARY KEY, value TEXT)");

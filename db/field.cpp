@@ -62,8 +62,8 @@ QString toString(const QVariant &cell, TFieldType type)
 
 namespace {
 
-constexpr qint64 int32Min = std::numeric_limits<qint32>::min();
-constexpr qint64 int32Max = std::numeric_limits<qint32>::max();
+constexpr qint64 kInt32Min = std::numeric_limits<qint32>::min();
+constexpr qint64 kInt32Max = std::numeric_limits<qint32>::max();
 
 EDatabaseError conversionError(const QString &text, const QString &what, const QString &field)
 {
@@ -86,7 +86,7 @@ EDatabaseError largeRangeError(const QString &value, const QString &field)
 // Whether an integer fits the column: 64 bits for ftLargeint, else 32.
 bool fits(TFieldType type, qint64 value)
 {
-    return type == TFieldType::ftLargeint || (value >= int32Min && value <= int32Max);
+    return type == TFieldType::ftLargeint || (value >= kInt32Min && value <= kInt32Max);
 }
 
 } // namespace
@@ -106,7 +106,7 @@ QString TField::DisplayLabel() const { return m_dataSet.DisplayLabel(m_name); }
 qint32 TField::AsInteger() const
 {
     const qint64 value = AsLargeInt();
-    if (value < int32Min || value > int32Max)
+    if (value < kInt32Min || value > kInt32Max)
         throw rangeError(QString::number(value), DisplayLabel());
     return qint32(value);
 }
@@ -236,7 +236,7 @@ void TField::SetAsDateTime(TDateTime value)
     case TFieldType::ftInteger:
     case TFieldType::ftLargeint: {
         const double days = std::trunc(value);
-        if (!(days >= double(int32Min) && days <= double(int32Max)))
+        if (!(days >= double(kInt32Min) && days <= double(kInt32Max)))
             throw rangeError(QString::number(days, 'f', 0), DisplayLabel());
         m_dataSet.SetCurrentValue(m_index, QVariant(qint64(days)));
         return;
@@ -315,7 +315,7 @@ void TField::SetAsVariant(const QVariant &value)
             const double r = std::round(v);
             const bool inRange = m_type == TFieldType::ftLargeint
                 ? r >= -9223372036854775808.0 && r < 9223372036854775808.0
-                : r >= double(int32Min) && r <= double(int32Max);
+                : r >= double(kInt32Min) && r <= double(kInt32Max);
             if (!inRange)
                 throw rangeError(QString::number(v), DisplayLabel());
             m_dataSet.SetCurrentValue(m_index, QVariant(qint64(r)));

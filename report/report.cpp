@@ -57,4 +57,4 @@ void Report::DesignReport(bool modal, bool mdiChild)
     designerSlot()(*this, modal);
 }
 
-void Report::setDesigner(Designer designer) { designerSlot() = std::move(designer); }
+void Report::SetDesigner(Designer designer) { designerSlot() = std::move(designer); }

@@ -29,7 +29,7 @@ public:
     ReportTemplate &Template() { return m_template; }
     const ReportTemplate &Template() const { return m_template; }
     // Replaces the whole content (a stored template); FileName is left as it is.
-    void setTemplate(ReportTemplate content) { m_template = std::move(content); }
+    void SetTemplate(ReportTemplate content) { m_template = std::move(content); }
 
     // Loads a template file; its content replaces the report's whole content and
     // FileName becomes `fileName`. Returns whether the file exists: a missing file
@@ -40,7 +40,7 @@ public:
     void SaveToFile(const QString &fileName) const;
 
     const QString &FileName() const { return m_fileName; }
-    void setFileName(const QString &fileName) { m_fileName = fileName; }
+    void SetFileName(const QString &fileName) { m_fileName = fileName; }
 
     ReportPreviewOptions &PreviewOptions() { return m_template.Settings.PreviewOptions; }
     const ReportPreviewOptions &PreviewOptions() const { return m_template.Settings.PreviewOptions; }
@@ -52,7 +52,7 @@ public:
     // --- data ------------------------------------------------------------------
     // The data set templates read (not owned; may be shared by several reports).
     ReportDataSet *DataSet() const { return m_dataSet; }
-    void setDataSet(ReportDataSet *dataSet) { m_dataSet = dataSet; }
+    void SetDataSet(ReportDataSet *dataSet) { m_dataSet = dataSet; }
 
     // --- preparing and painting ------------------------------------------------
     // Builds the pages from the data set; with `clearLastReport` false the new
@@ -68,7 +68,7 @@ public:
     // --- showing ---------------------------------------------------------------
     // The embedded preview that shows the report; null: the kit's modal window.
     PreviewWidget *Preview() const;
-    void setPreview(PreviewWidget *preview);
+    void SetPreview(PreviewWidget *preview);
 
     // Prepares the report and shows it: in the embedded preview when one is set,
     // else in the kit's modal preview window, returning when it closes.
@@ -78,7 +78,7 @@ public:
     // separate component that registers itself; without one this raises.
     void DesignReport(bool modal = true, bool mdiChild = false);
     using Designer = std::function<void(Report &report, bool modal)>;
-    static void setDesigner(Designer designer);
+    static void SetDesigner(Designer designer);
 
 private:
     ReportTemplate m_template;

@@ -7,7 +7,7 @@
 
 PreviewWidget *Report::Preview() const { return qobject_cast<PreviewWidget *>(m_preview.data()); }
 
-void Report::setPreview(PreviewWidget *preview) { m_preview = preview; }
+void Report::SetPreview(PreviewWidget *preview) { m_preview = preview; }
 
 void Report::ShowReport(bool clearLastReport)
 {

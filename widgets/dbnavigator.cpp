@@ -50,7 +50,7 @@ TDBNavigator::TDBNavigator(QWidget *parent) : QWidget(parent)
     // A compact bar of small buttons wherever it is placed (a status bar, a layout).
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QColor color = palette().color(QPalette::ButtonText);
-    for (int i = 0; i < NavigateButtonCount; ++i) {
+    for (int i = 0; i < kNavigateButtonCount; ++i) {
         const auto kind = static_cast<TNavigateBtn>(i);
         auto *button = new QToolButton(this);
         button->setIcon(navigatorIcon(kind, color));
@@ -83,7 +83,7 @@ void TDBNavigator::SetDataSource(TDataSource *source)
 QList<TNavigateBtn> TDBNavigator::VisibleButtons() const
 {
     QList<TNavigateBtn> result;
-    for (int i = 0; i < NavigateButtonCount; ++i)
+    for (int i = 0; i < kNavigateButtonCount; ++i)
         if (!m_buttons[static_cast<size_t>(i)]->isHidden())
             result << static_cast<TNavigateBtn>(i);
     return result;
@@ -91,7 +91,7 @@ QList<TNavigateBtn> TDBNavigator::VisibleButtons() const
 
 void TDBNavigator::SetVisibleButtons(const QList<TNavigateBtn> &buttons)
 {
-    for (int i = 0; i < NavigateButtonCount; ++i)
+    for (int i = 0; i < kNavigateButtonCount; ++i)
         m_buttons[static_cast<size_t>(i)]->setVisible(buttons.contains(static_cast<TNavigateBtn>(i)));
 }
 

@@ -54,5 +54,5 @@ private:
     void refresh(TDataSet &ds);
 
     QPointer<TDataSource> m_source;
-    std::array<QToolButton *, NavigateButtonCount> m_buttons {};
+    std::array<QToolButton *, kNavigateButtonCount> m_buttons {};
 };

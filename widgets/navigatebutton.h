@@ -3,4 +3,4 @@
 // Buttons of the record navigator, in their order on the bar.
 enum class TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
 
-inline constexpr int NavigateButtonCount = 10;
+inline constexpr int kNavigateButtonCount = 10;

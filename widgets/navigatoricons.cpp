@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int Size = 16;
+constexpr int kIconSize = 16;
 
 void triangle(QPainter &p, double tipX, double baseX)
 {
@@ -20,7 +20,7 @@ void bar(QPainter &p, double x) { p.drawRect(QRectF(x, 3, 2, 10)); }
 
 QIcon navigatorIcon(TNavigateBtn button, const QColor &color)
 {
-    QPixmap pixmap(Size, Size);
+    QPixmap pixmap(kIconSize, kIconSize);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);

@@ -47,8 +47,8 @@ void defineSelectionSet(TClientDataSet &set)
         set.AddFieldDef(stringField(n), TFieldType::ftString, TextSize);
     set.BeforePost = [](TDataSet &ds) {
         const TField &copies = ds.FieldByName(QStringLiteral("copy"));
-        if (!copies.IsNull() && copies.AsInteger() > MaxCopiesPerLabel)
-            throw Exception(QStringLiteral("Liczba kopii nie może być większa niż %1.").arg(MaxCopiesPerLabel));
+        if (!copies.IsNull() && copies.AsInteger() > kMaxCopiesPerLabel)
+            throw Exception(QStringLiteral("Liczba kopii nie może być większa niż %1.").arg(kMaxCopiesPerLabel));
     };
     set.CreateDataSet();
 }
@@ -247,8 +247,8 @@ void LabelPrint::Execute()
 
     reportData.DataSet = &printSet;
     reportData.First();
-    report.setDataSet(&reportData);
-    report.setPreview(nullptr);
+    report.SetDataSet(&reportData);
+    report.SetPreview(nullptr);
 
     applyTemplateRule(report, settings);
     if (auto *page = report.FindComponentAs<ReportPage>(QStringLiteral("Page1"))) {

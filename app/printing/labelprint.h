@@ -32,7 +32,7 @@ struct LabelPrint
 
 // Copies above this number per label are refused in the print list: a mistyped
 // number would otherwise build records until memory runs out.
-inline constexpr int MaxCopiesPerLabel = 1000;
+inline constexpr int kMaxCopiesPerLabel = 1000;
 
 // Shows the report once its records are bound: the kit's modal preview window
 // (Report::ShowReport(true)) unless a handler is installed. Returns the handler

@@ -92,39 +92,40 @@ ReportTemplate builtInLabelTemplate()
     band.Height = 100;
     band.DataSetName = kDataSet;
     const double w = page.ColumnWidth();
-    constexpr double gap = 2.65;
+    constexpr double kGap = 2.65;
 
     addText(band,
         {u"plombinkiNumer", 0, 11.06, w, 5, kPx13, true, u"Plombinka nr: [plombinki.\"Numer\"]", nullptr,
             HAlign::Center},
-        gap);
+        kGap);
     addText(band,
         {u"plombinkiTytulPlombinki", 0, 5, w, 5, kPx16, true, u"[plombinki.\"TytulPlombinki\"]", u"TytulPlombinki",
             HAlign::Center},
-        gap);
+        kGap);
     addText(band,
         {u"plombinkiOpisPlombinki", 0, 17.06, 55, 6, kPx11, false, u"[plombinki.\"OpisPlombinki\"]", u"OpisPlombinki"},
-        gap)
+        kGap)
         .Stretch
         = StretchMode::ActualHeight;
     addText(band, {u"plombinkiObiektNazwa", 0, 40, w, 5, kPx13, false, u"[plombinki.\"ObiektNazwa\"]", u"ObiektNazwa"},
-        gap);
+        kGap);
     addText(band,
         {u"plombinkiObiektLokalizacja", 0, 47, w, 5, kPx13, false, u"[plombinki.\"ObiektLokalizacja\"]",
             u"ObiektLokalizacja"},
-        gap);
+        kGap);
     addText(
-        band, {u"plombinkiWykonal1", 0, 65.27, w, 5, kPx13, false, u"Pomiary wykonał: [plombinki.\"Wykonal1\"]"}, gap);
+        band, {u"plombinkiWykonal1", 0, 65.27, w, 5, kPx13, false, u"Pomiary wykonał: [plombinki.\"Wykonal1\"]"}, kGap);
     addText(band,
         {u"plombinkiDataPomiarow", 0, 53.73, w, 5, kPx13, false,
             u"Data pomiarów:    <B>[plombinki.\"DataPomiarow\"]</B>", nullptr, HAlign::Left, true},
-        gap);
+        kGap);
     addText(band,
         {u"plombinkiDataNastepnychPomiarow", 0, 59.47, w, 5, kPx13, false,
             u"Następne pomiary: <B>[plombinki.\"DataNastepnychPomiarow\"]</B>", nullptr, HAlign::Left, true},
-        gap);
+        kGap);
     addPicture(band, 57, 17);
-    TextObject &stamp = addText(band, {u"Memo1", 0, 83.94, w, 6, kPx8, false, u"", nullptr, HAlign::Center, true}, gap);
+    TextObject &stamp
+        = addText(band, {u"Memo1", 0, 83.94, w, 6, kPx8, false, u"", nullptr, HAlign::Center, true}, kGap);
     stamp.Text = stampText();
     stamp.VertAlign = VAlign::Bottom;
     stamp.Frame.Style = FrameStyle::Dot;

@@ -192,7 +192,7 @@ protected:
     QString writeTemplate(const QString &name, const QString &description, const QString &pageName = u"Page1"_s)
     {
         Report report;
-        report.setTemplate(builtInLabelTemplate());
+        report.SetTemplate(builtInLabelTemplate());
         report.Template().Settings.Description = description;
         report.PreviewOptions().set(pbPrint, false);
         report.PreviewOptions().ZoomMode = zmDefault;

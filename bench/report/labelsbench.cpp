@@ -80,8 +80,8 @@ int main(int argc, char **argv)
     setUpLabelDataSet(dataSet);
     dataSet.DataSet = &records;
     Report report;
-    report.setTemplate(builtInLabelTemplate());
-    report.setDataSet(&dataSet);
+    report.SetTemplate(builtInLabelTemplate());
+    report.SetDataSet(&dataSet);
     report.PrepareReport(true);
     const qint64 prepared = timer.nsecsElapsed();
     exportToPdf(report, out);

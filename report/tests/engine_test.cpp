@@ -41,7 +41,7 @@ protected:
         dataSet.UserName = QStringLiteral("dane");
         dataSet.FieldAliases = {{QStringLiteral("name"), QStringLiteral("Nazwa")}};
         dataSet.DataSet = &cursor;
-        report.setDataSet(&dataSet);
+        report.SetDataSet(&dataSet);
         ReportTemplate t;
         ReportPage &page = t.addPage(QStringLiteral("Page1"));
         page.PaperWidth = 100;
@@ -57,7 +57,7 @@ protected:
         text.Width = 38;
         text.Height = 5;
         text.Text = QStringLiteral("[dane.\"Nazwa\"]");
-        report.setTemplate(std::move(t));
+        report.SetTemplate(std::move(t));
     }
 
     ReportPage &page() { return *report.FindComponentAs<ReportPage>(QStringLiteral("Page1")); }
@@ -116,7 +116,7 @@ TEST_F(EngineTest, NoRecordsOrNoDataSetGiveOneEmptyPage)
     ASSERT_EQ(report.PreparedPageCount(), 1);
     EXPECT_TRUE(report.PreparedPageAt(0).objects.empty());
 
-    report.setDataSet(nullptr);
+    report.SetDataSet(nullptr);
     report.PrepareReport();
     EXPECT_EQ(report.PreparedPageCount(), 1);
 }
@@ -271,7 +271,7 @@ TEST(FindComponent, PagesBandsAndObjectsByNameIgnoringCase)
     ReportTemplate t;
     ReportPage &page = t.addPage(QStringLiteral("Page1"));
     page.addBand(QStringLiteral("MasterData1")).add<PictureObject>(QStringLiteral("Picture1"));
-    report.setTemplate(std::move(t));
+    report.SetTemplate(std::move(t));
     EXPECT_NE(report.FindComponentAs<ReportPage>(QStringLiteral("page1")), nullptr);
     EXPECT_NE(report.FindComponentAs<MasterDataBand>(QStringLiteral("MasterData1")), nullptr);
     EXPECT_NE(report.FindComponentAs<PictureObject>(QStringLiteral("PICTURE1")), nullptr);
@@ -284,13 +284,13 @@ TEST(DesignReport, WithoutADesignerRaisesAndWithOneCallsIt)
     Report report;
     EXPECT_THROW(report.DesignReport(true, false), Exception);
     Report *seen = nullptr;
-    Report::setDesigner([&seen](Report &r, bool modal) {
+    Report::SetDesigner([&seen](Report &r, bool modal) {
         seen = &r;
         EXPECT_TRUE(modal);
     });
     report.DesignReport(true, false);
     EXPECT_EQ(seen, &report);
-    Report::setDesigner({});
+    Report::SetDesigner({});
 }
 
 } // namespace

@@ -38,7 +38,7 @@ protected:
     {
         dataSet.UserName = QStringLiteral("dane");
         dataSet.DataSet = &cursor;
-        report.setDataSet(&dataSet);
+        report.SetDataSet(&dataSet);
         ReportTemplate t;
         ReportPage &page = t.addPage(QStringLiteral("Page1"));
         page.PaperWidth = 297;
@@ -50,7 +50,7 @@ protected:
         text.Width = 100;
         text.Height = 10;
         text.Text = QStringLiteral("[dane.\"name\"] zażółć");
-        report.setTemplate(std::move(t));
+        report.SetTemplate(std::move(t));
         report.PrepareReport();
     }
 

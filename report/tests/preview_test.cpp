@@ -25,7 +25,7 @@ protected:
     {
         dataSet.UserName = QStringLiteral("dane");
         dataSet.DataSet = &cursor;
-        report.setDataSet(&dataSet);
+        report.SetDataSet(&dataSet);
         ReportTemplate t;
         ReportPage &page = t.addPage(QStringLiteral("Page1"));
         page.PaperWidth = 100;
@@ -38,7 +38,7 @@ protected:
         text.Width = 60;
         text.Height = 10;
         text.Text = QStringLiteral("[dane.\"name\"]");
-        report.setTemplate(std::move(t));
+        report.SetTemplate(std::move(t));
     }
 
     MemoryCursor cursor;
@@ -51,7 +51,7 @@ TEST_F(PreviewTest, EmbeddedPreviewShowsTheReportAtItsZoom)
     PreviewWidget preview;
     preview.resize(400, 300);
     preview.show();
-    report.setPreview(&preview);
+    report.SetPreview(&preview);
     report.PreviewOptions().ZoomMode = zmDefault;
     report.PreviewOptions().Zoom = 2.0;
     report.ShowReport(true); // returns at once: nothing modal
@@ -77,7 +77,7 @@ TEST_F(PreviewTest, ThePreviewForgetsItWhenItIsDestroyed)
 {
     {
         PreviewWidget preview;
-        report.setPreview(&preview);
+        report.SetPreview(&preview);
         EXPECT_EQ(report.Preview(), &preview);
     }
     EXPECT_EQ(report.Preview(), nullptr);

@@ -216,7 +216,7 @@ TEST(TemplateFile, EveryPropertySurvivesSaveAndLoad)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("szablon.tpl"));
     Report saved;
-    saved.setTemplate(original);
+    saved.SetTemplate(original);
     saved.SaveToFile(path);
 
     Report loaded;
@@ -243,7 +243,7 @@ TEST(TemplateFile, ControlCharacterIsRefusedAtSaveNotWrittenBroken)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.tpl"));
     Report report;
-    report.setTemplate(std::move(t));
+    report.SetTemplate(std::move(t));
     try {
         report.SaveToFile(path);
         FAIL() << "no error";
@@ -256,7 +256,7 @@ TEST(TemplateFile, ControlCharacterIsRefusedAtSaveNotWrittenBroken)
 TEST(TemplateFile, SaveIntoMissingFolderRaisesNamingTheFile)
 {
     Report report;
-    report.setTemplate(everyProperty());
+    report.SetTemplate(everyProperty());
     const QString path = QStringLiteral("/nonexistent-folder-xyz/szablon.tpl");
     try {
         report.SaveToFile(path);
@@ -271,8 +271,8 @@ TEST(LoadFromFile, MissingFileRaisesOrReturnsFalseByTheFlag)
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("brak.tpl"));
     Report report;
-    report.setTemplate(everyProperty());
-    report.setFileName(QStringLiteral("poprzedni.tpl"));
+    report.SetTemplate(everyProperty());
+    report.SetFileName(QStringLiteral("poprzedni.tpl"));
 
     EXPECT_FALSE(report.LoadFromFile(missing, false));
     try {
@@ -313,8 +313,8 @@ TEST_P(MalformedTemplate, RaisesAClearErrorNamingTheFileAndLeavesTheReport)
     file.close();
 
     Report report;
-    report.setTemplate(everyProperty());
-    report.setFileName(QStringLiteral("poprzedni.tpl"));
+    report.SetTemplate(everyProperty());
+    report.SetFileName(QStringLiteral("poprzedni.tpl"));
     for (bool flag : {false, true}) {
         try {
             report.LoadFromFile(path, flag);
@@ -404,11 +404,11 @@ TEST(LoadFromFile, LoadReplacesTheWholeContent)
     ReportTemplate small;
     small.addPage(QStringLiteral("Inna")).PaperWidth = 100;
     Report writer;
-    writer.setTemplate(small);
+    writer.SetTemplate(small);
     writer.SaveToFile(path);
 
     Report report;
-    report.setTemplate(everyProperty());
+    report.SetTemplate(everyProperty());
     EXPECT_TRUE(report.LoadFromFile(path, true));
     EXPECT_EQ(report.FindComponent(QStringLiteral("Page1")), nullptr);
     EXPECT_EQ(report.FindComponent(QStringLiteral("Tekst1")), nullptr);

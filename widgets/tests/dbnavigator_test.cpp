@@ -29,7 +29,7 @@ protected:
     std::map<B, bool> enabled() const
     {
         std::map<B, bool> result;
-        for (int i = 0; i < NavigateButtonCount; ++i)
+        for (int i = 0; i < kNavigateButtonCount; ++i)
             result[static_cast<B>(i)] = nav.Button(static_cast<B>(i))->isEnabled();
         return result;
     }

@@ -68,8 +68,8 @@ protected:
     BuiltInTemplate()
     {
         setUpLabelDataSet(dataSet);
-        report.setTemplate(builtInLabelTemplate());
-        report.setDataSet(&dataSet);
+        report.SetTemplate(builtInLabelTemplate());
+        report.SetDataSet(&dataSet);
     }
 
     void print(PrintRecords &records)
@@ -339,7 +339,7 @@ TEST(LabelDataSet, PlombinkiWithTheThirteenAliases)
 TEST(ScratchReport, DefaultPageIsA4PortraitWithThreeColumnsAndAnUnboundBand)
 {
     Report report;
-    report.setTemplate(scratchReportTemplate());
+    report.SetTemplate(scratchReportTemplate());
     const ReportSettings &s = report.Template().Settings;
     EXPECT_EQ(s.Name, QStringLiteral("Plombinki Elektryczne"));
     EXPECT_EQ(s.Description, QStringLiteral("Plombinki elektryczne"));
