@@ -14,7 +14,7 @@
 #include "platform/webpage.h"
 #include "report/report.h"
 #include "report/reportdataset.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "store/settings.h"
 #include "widgets/dbgrid.h"
 #include "widgets/dbnavigator.h"

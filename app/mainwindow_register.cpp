@@ -6,7 +6,7 @@
 #include "core/codepage.h"
 #include "core/exception.h"
 #include "platform/messagebox.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "store/settings.h"
 #include "widgets/dbgrid.h"
 #include "widgets/dbnavigator.h"

@@ -8,7 +8,7 @@
 #include "platform/helpviewer.h"
 #include "platform/instancelock.h"
 #include "platform/messagebox.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "widgets/dbgrid.h"
 #include "widgets/errorsink.h"
 

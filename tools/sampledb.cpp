@@ -4,7 +4,7 @@
 #include "core/exception.h"
 #include "db/connection.h"
 #include "db/sqltext.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "store/numbering.h"
 
 #include <QDate>

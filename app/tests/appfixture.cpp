@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "platform/settingsstore.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "store/settings.h"
 #include "tools/sampledb.h"
 

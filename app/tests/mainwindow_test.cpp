@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/toolbar.h"
 #include "platform/helpviewer.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "store/settings.h"
 #include "widgets/dbgrid.h"
 

@@ -3,7 +3,7 @@
 // answered with their default button.
 #include "db/connection.h"
 #include "platform/settingsstore.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "tools/sampledb.h"
 
 #include <QDir>

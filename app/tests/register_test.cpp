@@ -2,7 +2,7 @@
 
 #include "app/forms.h"
 #include "app/mainwindow.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "store/settings.h"
 #include "widgets/dbgrid.h"
 #include "widgets/dbnavigator.h"

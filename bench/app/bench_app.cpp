@@ -6,7 +6,7 @@
 #include "platform/application.h"
 #include "platform/messagebox.h"
 #include "platform/settingsstore.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "tools/sampledb.h"
 #include "widgets/dbgrid.h"
 

@@ -10,7 +10,7 @@
 
 #include "db/collation.h"
 #include "db/jetsql.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "store/settings.h"
 #include "tools/sampledb.h"
 

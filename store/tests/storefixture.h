@@ -5,7 +5,7 @@
 
 #include "db/connection.h"
 #include "db/query.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "store/settings.h"
 #include "tools/sampledb.h"
 

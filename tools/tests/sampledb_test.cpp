@@ -3,7 +3,7 @@
 #include "core/exception.h"
 #include "db/connection.h"
 #include "db/query.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "store/numbering.h"
 #include "store/settings.h"
 

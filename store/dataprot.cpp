@@ -1,4 +1,4 @@
-#include "store/database.h"
+#include "store/dataprot.h"
 
 #include "db/sqltext.h"
 #include "store/labelcolumns.h"
