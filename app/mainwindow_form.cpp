@@ -4,6 +4,7 @@
 
 #include "app/toolbar.h"
 #include "app/toolbaricons.h"
+#include "store/labelcolumns.h"
 #include "widgets/dbgrid.h"
 #include "widgets/dbnavigator.h"
 
@@ -185,31 +186,31 @@ void TAppForm::createGrid()
     ControlGrid->SetOptions(TGridOption::dgTitles | TGridOption::dgIndicator | TGridOption::dgRowSelect
         | TGridOption::dgAlwaysShowSelection | TGridOption::dgMultiSelect | TGridOption::dgTitleButtons
         | TGridOption::dgTabs);
-    auto column = [](const char *field, const QString &title, int width, bool visible) {
+    auto column = [](QLatin1StringView field, const QString &title, int width, bool visible) {
         TGridColumn c;
-        c.FieldName = QLatin1String(field);
+        c.FieldName = field;
         c.Title = title;
         c.Width = width;
         c.Visible = visible;
         return c;
     };
-    TGridColumn id = column("id", QString(), 64, true);
+    TGridColumn id = column(labelcolumn::id, QString(), 64, true);
     id.ReadOnly = true;
     id.MaxWidth = 64;
     ControlGrid->SetColumns({
         id,
-        column("string1", QStringLiteral("Numer plombinki"), 100, true),
-        column("print_date", QStringLiteral("Data pomiarów"), 112, true),
-        column("next_date", QStringLiteral("Następne pomiary"), 112, true),
-        column("string2", QStringLiteral("Tytuł plombinki"), 150, false),
-        column("string3", QStringLiteral("Opis plombinki"), 150, false),
-        column("string4", QStringLiteral("Zleceniodawca"), 150, true),
-        column("string5", QStringLiteral("Adres zleceniodawcy"), 150, false),
-        column("string6", QStringLiteral("Obiekt"), 150, true),
-        column("string7", QStringLiteral("Lokalizacja obiektu"), 150, false),
-        column("string8", QStringLiteral("Pomiary wykonał 1"), 150, false),
-        column("string9", QStringLiteral("Pomiary wykonał 2"), 150, false),
-        column("string10", QStringLiteral("Obrazek"), 150, false),
+        column(labelcolumn::number, QStringLiteral("Numer plombinki"), 100, true),
+        column(labelcolumn::printDate, QStringLiteral("Data pomiarów"), 112, true),
+        column(labelcolumn::nextDate, QStringLiteral("Następne pomiary"), 112, true),
+        column(labelcolumn::title, QStringLiteral("Tytuł plombinki"), 150, false),
+        column(labelcolumn::description, QStringLiteral("Opis plombinki"), 150, false),
+        column(labelcolumn::customerName, QStringLiteral("Zleceniodawca"), 150, true),
+        column(labelcolumn::customerAddress, QStringLiteral("Adres zleceniodawcy"), 150, false),
+        column(labelcolumn::objectName, QStringLiteral("Obiekt"), 150, true),
+        column(labelcolumn::objectLocation, QStringLiteral("Lokalizacja obiektu"), 150, false),
+        column(labelcolumn::person1, QStringLiteral("Pomiary wykonał 1"), 150, false),
+        column(labelcolumn::person2, QStringLiteral("Pomiary wykonał 2"), 150, false),
+        column(labelcolumn::spare, QStringLiteral("Obrazek"), 150, false),
     });
     ControlGrid->SetPopupMenu(MainPopupMenu);
     ControlGrid->OnKeyDown = [this](int &key, Qt::KeyboardModifiers shift) { ControlGridKeyDown(key, shift); };

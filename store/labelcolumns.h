@@ -23,6 +23,10 @@ inline constexpr QLatin1StringView person1 {"string8"};
 inline constexpr QLatin1StringView person2 {"string9"};
 inline constexpr QLatin1StringView spare {"string10"}; // no editor shows it
 
+// The ten text columns, in the table's order.
+inline constexpr QLatin1StringView texts[]
+    = {number, title, description, customerName, customerAddress, objectName, objectLocation, person1, person2, spare};
+
 // The field as the label editor shows it, section and caption ("Zleceniodawca –
 // Nazwa"), for messages; empty text for a column that no editor shows.
 QString caption(QStringView column);

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/helpviewer.h"
+#include "store/labelcolumns.h"
 #include "widgets/dbgrid.h"
 
 #include <QFrame>
@@ -23,10 +24,10 @@ QString programTitle()
     return app && !app->Title().isEmpty() ? app->Title() : QStringLiteral("Plombinki Elektryczne");
 }
 
-TGridColumn column(const char *field, const QString &title, int width, bool fixed, bool readOnly)
+TGridColumn column(QLatin1StringView field, const QString &title, int width, bool fixed, bool readOnly)
 {
     TGridColumn c;
-    c.FieldName = QLatin1String(field);
+    c.FieldName = field;
     c.Title = title;
     c.Width = width;
     c.MaxWidth = fixed ? width : 0;
@@ -61,15 +62,15 @@ TPrintControlsDlg::TPrintControlsDlg(QWidget *parent) : QDialog(parent), m_helpC
     // Editing on; the grid itself never inserts or deletes rows.
     ControlGrid->SetOptions(
         TGridOption::dgTitles | TGridOption::dgIndicator | TGridOption::dgEditing | TGridOption::dgTabs);
-    TGridColumn copies = column("copy", QStringLiteral("Liczba kopii"), 100, true, false);
+    TGridColumn copies = column(QLatin1StringView("copy"), QStringLiteral("Liczba kopii"), 100, true, false);
     copies.TitleBold = true;
     for (int n = 1; n <= 10; ++n)
         copies.PickList << QString::number(n);
     ControlGrid->SetColumns({
-        column("string1", QStringLiteral("Numer plombinki"), 100, true, true),
-        column("print_date", QStringLiteral("Data badania"), 150, false, true),
-        column("string4", QStringLiteral("Zleceniodawca"), 150, false, true),
-        column("string6", QStringLiteral("Obiekt"), 150, false, true),
+        column(labelcolumn::number, QStringLiteral("Numer plombinki"), 100, true, true),
+        column(labelcolumn::printDate, QStringLiteral("Data badania"), 150, false, true),
+        column(labelcolumn::customerName, QStringLiteral("Zleceniodawca"), 150, false, true),
+        column(labelcolumn::objectName, QStringLiteral("Obiekt"), 150, false, true),
         copies,
     });
     ControlGrid->SetStretchColumns(true);

@@ -8,6 +8,7 @@
 #include "report/report.h"
 #include "report/reportdataset.h"
 #include "report/reportpage.h"
+#include "store/labelcolumns.h"
 #include "store/settings.h"
 #include "widgets/dbgrid.h"
 
@@ -25,9 +26,10 @@ ReportShowHandler &showHandler()
 
 const int TextSize = 255;
 
-QString fieldName(const char *name) { return QLatin1String(name); }
-
-QString stringField(int n) { return QStringLiteral("string%1").arg(n); }
+// The print sets' own columns beside the label's.
+constexpr QLatin1StringView kPosition {"id"};
+constexpr QLatin1StringView kLabelId {"control_id"};
+constexpr QLatin1StringView kCopies {"copy"};
 
 // Values go over through their text form, as the register shows them: a date in
 // the date format, an empty value stays empty.
@@ -39,14 +41,14 @@ void copyAsText(const TDataSet &from, TDataSet &to, const QString &name)
 // The labels chosen, one row per label, with the number of copies picked.
 void defineSelectionSet(TClientDataSet &set)
 {
-    set.AddFieldDef(fieldName("id"), TFieldType::ftInteger, 0, true);
-    set.AddFieldDef(fieldName("control_id"), TFieldType::ftInteger, 0, true);
-    set.AddFieldDef(fieldName("copy"), TFieldType::ftInteger);
-    set.AddFieldDef(fieldName("print_date"), TFieldType::ftDateTime);
-    for (int n = 1; n <= 10; ++n)
-        set.AddFieldDef(stringField(n), TFieldType::ftString, TextSize);
+    set.AddFieldDef(kPosition, TFieldType::ftInteger, 0, true);
+    set.AddFieldDef(kLabelId, TFieldType::ftInteger, 0, true);
+    set.AddFieldDef(kCopies, TFieldType::ftInteger);
+    set.AddFieldDef(labelcolumn::printDate, TFieldType::ftDateTime);
+    for (const QLatin1StringView column : labelcolumn::texts)
+        set.AddFieldDef(column, TFieldType::ftString, TextSize);
     set.BeforePost = [](TDataSet &ds) {
-        const TField &copies = ds.FieldByName(QStringLiteral("copy"));
+        const TField &copies = ds.FieldByName(kCopies);
         if (!copies.IsNull() && copies.AsInteger() > kMaxCopiesPerLabel)
             throw Exception(QStringLiteral("Liczba kopii nie może być większa niż %1.").arg(kMaxCopiesPerLabel));
     };
@@ -56,11 +58,11 @@ void defineSelectionSet(TClientDataSet &set)
 // The report's records, one row per printed copy.
 void definePrintSet(TClientDataSet &set)
 {
-    set.AddFieldDef(fieldName("id"), TFieldType::ftInteger, 0, true);
-    set.AddFieldDef(fieldName("print_date"), TFieldType::ftDateTime);
-    set.AddFieldDef(fieldName("next_date"), TFieldType::ftDateTime);
-    for (int n = 1; n <= 10; ++n)
-        set.AddFieldDef(stringField(n), TFieldType::ftString, TextSize);
+    set.AddFieldDef(kPosition, TFieldType::ftInteger, 0, true);
+    set.AddFieldDef(labelcolumn::printDate, TFieldType::ftDateTime);
+    set.AddFieldDef(labelcolumn::nextDate, TFieldType::ftDateTime);
+    for (const QLatin1StringView column : labelcolumn::texts)
+        set.AddFieldDef(column, TFieldType::ftString, TextSize);
     set.CreateDataSet();
 }
 
@@ -70,13 +72,14 @@ using LabelRows = std::unordered_map<qint64, TBookmark>;
 
 void appendChoice(TDataSet &registerSet, TClientDataSet &selection, int position, LabelRows &rows)
 {
-    const TField &id = registerSet.FieldByName(fieldName("id"));
+    const TField &id = registerSet.FieldByName(labelcolumn::id);
     selection.Append();
-    selection.FieldByName(fieldName("id")).SetAsString(QString::number(position));
-    selection.FieldByName(fieldName("control_id")).SetAsString(id.AsString());
-    selection.FieldByName(fieldName("copy")).SetAsString(QStringLiteral("1"));
-    for (const char *name : {"print_date", "string1", "string4", "string6"})
-        copyAsText(registerSet, selection, fieldName(name));
+    selection.FieldByName(kPosition).SetAsString(QString::number(position));
+    selection.FieldByName(kLabelId).SetAsString(id.AsString());
+    selection.FieldByName(kCopies).SetAsString(QStringLiteral("1"));
+    for (const QLatin1StringView column :
+        {labelcolumn::printDate, labelcolumn::number, labelcolumn::customerName, labelcolumn::objectName})
+        copyAsText(registerSet, selection, column);
     selection.Post();
     rows.emplace(id.AsString().toLongLong(), registerSet.GetBookmark());
 }
@@ -111,10 +114,10 @@ bool gotoLabel(TDataSet &registerSet, qint64 key, const LabelRows &rows)
     const auto it = rows.find(key);
     if (it != rows.end() && registerSet.BookmarkValid(it->second)) {
         registerSet.GotoBookmark(it->second);
-        if (registerSet.FieldByName(fieldName("id")).AsString().toLongLong() == key)
+        if (registerSet.FieldByName(labelcolumn::id).AsString().toLongLong() == key)
             return true;
     }
-    return registerSet.Locate(fieldName("id"), key, {});
+    return registerSet.Locate(labelcolumn::id, key, {});
 }
 
 void fillPrintSet(TDataSet &registerSet, TClientDataSet &selection, TClientDataSet &printSet, const LabelRows &rows)
@@ -122,19 +125,19 @@ void fillPrintSet(TDataSet &registerSet, TClientDataSet &selection, TClientDataS
     int counter = 0;
     selection.First();
     while (!selection.Eof()) {
-        const int copies = selection.FieldByName(fieldName("copy")).AsInteger();
-        const QString key = selection.FieldByName(fieldName("control_id")).AsString();
+        const int copies = selection.FieldByName(kCopies).AsInteger();
+        const QString key = selection.FieldByName(kLabelId).AsString();
         // Copying from whatever row happens to be current would print another label.
         if (!gotoLabel(registerSet, key.toLongLong(), rows))
             throw Exception(QStringLiteral("Nie znaleziono w rejestrze plombinki nr %1 (%2).")
-                                .arg(selection.FieldByName(fieldName("string1")).AsString(), key));
+                                .arg(selection.FieldByName(labelcolumn::number).AsString(), key));
         for (int copy = 0; copy < copies; ++copy) {
             printSet.Append();
-            printSet.FieldByName(fieldName("id")).SetAsString(QString::number(counter));
-            copyAsText(registerSet, printSet, fieldName("print_date"));
-            copyAsText(registerSet, printSet, fieldName("next_date"));
-            for (int n = 1; n <= 10; ++n)
-                copyAsText(registerSet, printSet, stringField(n));
+            printSet.FieldByName(kPosition).SetAsString(QString::number(counter));
+            copyAsText(registerSet, printSet, labelcolumn::printDate);
+            copyAsText(registerSet, printSet, labelcolumn::nextDate);
+            for (const QLatin1StringView column : labelcolumn::texts)
+                copyAsText(registerSet, printSet, column);
             printSet.Post();
             ++counter;
         }
@@ -229,10 +232,11 @@ void LabelPrint::Execute()
     selectionSource.SetDataSet(&selection);
     TDBGrid &list = *dialog.ControlGrid;
     list.SetDataSource(&selectionSource);
-    const char *const listFields[] = {"string1", "print_date", "string4", "string6", "copy"};
+    const QLatin1StringView listFields[]
+        = {labelcolumn::number, labelcolumn::printDate, labelcolumn::customerName, labelcolumn::objectName, kCopies};
     for (int i = 0; i < 5 && i < list.ColumnCount(); ++i) {
         TGridColumn column = list.Columns().at(i);
-        column.FieldName = fieldName(listFields[i]);
+        column.FieldName = listFields[i];
         list.SetColumn(i, column);
     }
     list.SetStretchColumns(true);

@@ -1,22 +1,24 @@
 #include "app/templates/labeldataset.h"
 
+#include "store/labelcolumns.h"
+
 void setUpLabelDataSet(ReportDataSet &dataSet)
 {
     dataSet.Name = QStringLiteral("frxDBDataset");
     dataSet.UserName = QStringLiteral("plombinki");
     dataSet.FieldAliases = {
-        {QStringLiteral("id"), QStringLiteral("id")},
-        {QStringLiteral("print_date"), QStringLiteral("DataPomiarow")},
-        {QStringLiteral("next_date"), QStringLiteral("DataNastepnychPomiarow")},
-        {QStringLiteral("string1"), QStringLiteral("Numer")},
-        {QStringLiteral("string2"), QStringLiteral("TytulPlombinki")},
-        {QStringLiteral("string3"), QStringLiteral("OpisPlombinki")},
-        {QStringLiteral("string4"), QStringLiteral("ZleceniodawcaNazwa")},
-        {QStringLiteral("string5"), QStringLiteral("ZleceniodawcaAdres")},
-        {QStringLiteral("string6"), QStringLiteral("ObiektNazwa")},
-        {QStringLiteral("string7"), QStringLiteral("ObiektLokalizacja")},
-        {QStringLiteral("string8"), QStringLiteral("Wykonal1")},
-        {QStringLiteral("string9"), QStringLiteral("Wykonal2")},
-        {QStringLiteral("string10"), QStringLiteral("tekst")},
+        {labelcolumn::id, QStringLiteral("id")},
+        {labelcolumn::printDate, QStringLiteral("DataPomiarow")},
+        {labelcolumn::nextDate, QStringLiteral("DataNastepnychPomiarow")},
+        {labelcolumn::number, QStringLiteral("Numer")},
+        {labelcolumn::title, QStringLiteral("TytulPlombinki")},
+        {labelcolumn::description, QStringLiteral("OpisPlombinki")},
+        {labelcolumn::customerName, QStringLiteral("ZleceniodawcaNazwa")},
+        {labelcolumn::customerAddress, QStringLiteral("ZleceniodawcaAdres")},
+        {labelcolumn::objectName, QStringLiteral("ObiektNazwa")},
+        {labelcolumn::objectLocation, QStringLiteral("ObiektLokalizacja")},
+        {labelcolumn::person1, QStringLiteral("Wykonal1")},
+        {labelcolumn::person2, QStringLiteral("Wykonal2")},
+        {labelcolumn::spare, QStringLiteral("tekst")},
     };
 }
