@@ -5,6 +5,9 @@
 TAppForm *AppForm = nullptr;
 TDataProt *DataProt = nullptr;
 TPrintControlsDlg *PrintControlsDlg = nullptr;
+TSelectProt *SelectProt = nullptr;
+TSelectObj *SelectObj = nullptr;
+TEditDetailsDlg *EditDetailsDlg = nullptr;
 
 namespace forms {
 

@@ -12,10 +12,16 @@
 class TAppForm;
 class TDataProt;
 class TPrintControlsDlg;
+class TSelectProt;
+class TSelectObj;
+class TEditDetailsDlg;
 
 extern TAppForm *AppForm;
 extern TDataProt *DataProt;
 extern TPrintControlsDlg *PrintControlsDlg;
+extern TSelectProt *SelectProt;
+extern TSelectObj *SelectObj;
+extern TEditDetailsDlg *EditDetailsDlg;
 
 namespace forms {
 

@@ -161,39 +161,6 @@ void TAppForm::HelpActionExecute() { ShowHelpContext(HelpContextMain, ProgramTit
 
 void TAppForm::HelpOpenWebActionExecute() { OpenWebPage(WebPageAddress(), ProgramTitle); }
 
-// Operations of the windows still to come. The add operations and printing begin
-// with the connection guard.
-
-void TAppForm::AddEmptyActionExecute()
-{
-    if (!CheckConnection())
-        return;
-}
-
-void TAppForm::EditDetailsActionExecute() { }
-
-void TAppForm::AddCopyActionExecute()
-{
-    if (!CheckConnection())
-        return;
-}
-
-void TAppForm::AddFromProtActionExecute()
-{
-    if (!CheckConnection())
-        return;
-}
-
-void TAppForm::AddFromObjActionExecute()
-{
-    if (!CheckConnection())
-        return;
-}
-
-void TAppForm::Next6MonthsActionExecute() { }
-void TAppForm::Next1YearActionExecute() { }
-void TAppForm::Next5YearActionExecute() { }
-
 void TAppForm::PrintPreviewActionExecute()
 {
     if (!CheckConnection())

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -122,6 +123,9 @@ public:
     void PrintPreviewActionExecute();
     void SettingsActionExecute();
     void AboutActionExecute();
+
+    // The day a new label is measured on: today (tests give another day).
+    std::function<double()> Today;
 
     // The guard of the add operations and printing: false, after the connection
     // message, when the database is not connected.

@@ -1,6 +1,9 @@
 #include "app/startup.h"
 
+#include "app/dialogs/editdetailsdlg.h"
 #include "app/dialogs/printcontrolsdlg.h"
+#include "app/dialogs/selectobjdlg.h"
+#include "app/dialogs/selectprotdlg.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
 #include "platform/application.h"
@@ -60,6 +63,9 @@ void CreateProgramInstances()
     AppForm->BindDataModule(DataProt);
     // The dialogs follow here, in this order, as their windows are built:
     // SelectProt, SelectObj, OptionsDlg, AboutDialog, EditDetailsDlg, PrintControlsDlg.
+    forms::CreateForm(SelectProt, AppForm);
+    forms::CreateForm(SelectObj, AppForm);
+    forms::CreateForm(EditDetailsDlg, AppForm);
     forms::CreateForm(PrintControlsDlg, AppForm);
 }
 

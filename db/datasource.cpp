@@ -2,6 +2,8 @@
 
 #include "db/dataset.h"
 
+#include <utility>
+
 TDataSource::TDataSource(QObject *parent) : QObject(parent) { }
 
 TDataSource::~TDataSource()
@@ -30,4 +32,16 @@ void TDataSource::NotifyStateChanged() { emit stateChanged(); }
 
 void TDataSource::NotifyFieldChanged(TField *field) { emit fieldChanged(field); }
 
-void TDataSource::NotifyUpdateData() { emit updateData(); }
+void TDataSource::NotifyUpdateData()
+{
+    m_updateFailure = nullptr;
+    emit updateData();
+    if (std::exception_ptr failure = std::exchange(m_updateFailure, nullptr))
+        std::rethrow_exception(failure);
+}
+
+void TDataSource::ReportUpdateFailure(std::exception_ptr failure)
+{
+    if (!m_updateFailure)
+        m_updateFailure = std::move(failure);
+}

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <exception>
+
 class TDataSet;
 class TField;
 
@@ -24,7 +26,11 @@ public:
     void NotifyScrolled();
     void NotifyStateChanged();
     void NotifyFieldChanged(TField *field);
+    // Asks the controls for their pending text; throws the first failure a control
+    // reported (the post that asked then does not take place).
     void NotifyUpdateData();
+    // Called by a control whose pending text its field refused during updateData.
+    void ReportUpdateFailure(std::exception_ptr failure);
 
 signals:
     // Opened, closed, reloaded, a row added or removed: re-read everything.
@@ -34,9 +40,11 @@ signals:
     void stateChanged();
     // A value of the current row changed (field null: the whole row).
     void fieldChanged(TField *field);
-    // Right before a post: editors write their pending text into their fields.
+    // Right before a post: editors write their pending text into their fields; one
+    // that cannot reports it through ReportUpdateFailure.
     void updateData();
 
 private:
     TDataSet *m_dataSet = nullptr;
+    std::exception_ptr m_updateFailure;
 };

@@ -122,6 +122,10 @@ void TDBEdit::keyPressEvent(QKeyEvent *event)
 void TDBEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
+    // Another window or a pop-up taking the focus does not leave the edit: the text
+    // stays pending (and is written, or refused, by the next post).
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
     if (!UpdateRecord()) {
         // The text stays for correcting.
         QTimer::singleShot(0, this, [this] {

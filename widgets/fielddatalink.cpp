@@ -23,7 +23,7 @@ void TFieldDataLink::SetDataSource(TDataSource *source)
             if (!m_writing && (!field || field == Field()))
                 dataChanged();
         });
-        connect(source, &TDataSource::updateData, this, [this] { UpdateRecord(); });
+        connect(source, &TDataSource::updateData, this, [this] { updateBeforePost(); });
         connect(source, &QObject::destroyed, this, [this] {
             editingChanged();
             dataChanged();
@@ -78,6 +78,7 @@ bool TFieldDataLink::UpdateRecord()
     const bool ok = widgets::guarded([this] {
         OnUpdateData();
         m_modified = false;
+        m_refused = false;
     });
     m_writing = false;
     // Show the value as the field keeps it (a date typed in another form, for one).
@@ -86,8 +87,35 @@ bool TFieldDataLink::UpdateRecord()
     return ok;
 }
 
+void TFieldDataLink::updateBeforePost()
+{
+    if (!m_modified || !OnUpdateData || !Field())
+        return;
+    // A text the field refuses fails the post that asked for it: the row stays in
+    // editing and the text in the control, and the post's caller reports the error.
+    m_writing = true;
+    try {
+        OnUpdateData();
+        m_modified = false;
+    } catch (...) {
+        m_writing = false;
+        m_refused = true;
+        if (m_source)
+            m_source->ReportUpdateFailure(std::current_exception());
+        return;
+    }
+    m_writing = false;
+    m_refused = false;
+    dataChanged();
+}
+
 void TFieldDataLink::dataChanged()
 {
+    // A text refused by a post stays for correcting while its row is still being
+    // edited; showing the field anew would drop it.
+    if (m_refused && m_modified && Editing())
+        return;
+    m_refused = false;
     if (OnDataChange)
         OnDataChange();
 }

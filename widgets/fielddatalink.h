@@ -13,7 +13,7 @@ class TField;
 
 // Ties one control to one field of a data source's data set: tells the control when to
 // show the field anew, when the editing state changed, and when to write its pending
-// text (before a post).
+// text (before a post, which fails when the field refuses the text).
 class TFieldDataLink : public QObject
 {
     Q_OBJECT
@@ -51,6 +51,7 @@ public:
     std::function<void()> OnUpdateData;
 
 private:
+    void updateBeforePost();
     void dataChanged();
     void editingChanged();
 
@@ -58,4 +59,5 @@ private:
     QString m_fieldName;
     bool m_modified = false;
     bool m_writing = false;
+    bool m_refused = false;
 };

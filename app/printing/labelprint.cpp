@@ -1,6 +1,7 @@
 #include "app/printing/labelprint.h"
 
 #include "app/dialogs/printcontrolsdlg.h"
+#include "app/printing/defaulttemplate.h"
 #include "core/codepage.h"
 #include "core/exception.h"
 #include "db/clientdataset.h"
@@ -11,8 +12,6 @@
 #include "store/labelcolumns.h"
 #include "store/settings.h"
 #include "widgets/dbgrid.h"
-
-#include <QFileInfo>
 
 #include <unordered_map>
 
@@ -145,21 +144,6 @@ void fillPrintSet(TDataSet &registerSet, TClientDataSet &selection, TClientDataS
     }
 }
 
-// The default template serves when it is not the one in use already (the same
-// bytes: a path in another letter case is loaded again) and its file exists;
-// otherwise the report keeps what it has: the template loaded last, or the
-// built-in one.
-void applyTemplateRule(Report &report, const TSettings &settings)
-{
-    const AnsiString &defaultTemplate = settings.TemplateDefault;
-    if (defaultTemplate == toAnsi(report.FileName()))
-        return;
-    const QString path = fromAnsi(defaultTemplate);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
-    report.LoadFromFile(path, true);
-}
-
 void showReport(Report &report)
 {
     if (const ReportShowHandler &handler = showHandler())
@@ -254,7 +238,7 @@ void LabelPrint::Execute()
     report.SetDataSet(&reportData);
     report.SetPreview(nullptr);
 
-    applyTemplateRule(report, settings);
+    ApplyDefaultTemplate(report, settings);
     if (auto *page = report.FindComponentAs<ReportPage>(QStringLiteral("Page1"))) {
         page->BackPictureVisible = false;
         page->BackPicturePrintable = false;

@@ -1,4 +1,5 @@
 #include "core/datetime.h"
+#include "core/exception.h"
 #include "testdata.h"
 #include "widgets/dbcombobox.h"
 #include "widgets/dbdateedit.h"
@@ -186,6 +187,32 @@ TEST_F(DBDateEditTest, ATextThatIsNoDateIsRefusedAndKeptForCorrecting)
     EXPECT_EQ(control->text(), QStringLiteral("2023-13-45"));
     EXPECT_TRUE(control->hasFocus()) << "the edit takes the focus back";
     EXPECT_EQ(control->selectedText(), QStringLiteral("2023-13-45"));
+}
+
+TEST_F(DBDateEditTest, APendingTextThatIsNoDateFailsThePostAndStaysForCorrecting)
+{
+    focusControl();
+    control->selectAll();
+    QTest::keyClicks(control, QStringLiteral("31.02.2024"));
+    ASSERT_EQ(table.dataSet->State(), TDataSetState::dsEdit);
+    // The post comes before the edit is left (a button that takes no focus, a key).
+    try {
+        table.dataSet->Post();
+        ADD_FAILURE() << "the post went on without the typed date";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("\u201E31.02.2024\u201D nie jest poprawn\u0105 dat\u0105."));
+    }
+    EXPECT_EQ(table.dataSet->State(), TDataSetState::dsEdit) << "the row stays in editing";
+    EXPECT_EQ(stored(), QDate(2022, 1, 2));
+    EXPECT_EQ(control->text(), QStringLiteral("31.02.2024"));
+    EXPECT_TRUE(errors.messages.isEmpty()) << "the caller of the post reports it, once";
+
+    // Corrected, the same post goes through.
+    control->selectAll();
+    QTest::keyClicks(control, QStringLiteral("2024-02-29"));
+    table.dataSet->Post();
+    EXPECT_EQ(table.dataSet->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(stored(), QDate(2024, 2, 29));
 }
 
 TEST_F(DBDateEditTest, CalendarPickWritesTheDate)

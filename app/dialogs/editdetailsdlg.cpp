@@ -1,0 +1,458 @@
+#include "app/dialogs/editdetailsdlg.h"
+
+#include "app/dialogs/dialoghandlers.h"
+#include "app/forms.h"
+#include "app/mainwindow.h"
+#include "platform/helpviewer.h"
+#include "report/previewwidget.h"
+#include "report/report.h"
+#include "report/reportpage.h"
+#include "store/database.h"
+#include "widgets/dbcombobox.h"
+#include "widgets/dbdateedit.h"
+#include "widgets/dbedit.h"
+#include "widgets/headerpanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const int HelpContextEditor = 1030;
+// Width of the captions beside the editors, the same in every section, so that the
+// editors of all sections line up.
+const int CaptionWidth = 104;
+
+bool editing(const TDataSet &dataSet)
+{
+    return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
+}
+
+TDBEdit *makeEdit(QWidget *parent, const char *name, const char *field)
+{
+    auto *edit = new TDBEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->SetDataField(QLatin1String(field));
+    return edit;
+}
+
+TDBComboBox *makeCombo(QWidget *parent, const char *name, const char *field, const QStringList &items)
+{
+    auto *combo = new TDBComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->addItems(items);
+    combo->SetDataField(QLatin1String(field));
+    return combo;
+}
+
+TDBDateEdit *makeCalendar(QWidget *parent, const char *name, const char *field)
+{
+    auto *calendar = new TDBDateEdit(parent);
+    calendar->setObjectName(QLatin1String(name));
+    calendar->SetDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    calendar->SetDataField(QLatin1String(field));
+    return calendar;
+}
+
+QLabel *makeCaption(QWidget *parent, const QString &text, const char *name = nullptr)
+{
+    auto *label = new QLabel(text, parent);
+    if (name)
+        label->setObjectName(QLatin1String(name));
+    label->setFixedWidth(CaptionWidth);
+    return label;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    button->setMinimumWidth(88);
+    return button;
+}
+
+// The line edit that shows an editor's text (a combo box's own edit).
+QLineEdit *textOf(QWidget *editor)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        return line;
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        return combo->lineEdit();
+    return nullptr;
+}
+
+} // namespace
+
+TEditDetailsDlg::TEditDetailsDlg(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_helpContext(HelpContextEditor)
+{
+    setObjectName(QStringLiteral("EditDetailsDlg"));
+    setWindowTitle(QStringLiteral("Edycja danych plombinki"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setModal(true);
+    setFixedSize(806, 557);
+
+    // The editing column on the right.
+    EditSimplePanel = new QWidget(this);
+    EditSimplePanel->setObjectName(QStringLiteral("EditSimplePanel"));
+    EditSimplePanel->setFixedWidth(406);
+
+    IDHeaderPanel = new THeaderPanel(QStringLiteral("Identyfikacja"), EditSimplePanel);
+    IDHeaderPanel->setObjectName(QStringLiteral("IDHeaderPanel"));
+    String1Edit = makeEdit(IDHeaderPanel->Body(), "String1Edit", "string1");
+    String2ComboBox = makeCombo(IDHeaderPanel->Body(), "String2ComboBox", "string2",
+        {QStringLiteral("Plombinka z Pomiarów"), QStringLiteral("Plombinka z Oględzin"),
+            QStringLiteral("Plombinka z Przeglądu")});
+    String3ComboBox = makeCombo(IDHeaderPanel->Body(), "String3ComboBox", "string3",
+        {QStringLiteral("Badanie samoczynnego wyłączenia."), QStringLiteral("Badanie rezystancji izolacji."),
+            QStringLiteral("Oględziny zabezpieczeń, instalacji i urządzeń.")});
+    TitleLabel = makeCaption(IDHeaderPanel->Body(), QStringLiteral("Tytuł plombinki"), "TitleLabel");
+    LMDLabel1 = makeCaption(IDHeaderPanel->Body(), QStringLiteral("Opis plombinki"), "LMDLabel1");
+    labelled(IDHeaderPanel,
+        {{String1Edit, makeCaption(IDHeaderPanel->Body(), QStringLiteral("Numer plombinki"))},
+            {String2ComboBox, TitleLabel}, {String3ComboBox, LMDLabel1}});
+
+    CustHeaderPanel = new THeaderPanel(QStringLiteral("Zleceniodawca"), EditSimplePanel);
+    CustHeaderPanel->setObjectName(QStringLiteral("CustHeaderPanel"));
+    String4Edit = makeEdit(CustHeaderPanel->Body(), "String4Edit", "string4");
+    String5Edit = makeEdit(CustHeaderPanel->Body(), "String5Edit", "string5");
+    labelled(CustHeaderPanel,
+        {{String4Edit, makeCaption(CustHeaderPanel->Body(), QStringLiteral("Nazwa"))},
+            {String5Edit, makeCaption(CustHeaderPanel->Body(), QStringLiteral("Adres"))}});
+
+    ObjHeaderPanel = new THeaderPanel(QStringLiteral("Obiekt"), EditSimplePanel);
+    ObjHeaderPanel->setObjectName(QStringLiteral("ObjHeaderPanel"));
+    String6Edit = makeEdit(ObjHeaderPanel->Body(), "String6Edit", "string6");
+    String7Edit = makeEdit(ObjHeaderPanel->Body(), "String7Edit", "string7");
+    labelled(ObjHeaderPanel,
+        {{String6Edit, makeCaption(ObjHeaderPanel->Body(), QStringLiteral("Nazwa"))},
+            {String7Edit, makeCaption(ObjHeaderPanel->Body(), QStringLiteral("Lokalizacja"))}});
+
+    UsersHeaderPanel = new THeaderPanel(QStringLiteral("Wykonawca"), EditSimplePanel);
+    UsersHeaderPanel->setObjectName(QStringLiteral("UsersHeaderPanel"));
+    String8Edit = makeEdit(UsersHeaderPanel->Body(), "String8Edit", "string8");
+    String9Edit = makeEdit(UsersHeaderPanel->Body(), "String9Edit", "string9");
+    labelled(UsersHeaderPanel,
+        {{String8Edit, makeCaption(UsersHeaderPanel->Body(), QStringLiteral("Wykonał 1"))},
+            {String9Edit, makeCaption(UsersHeaderPanel->Body(), QStringLiteral("Wykonał 2"))}});
+
+    DateHeaderPanel = new THeaderPanel(QStringLiteral("Daty pomiarów"), EditSimplePanel);
+    DateHeaderPanel->setObjectName(QStringLiteral("DateHeaderPanel"));
+    PrintDateCalendar = makeCalendar(DateHeaderPanel->Body(), "PrintDateCalendar", "print_date");
+    NextDateCalendar = makeCalendar(DateHeaderPanel->Body(), "NextDateCalendar", "next_date");
+    labelled(DateHeaderPanel,
+        {{PrintDateCalendar, makeCaption(DateHeaderPanel->Body(), QStringLiteral("Data pomiarów"))},
+            {NextDateCalendar, makeCaption(DateHeaderPanel->Body(), QStringLiteral("Następne pomiary"))}});
+    // Named by the section but never shown: the section has no header button.
+    NextDateMenu = new QMenu(this);
+    NextDateMenu->setObjectName(QStringLiteral("NextDateMenu"));
+    for (int i = 0; i < 3; ++i)
+        NextDateMenu->addAction(QString());
+
+    auto *column = new QVBoxLayout(EditSimplePanel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    for (THeaderPanel *section : {IDHeaderPanel, CustHeaderPanel, ObjHeaderPanel, UsersHeaderPanel, DateHeaderPanel})
+        column->addWidget(section);
+    column->addStretch(1);
+
+    // The preview on the left.
+    LMDHeaderPanel1 = new THeaderPanel(QStringLiteral("Podgląd &szablonu"), this);
+    LMDHeaderPanel1->setObjectName(QStringLiteral("LMDHeaderPanel1"));
+    PreviewPopupMenu = new QMenu(this);
+    PreviewPopupMenu->setObjectName(QStringLiteral("PreviewPopupMenu"));
+    PreviewManu = PreviewPopupMenu->addAction(QStringLiteral("Odśwież podgląd"));
+    PreviewManu->setObjectName(QStringLiteral("PreviewManu"));
+    LMDHeaderPanel1->SetHeaderMenu(PreviewPopupMenu);
+    frxPreview = new PreviewWidget(LMDHeaderPanel1->Body());
+    frxPreview->setObjectName(QStringLiteral("frxPreview"));
+    frxPreview->setFrameShape(QFrame::NoFrame);
+    LMDHeaderPanel1->SetBuddy(frxPreview);
+    PreviewNote = new QLabel(LMDHeaderPanel1->Body());
+    PreviewNote->setObjectName(QStringLiteral("PreviewNote"));
+    PreviewNote->setWordWrap(true);
+    PreviewNote->setContentsMargins(6, 4, 6, 4);
+    PreviewNote->hide();
+    auto *previewLayout = new QVBoxLayout(LMDHeaderPanel1->Body());
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->setSpacing(0);
+    previewLayout->addWidget(PreviewNote);
+    previewLayout->addWidget(frxPreview, 1);
+
+    // The buttons along the bottom, on the right.
+    LMDDlgButtonPanel = new QWidget(this);
+    LMDDlgButtonPanel->setObjectName(QStringLiteral("LMDDlgButtonPanel"));
+    LMDDlgButtonPanel->setFixedHeight(54);
+    PreviewBtn = makeButton(LMDDlgButtonPanel, "PreviewBtn", QStringLiteral("Podgląd"));
+    PreviewBtn->hide();
+    btnHelp = makeButton(LMDDlgButtonPanel, "btnHelp", QStringLiteral("Pomo&c"));
+    btnHelp->setFocusPolicy(Qt::NoFocus);
+    btnPrint = makeButton(LMDDlgButtonPanel, "btnPrint", QStringLiteral("&Drukuj"));
+    btnClose = makeButton(LMDDlgButtonPanel, "btnClose", QStringLiteral("&Zamknij"));
+    QFont bold = btnClose->font();
+    bold.setBold(true);
+    btnClose->setFont(bold);
+    btnClose->setDefault(true);
+    auto *buttons = new QHBoxLayout(LMDDlgButtonPanel);
+    buttons->setContentsMargins(8, 10, 8, 12);
+    buttons->addStretch(1);
+    for (QPushButton *button : {PreviewBtn, btnHelp, btnPrint, btnClose})
+        buttons->addWidget(button);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(8, 8, 8, 0);
+    body->setSpacing(8);
+    body->addWidget(LMDHeaderPanel1, 1);
+    body->addWidget(EditSimplePanel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(body, 1);
+    layout->addWidget(LMDDlgButtonPanel);
+
+    m_editors = {String1Edit, String2ComboBox, String3ComboBox, String4Edit, String5Edit, String6Edit, String7Edit,
+        String8Edit, String9Edit, PrintDateCalendar, NextDateCalendar};
+    for (std::size_t i = 0; i + 1 < m_editors.size(); ++i)
+        setTabOrder(m_editors[i], m_editors[i + 1]);
+    setTabOrder(m_editors.back(), btnPrint);
+    setTabOrder(btnPrint, btnClose);
+    for (QWidget *editor : m_editors) {
+        editor->installEventFilter(this);
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            combo->lineEdit()->installEventFilter(this);
+    }
+    PrintDateCalendar->installEventFilter(this);
+    NextDateCalendar->installEventFilter(this);
+
+    if (DataProt) {
+        for (TDBEdit *edit : {String1Edit, String4Edit, String5Edit, String6Edit, String7Edit, String8Edit, String9Edit,
+                 static_cast<TDBEdit *>(PrintDateCalendar), static_cast<TDBEdit *>(NextDateCalendar)})
+            edit->SetDataSource(&DataProt->ControlSrc);
+        String2ComboBox->SetDataSource(&DataProt->ControlSrc);
+        String3ComboBox->SetDataSource(&DataProt->ControlSrc);
+    }
+
+    connect(PreviewBtn, &QPushButton::clicked, this, [this] { RunDialogHandler([this] { PreviewBtnClick(); }); });
+    connect(PreviewManu, &QAction::triggered, this, [this] { RunDialogHandler([this] { PreviewBtnClick(); }); });
+    connect(
+        frxPreview, &PreviewWidget::doubleClicked, this, [this] { RunDialogHandler([this] { PreviewBtnClick(); }); });
+    connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { LMDButton1Click(); });
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { btnHelpClick(); });
+}
+
+TEditDetailsDlg::~TEditDetailsDlg() = default;
+
+QWidget *TEditDetailsDlg::labelled(THeaderPanel *section, const std::vector<std::pair<QWidget *, QLabel *>> &rows)
+{
+    auto *grid = new QGridLayout(section->Body());
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(5);
+    int row = 0;
+    for (const auto &[editor, caption] : rows) {
+        caption->setBuddy(editor);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(editor, row, 1);
+        m_captions.emplace_back(editor, caption);
+        ++row;
+    }
+    return section->Body();
+}
+
+QString TEditDetailsDlg::EditorCaption(const QWidget *editor) const
+{
+    for (const auto &[widget, caption] : m_captions)
+        if (widget == editor)
+            return caption->text();
+    return {};
+}
+
+int TEditDetailsDlg::ShowModal()
+{
+    setResult(0);
+    return exec();
+}
+
+void TEditDetailsDlg::centreOnMainWindow()
+{
+    const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!main)
+        return;
+    const QRect frame = main->frameGeometry();
+    move(frame.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TEditDetailsDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    centreOnMainWindow();
+    RunDialogHandler([this] { FormShow(); });
+}
+
+ReportPage *TEditDetailsDlg::page1() const
+{
+    if (!AppForm || !AppForm->frxReport)
+        return nullptr;
+    return AppForm->frxReport->FindComponentAs<ReportPage>(QStringLiteral("Page1"));
+}
+
+void TEditDetailsDlg::FormShow()
+{
+    if (String1Edit->isEnabled() && String1Edit->isVisible())
+        String1Edit->setFocus();
+    ReportPage *page = page1();
+    m_geometrySaved = page != nullptr;
+    if (page) {
+        SavedColumns = page->Columns();
+        // Whole millimetres, the fraction dropped.
+        SavedPaperWidth = static_cast<int>(page->PaperWidth);
+        SavedPaperHeight = static_cast<int>(page->PaperHeight);
+        SavedPaperSize = page->PaperSize;
+        PreviewNote->hide();
+    } else {
+        PreviewNote->setText(QStringLiteral("Szablon wydruku nie ma strony o nazwie „Page1”: podgląd pokazuje szablon "
+                                            "bez dopasowania do jednej plombinki."));
+        PreviewNote->show();
+    }
+    PreviewBtnClick();
+}
+
+void TEditDetailsDlg::PreviewBtnClick()
+{
+    TADOQuery &query = DataProt->ControlQuery;
+    TADOQuery &printQuery = DataProt->ControlPrintQuery;
+
+    printQuery.DisableControls();
+    query.DisableControls();
+    std::exception_ptr failure;
+    try {
+        // Everything typed so far is stored; the label stays open for editing.
+        if (editing(query))
+            query.Post();
+        if (!editing(query))
+            query.Edit();
+        // The key is read once the label is stored: a new label has none before.
+        const QString condition = QStringLiteral("id = ") + query.FieldByName(QStringLiteral("id")).AsString();
+        printQuery.Close();
+        printQuery.SQL().Clear();
+        printQuery.SQL().Add(QStringLiteral("SELECT * from plombinki WHERE "));
+        printQuery.SQL().Add(condition);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // In every case: the preview's query open again and the controls following
+    // their data sets before any error is shown.
+    try {
+        printQuery.Open();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    query.EnableControls();
+    printQuery.EnableControls();
+    if (failure)
+        std::rethrow_exception(failure);
+
+    Report &report = *AppForm->frxReport;
+    report.setPreview(frxPreview);
+    ReportPage *page = m_geometrySaved ? page1() : nullptr;
+    if (page) {
+        page->setColumns(0);
+        if (SavedColumns > 0)
+            page->PaperWidth = SavedPaperWidth / SavedColumns + page->LeftMargin + page->RightMargin;
+    }
+    report.PreviewOptions().ZoomMode = zmDefault;
+    report.PreviewOptions().Zoom = 2.0;
+    if (page)
+        page->BackPictureVisible = false;
+    report.ShowReport(true);
+}
+
+void TEditDetailsDlg::FormClose()
+{
+    if (!m_geometrySaved)
+        return;
+    m_geometrySaved = false;
+    ReportPage *page = page1();
+    if (!page)
+        return;
+    page->PaperWidth = SavedPaperWidth;
+    page->PaperHeight = SavedPaperHeight;
+    page->PaperSize = SavedPaperSize;
+    // Last, so that the columns are laid out over the restored width.
+    page->setColumns(SavedColumns);
+}
+
+void TEditDetailsDlg::done(int result)
+{
+    RunDialogHandler([this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TEditDetailsDlg::reject()
+{
+    // Esc, "&Zamknij" and the close box.
+    done(mrCancel);
+}
+
+void TEditDetailsDlg::String1EditAfterEnter(QWidget *sender)
+{
+    QPalette palette = sender->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+    sender->setPalette(palette);
+    if (QLineEdit *text = textOf(sender))
+        QMetaObject::invokeMethod(text, &QLineEdit::selectAll, Qt::QueuedConnection);
+}
+
+void TEditDetailsDlg::String1EditAfterExit(QWidget *sender)
+{
+    QPalette palette = sender->palette();
+    palette.setColor(QPalette::Base, QWidget::palette().color(QPalette::Base));
+    sender->setPalette(palette);
+}
+
+void TEditDetailsDlg::LMDButton1Click() { done(mrCancel); }
+
+void TEditDetailsDlg::PrintDateCalendarKeyDown() { }
+
+void TEditDetailsDlg::btnHelpClick() { ShowHelpContext(m_helpContext, ProgramTitleForReports()); }
+
+bool TEditDetailsDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        for (QWidget *editor : m_editors) {
+            QWidget *inner = textOf(editor);
+            if (watched != editor && watched != inner)
+                continue;
+            // A combo box and its own edit pass the focus between them: only the
+            // focus entering or leaving the editor as a whole counts.
+            const bool inside
+                = editor->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == editor;
+            if (event->type() == QEvent::FocusIn)
+                String1EditAfterEnter(editor);
+            else if (!inside)
+                String1EditAfterExit(editor);
+            break;
+        }
+    } else if (event->type() == QEvent::KeyPress && (watched == PrintDateCalendar || watched == NextDateCalendar)) {
+        PrintDateCalendarKeyDown();
+    }
+    return QDialog::eventFilter(watched, event);
+}

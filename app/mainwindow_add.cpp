@@ -1,0 +1,155 @@
+// Adding labels (empty, as a copy, from a protocol, from an object), the next-date
+// presets, and editing a label in the label editor.
+#include "app/mainwindow.h"
+
+#include "app/dialogs/editdetailsdlg.h"
+#include "app/dialogs/selectobjdlg.h"
+#include "app/dialogs/selectprotdlg.h"
+#include "app/forms.h"
+#include "app/printing/defaulttemplate.h"
+#include "core/datetime.h"
+#include "core/exception.h"
+#include "platform/messagebox.h"
+#include "report/report.h"
+#include "report/reportdataset.h"
+#include "store/database.h"
+
+namespace {
+
+bool editing(const TDataSet &dataSet)
+{
+    return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
+}
+
+void postIfNeeded(TDataSet &dataSet)
+{
+    if (editing(dataSet))
+        dataSet.Post();
+}
+
+void editIfNeeded(TDataSet &dataSet)
+{
+    if (!editing(dataSet))
+        dataSet.Edit();
+}
+
+template<class T> T &created(T *instance, const char *what)
+{
+    if (!instance)
+        throw Exception(QStringLiteral("Okno %1 nie zostało utworzone.").arg(QLatin1String(what)));
+    return *instance;
+}
+
+} // namespace
+
+void TAppForm::AddEmptyActionExecute()
+{
+    if (!CheckConnection())
+        return;
+    TADOQuery &query = DataProt->ControlQuery;
+    query.Append();
+    query.FieldByName(QStringLiteral("print_date")).SetAsDateTime(Today ? Today() : dates::today());
+    Next5YearActionExecute();
+    postIfNeeded(query);
+    DataProt->RequeryKeepPosition(query);
+    editIfNeeded(query);
+    EditDetailsActionExecute();
+}
+
+void TAppForm::AddCopyActionExecute()
+{
+    if (!CheckConnection())
+        return;
+    TADOQuery &query = DataProt->ControlQuery;
+    if (query.Active() && query.IsEmpty()) {
+        // A copy of no label would be a label with nothing but a number.
+        MessageBox(QStringLiteral("Rejestr nie zawiera żadnej plombinki do skopiowania."), ProgramTitle,
+            MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    // The copy's append runs without the insert handlers: the newest number first.
+    DataProt->ControlQueryBeforeInsert(nullptr);
+    DataProt->CopyCurrentRecord(query, true);
+    postIfNeeded(query);
+    DataProt->RequeryKeepPosition(query);
+    editIfNeeded(query);
+}
+
+void TAppForm::AddFromProtActionExecute()
+{
+    if (!CheckConnection())
+        return;
+    // The picker's own buttons add and fill labels; its result says nothing more.
+    created(SelectProt, "wyboru protokołu").ShowModal();
+    TADOQuery &query = DataProt->ControlQuery;
+    postIfNeeded(query);
+    DataProt->RequeryKeepPosition(query);
+}
+
+void TAppForm::AddFromObjActionExecute()
+{
+    if (!CheckConnection())
+        return;
+    created(SelectObj, "wyboru obiektu").ShowModal();
+}
+
+namespace {
+
+// The label's date of the next measurements from its date of the measurements; the
+// label stays in editing, unposted.
+void setNextDate(TDataSet &query, const std::function<TDateTime(TDateTime)> &later)
+{
+    editIfNeeded(query);
+    const TDateTime printDate = query.FieldByName(QStringLiteral("print_date")).AsDateTime();
+    query.FieldByName(QStringLiteral("next_date")).SetAsDateTime(later(printDate));
+}
+
+} // namespace
+
+void TAppForm::Next6MonthsActionExecute()
+{
+    setNextDate(DataProt->ControlQuery, [](TDateTime date) { return dates::incMonth(date, 6); });
+}
+
+void TAppForm::Next1YearActionExecute()
+{
+    setNextDate(DataProt->ControlQuery, [](TDateTime date) { return dates::incYear(date, 1); });
+}
+
+void TAppForm::Next5YearActionExecute()
+{
+    setNextDate(DataProt->ControlQuery, [](TDateTime date) { return dates::incYear(date, 5); });
+}
+
+void TAppForm::EditDetailsActionExecute()
+{
+    TEditDetailsDlg &editor = created(EditDetailsDlg, "edycji plombinki");
+    // The editor works on the register's current label: without one there is
+    // nothing to edit, and starting one here would leave a half-made label.
+    if (!connected()) {
+        ShowConnectionMessage();
+        return;
+    }
+    TADOQuery &query = DataProt->ControlQuery;
+    if (!query.Active()) {
+        MessageBox(QStringLiteral("Rejestr plombinek nie jest otwarty: nie ma plombinki do edycji."), ProgramTitle,
+            MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (query.IsEmpty()) {
+        MessageBox(QStringLiteral("Rejestr nie zawiera żadnej plombinki do edycji. Nową plombinkę dodaje polecenie "
+                                  "„Nowa plombinka” (Ctrl+N)."),
+            ProgramTitle, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+
+    frxDBDataset->DataSet = &DataProt->ControlPrintQuery;
+    frxReport->setDataSet(frxDBDataset.get());
+    ApplyDefaultTemplate(*frxReport, *ProgramSettings);
+    const int result = editor.ShowModal();
+    // However it was closed, the label is stored.
+    postIfNeeded(query);
+    DataProt->RequeryKeepPosition(query);
+    if (result == TEditDetailsDlg::mrOk)
+        PrintPreviewActionExecute();
+}
