@@ -4,6 +4,7 @@
 // closes, and printing from it.
 #include "appfixture.h"
 #include "dialogdriver.h"
+#include "helpstandin.h"
 
 #include "app/dialogs/editdetailsdlg.h"
 #include "app/dialogs/printcontrolsdlg.h"
@@ -718,14 +719,17 @@ TEST_F(LabelEditing, BadTypedDateIsReportedOnLeavingAndFailsThePostOnClosing)
 TEST_F(LabelEditing, HelpOpensTopic1030FromF1AndTheButton)
 {
     startWith(Labels);
+    HelpViewerStandIn viewer(m_home.path());
     editWithEnter([&](TEditDetailsDlg &dlg) {
         QTest::keyClick(dlg.String1Edit, Qt::Key_F1);
-        dlg.btnHelp->click();
-        dlg.btnClose->click();
+        QTest::mouseClick(dlg.btnHelp, Qt::LeftButton);
+        EXPECT_TRUE(dlg.isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::AltModifier);
     });
-    // Without a help file both requests say so.
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, boxes[1].text);
+    EXPECT_FALSE(EditDetailsDlg->isVisible()) << "Alt+Z closes the editor";
+    EXPECT_TRUE(boxes.empty());
+    const QString expected = u"-c 1030 "_s + viewer.helpFile;
+    EXPECT_EQ(viewer.calls(2), (QStringList {expected, expected}));
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/helpviewer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTest>
+
+// A stand-in for the help viewer on the PATH that notes its arguments, and an (empty)
+// help file as the application's; both undone when it goes.
+class HelpViewerStandIn
+{
+public:
+    explicit HelpViewerStandIn(const QString &folder) : m_folder(folder), m_path(qgetenv("PATH"))
+    {
+        QDir home(folder);
+        home.mkdir(QStringLiteral("bin"));
+        m_log = home.filePath(QStringLiteral("xchm.log"));
+        QFile script(home.filePath(QStringLiteral("bin/xchm")));
+        if (script.open(QIODevice::WriteOnly)) {
+            script.write("#!/bin/sh\necho \"$@\" >> \"" + QFile::encodeName(m_log) + "\"\n");
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        helpFile = home.filePath(QStringLiteral("plombinki.chm"));
+        QFile chm(helpFile);
+        if (chm.open(QIODevice::WriteOnly))
+            chm.close();
+        qputenv("PATH", QFile::encodeName(home.filePath(QStringLiteral("bin"))) + ':' + m_path);
+        SetApplicationHelpFile(helpFile);
+    }
+    ~HelpViewerStandIn()
+    {
+        qputenv("PATH", m_path);
+        SetApplicationHelpFile(QString());
+    }
+    HelpViewerStandIn(const HelpViewerStandIn &) = delete;
+    HelpViewerStandIn &operator=(const HelpViewerStandIn &) = delete;
+
+    // The viewer's argument lines, once `count` have come (or after a while).
+    QStringList calls(int count) const
+    {
+        QStringList lines;
+        for (int i = 0; i < 200 && lines.size() < count; ++i) {
+            QTest::qWait(25);
+            QFile f(m_log);
+            if (f.open(QIODevice::ReadOnly))
+                lines = QString::fromLocal8Bit(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        }
+        return lines;
+    }
+
+    QString helpFile;
+
+private:
+    QString m_folder;
+    QString m_log;
+    QByteArray m_path;
+};
