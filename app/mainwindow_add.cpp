@@ -144,7 +144,7 @@ void TAppForm::EditDetailsActionExecute()
     }
 
     frxDBDataset->DataSet = &DataProt->ControlPrintQuery;
-    frxReport->setDataSet(frxDBDataset.get());
+    frxReport->SetDataSet(frxDBDataset.get());
     ApplyDefaultTemplate(*frxReport, *ProgramSettings);
     const int result = editor.ShowModal();
     // However it was closed, the label is stored.

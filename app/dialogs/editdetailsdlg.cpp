@@ -29,10 +29,10 @@
 
 namespace {
 
-const int HelpContextEditor = 1030;
+const int kHelpContextEditor = 1030;
 // Width of the captions beside the editors, the same in every section, so that the
 // editors of all sections line up.
-const int CaptionWidth = 104;
+const int kCaptionWidth = 104;
 
 bool editing(const TDataSet &dataSet)
 {
@@ -70,7 +70,7 @@ QLabel *makeCaption(QWidget *parent, const QString &text, const char *name = nul
     auto *label = new QLabel(text, parent);
     if (name)
         label->setObjectName(QLatin1String(name));
-    label->setFixedWidth(CaptionWidth);
+    label->setFixedWidth(kCaptionWidth);
     return label;
 }
 
@@ -97,7 +97,7 @@ QLineEdit *textOf(QWidget *editor)
 
 TEditDetailsDlg::TEditDetailsDlg(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_helpContext(HelpContextEditor)
+      m_helpContext(kHelpContextEditor)
 {
     setObjectName(QStringLiteral("EditDetailsDlg"));
     setWindowTitle(QStringLiteral("Edycja danych plombinki"));
@@ -371,7 +371,7 @@ void TEditDetailsDlg::PreviewBtnClick()
         std::rethrow_exception(failure);
 
     Report &report = *AppForm->frxReport;
-    report.setPreview(frxPreview);
+    report.SetPreview(frxPreview);
     ReportPage *page = m_geometrySaved ? page1() : nullptr;
     if (page) {
         page->setColumns(0);

@@ -19,7 +19,7 @@
 
 namespace {
 
-const int HelpContextProtocols = 1040;
+const int kHelpContextProtocols = 1040;
 
 bool editing(const TDataSet &dataSet)
 {
@@ -65,7 +65,7 @@ void copyText(const TDataSet &protocol, const char *from, TDataSet &label, const
 
 } // namespace
 
-TSelectProt::TSelectProt(QWidget *parent) : QDialog(parent), m_helpContext(HelpContextProtocols)
+TSelectProt::TSelectProt(QWidget *parent) : QDialog(parent), m_helpContext(kHelpContextProtocols)
 {
     setObjectName(QStringLiteral("SelectProt"));
     setWindowTitle(QStringLiteral("Skopiuj dane z protokołu"));

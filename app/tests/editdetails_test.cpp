@@ -180,7 +180,7 @@ protected:
     QString writeTemplate(const QString &name, const std::function<void(ReportPage &)> &change)
     {
         Report report;
-        report.setTemplate(builtInLabelTemplate());
+        report.SetTemplate(builtInLabelTemplate());
         change(report.Template().Pages.at(0));
         const QString path = m_home.filePath(name);
         report.SaveToFile(path);
@@ -619,8 +619,8 @@ TEST_F(LabelEditing, DefaultTemplateEmptyMissingOrInAnotherLetterCase)
         {narrow, narrow, 84, narrow},
     };
     for (const Case &c : cases) {
-        AppForm->frxReport->setTemplate(builtInLabelTemplate());
-        AppForm->frxReport->setFileName(c.fileNameBefore);
+        AppForm->frxReport->SetTemplate(builtInLabelTemplate());
+        AppForm->frxReport->SetFileName(c.fileNameBefore);
         setTemplateDefault(c.templateDefault);
         PreviewShown shown;
         editWithEnter([&](TEditDetailsDlg &dlg) {
