@@ -6,7 +6,7 @@
 
 // The program-wide instances: one object of each window class and of the data module,
 // created once at start-up in this order and reachable everywhere by these names:
-//   AppForm (TAppForm, app/mainwindow.h), DataProt (TDataProt, store/database.h),
+//   AppForm (TAppForm, app/mainwindow.h), DataProt (TDataProt, store/dataprot.h),
 //   then the dialogs, as their windows are built: SelectProt, SelectObj, OptionsDlg,
 //   AboutDialog, EditDetailsDlg, PrintControlsDlg.
 class TAppForm;

@@ -12,7 +12,8 @@
 #include "platform/messagebox.h"
 #include "report/report.h"
 #include "report/reportdataset.h"
-#include "store/database.h"
+#include "store/dataprot.h"
+#include "store/labelcolumns.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void TAppForm::AddEmptyActionExecute()
         return;
     TADOQuery &query = DataProt->ControlQuery;
     query.Append();
-    query.FieldByName(QStringLiteral("print_date")).SetAsDateTime(Today ? Today() : dates::today());
+    query.FieldByName(labelcolumn::printDate).SetAsDateTime(Today ? Today() : dates::today());
     Next5YearActionExecute();
     postIfNeeded(query);
     DataProt->RequeryKeepPosition(query);
@@ -100,8 +101,8 @@ namespace {
 void setNextDate(TDataSet &query, const std::function<TDateTime(TDateTime)> &later)
 {
     editIfNeeded(query);
-    const TDateTime printDate = query.FieldByName(QStringLiteral("print_date")).AsDateTime();
-    query.FieldByName(QStringLiteral("next_date")).SetAsDateTime(later(printDate));
+    const TDateTime printDate = query.FieldByName(labelcolumn::printDate).AsDateTime();
+    query.FieldByName(labelcolumn::nextDate).SetAsDateTime(later(printDate));
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 #include "report/previewwidget.h"
 #include "report/report.h"
 #include "report/reportpage.h"
-#include "store/database.h"
+#include "store/dataprot.h"
+#include "store/labelcolumns.h"
 #include "widgets/dbcombobox.h"
 #include "widgets/dbdateedit.h"
 #include "widgets/dbedit.h"
@@ -39,29 +40,29 @@ bool editing(const TDataSet &dataSet)
     return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
 }
 
-TDBEdit *makeEdit(QWidget *parent, const char *name, const char *field)
+TDBEdit *makeEdit(QWidget *parent, const char *name, QLatin1StringView field)
 {
     auto *edit = new TDBEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->SetDataField(QLatin1String(field));
+    edit->SetDataField(field);
     return edit;
 }
 
-TDBComboBox *makeCombo(QWidget *parent, const char *name, const char *field, const QStringList &items)
+TDBComboBox *makeCombo(QWidget *parent, const char *name, QLatin1StringView field, const QStringList &items)
 {
     auto *combo = new TDBComboBox(parent);
     combo->setObjectName(QLatin1String(name));
     combo->addItems(items);
-    combo->SetDataField(QLatin1String(field));
+    combo->SetDataField(field);
     return combo;
 }
 
-TDBDateEdit *makeCalendar(QWidget *parent, const char *name, const char *field)
+TDBDateEdit *makeCalendar(QWidget *parent, const char *name, QLatin1StringView field)
 {
     auto *calendar = new TDBDateEdit(parent);
     calendar->setObjectName(QLatin1String(name));
     calendar->SetDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    calendar->SetDataField(QLatin1String(field));
+    calendar->SetDataField(field);
     return calendar;
 }
 
@@ -112,11 +113,11 @@ TEditDetailsDlg::TEditDetailsDlg(QWidget *parent)
 
     IDHeaderPanel = new THeaderPanel(QStringLiteral("Identyfikacja"), EditSimplePanel);
     IDHeaderPanel->setObjectName(QStringLiteral("IDHeaderPanel"));
-    String1Edit = makeEdit(IDHeaderPanel->Body(), "String1Edit", "string1");
-    String2ComboBox = makeCombo(IDHeaderPanel->Body(), "String2ComboBox", "string2",
+    String1Edit = makeEdit(IDHeaderPanel->Body(), "String1Edit", labelcolumn::number);
+    String2ComboBox = makeCombo(IDHeaderPanel->Body(), "String2ComboBox", labelcolumn::title,
         {QStringLiteral("Plombinka z Pomiarów"), QStringLiteral("Plombinka z Oględzin"),
             QStringLiteral("Plombinka z Przeglądu")});
-    String3ComboBox = makeCombo(IDHeaderPanel->Body(), "String3ComboBox", "string3",
+    String3ComboBox = makeCombo(IDHeaderPanel->Body(), "String3ComboBox", labelcolumn::description,
         {QStringLiteral("Badanie samoczynnego wyłączenia."), QStringLiteral("Badanie rezystancji izolacji."),
             QStringLiteral("Oględziny zabezpieczeń, instalacji i urządzeń.")});
     TitleLabel = makeCaption(IDHeaderPanel->Body(), QStringLiteral("Tytuł plombinki"), "TitleLabel");
@@ -127,32 +128,32 @@ TEditDetailsDlg::TEditDetailsDlg(QWidget *parent)
 
     CustHeaderPanel = new THeaderPanel(QStringLiteral("Zleceniodawca"), EditSimplePanel);
     CustHeaderPanel->setObjectName(QStringLiteral("CustHeaderPanel"));
-    String4Edit = makeEdit(CustHeaderPanel->Body(), "String4Edit", "string4");
-    String5Edit = makeEdit(CustHeaderPanel->Body(), "String5Edit", "string5");
+    String4Edit = makeEdit(CustHeaderPanel->Body(), "String4Edit", labelcolumn::customerName);
+    String5Edit = makeEdit(CustHeaderPanel->Body(), "String5Edit", labelcolumn::customerAddress);
     labelled(CustHeaderPanel,
         {{String4Edit, makeCaption(CustHeaderPanel->Body(), QStringLiteral("Nazwa"))},
             {String5Edit, makeCaption(CustHeaderPanel->Body(), QStringLiteral("Adres"))}});
 
     ObjHeaderPanel = new THeaderPanel(QStringLiteral("Obiekt"), EditSimplePanel);
     ObjHeaderPanel->setObjectName(QStringLiteral("ObjHeaderPanel"));
-    String6Edit = makeEdit(ObjHeaderPanel->Body(), "String6Edit", "string6");
-    String7Edit = makeEdit(ObjHeaderPanel->Body(), "String7Edit", "string7");
+    String6Edit = makeEdit(ObjHeaderPanel->Body(), "String6Edit", labelcolumn::objectName);
+    String7Edit = makeEdit(ObjHeaderPanel->Body(), "String7Edit", labelcolumn::objectLocation);
     labelled(ObjHeaderPanel,
         {{String6Edit, makeCaption(ObjHeaderPanel->Body(), QStringLiteral("Nazwa"))},
             {String7Edit, makeCaption(ObjHeaderPanel->Body(), QStringLiteral("Lokalizacja"))}});
 
     UsersHeaderPanel = new THeaderPanel(QStringLiteral("Wykonawca"), EditSimplePanel);
     UsersHeaderPanel->setObjectName(QStringLiteral("UsersHeaderPanel"));
-    String8Edit = makeEdit(UsersHeaderPanel->Body(), "String8Edit", "string8");
-    String9Edit = makeEdit(UsersHeaderPanel->Body(), "String9Edit", "string9");
+    String8Edit = makeEdit(UsersHeaderPanel->Body(), "String8Edit", labelcolumn::person1);
+    String9Edit = makeEdit(UsersHeaderPanel->Body(), "String9Edit", labelcolumn::person2);
     labelled(UsersHeaderPanel,
         {{String8Edit, makeCaption(UsersHeaderPanel->Body(), QStringLiteral("Wykonał 1"))},
             {String9Edit, makeCaption(UsersHeaderPanel->Body(), QStringLiteral("Wykonał 2"))}});
 
     DateHeaderPanel = new THeaderPanel(QStringLiteral("Daty pomiarów"), EditSimplePanel);
     DateHeaderPanel->setObjectName(QStringLiteral("DateHeaderPanel"));
-    PrintDateCalendar = makeCalendar(DateHeaderPanel->Body(), "PrintDateCalendar", "print_date");
-    NextDateCalendar = makeCalendar(DateHeaderPanel->Body(), "NextDateCalendar", "next_date");
+    PrintDateCalendar = makeCalendar(DateHeaderPanel->Body(), "PrintDateCalendar", labelcolumn::printDate);
+    NextDateCalendar = makeCalendar(DateHeaderPanel->Body(), "NextDateCalendar", labelcolumn::nextDate);
     labelled(DateHeaderPanel,
         {{PrintDateCalendar, makeCaption(DateHeaderPanel->Body(), QStringLiteral("Data pomiarów"))},
             {NextDateCalendar, makeCaption(DateHeaderPanel->Body(), QStringLiteral("Następne pomiary"))}});
@@ -350,7 +351,7 @@ void TEditDetailsDlg::PreviewBtnClick()
         if (!editing(query))
             query.Edit();
         // The key is read once the label is stored: a new label has none before.
-        const QString condition = QStringLiteral("id = ") + query.FieldByName(QStringLiteral("id")).AsString();
+        const QString condition = QStringLiteral("id = ") + query.FieldByName(labelcolumn::id).AsString();
         printQuery.Close();
         printQuery.SQL().Clear();
         printQuery.SQL().Add(QStringLiteral("SELECT * from plombinki WHERE "));

@@ -1,7 +1,7 @@
 #include "app/dialogs/selectobjdlg.h"
 
 #include "app/forms.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "widgets/dbgrid.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,8 @@
 #include "app/forms.h"
 #include "platform/helpviewer.h"
 #include "platform/messagebox.h"
-#include "store/database.h"
+#include "store/dataprot.h"
+#include "store/labelcolumns.h"
 #include "store/protocolpersons.h"
 #include "widgets/dbgrid.h"
 
@@ -48,19 +49,19 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 }
 
 // A date goes over as a date value; an empty one empties the label's.
-void copyDate(const TDataSet &protocol, TDataSet &label, const QString &name)
+void copyDate(const TDataSet &protocol, const char *protocolField, TDataSet &label, QLatin1StringView labelColumn)
 {
-    const TField &from = protocol.FieldByName(name);
-    TField &to = label.FieldByName(name);
+    const TField &from = protocol.FieldByName(QLatin1String(protocolField));
+    TField &to = label.FieldByName(labelColumn);
     if (from.IsNull())
         to.Clear();
     else
         to.SetAsDateTime(from.AsDateTime());
 }
 
-void copyText(const TDataSet &protocol, const char *from, TDataSet &label, const char *to)
+void copyText(const TDataSet &protocol, const char *from, TDataSet &label, QLatin1StringView to)
 {
-    label.FieldByName(QLatin1String(to)).SetAsString(protocol.FieldByName(QLatin1String(from)).AsString());
+    label.FieldByName(to).SetAsString(protocol.FieldByName(QLatin1String(from)).AsString());
 }
 
 } // namespace
@@ -184,18 +185,18 @@ void TSelectProt::SelectProtBtnClick()
     // On an empty register this makes a new label, numbered and titled as one.
     if (!editing(label))
         label.Edit();
-    copyDate(protocol, label, QStringLiteral("print_date"));
-    copyDate(protocol, label, QStringLiteral("next_date"));
-    copyText(protocol, "customer_firm", label, "string4");
-    copyText(protocol, "customer_address", label, "string5");
-    copyText(protocol, "object_description", label, "string6");
-    copyText(protocol, "object_address", label, "string7");
+    copyDate(protocol, "print_date", label, labelcolumn::printDate);
+    copyDate(protocol, "next_date", label, labelcolumn::nextDate);
+    copyText(protocol, "customer_firm", label, labelcolumn::customerName);
+    copyText(protocol, "customer_address", label, labelcolumn::customerAddress);
+    copyText(protocol, "object_description", label, labelcolumn::objectName);
+    copyText(protocol, "object_address", label, labelcolumn::objectLocation);
     const QStringList persons = ProtocolPersonLastNames(
         DataProt->ADOConnection, protocol.FieldByName(QStringLiteral("id")).AsString().toLongLong());
     if (persons.size() > 0)
-        label.FieldByName(QStringLiteral("string8")).SetAsString(persons.at(0));
+        label.FieldByName(labelcolumn::person1).SetAsString(persons.at(0));
     if (persons.size() > 1)
-        label.FieldByName(QStringLiteral("string9")).SetAsString(persons.at(1));
+        label.FieldByName(labelcolumn::person2).SetAsString(persons.at(1));
     if (editing(label))
         label.Post();
     // Open for further changes until the main window stores it.

@@ -22,7 +22,7 @@
 #include "report/report.h"
 #include "report/reportdataset.h"
 #include "report/reportpage.h"
-#include "store/database.h"
+#include "store/dataprot.h"
 #include "store/settings.h"
 #include "widgets/dbcombobox.h"
 #include "widgets/dbdateedit.h"
