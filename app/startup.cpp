@@ -6,11 +6,13 @@
 #include "app/dialogs/selectprotdlg.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
+#include "app/templates/labeldataset.h"
 #include "platform/application.h"
 #include "platform/errorreport.h"
 #include "platform/helpviewer.h"
 #include "platform/instancelock.h"
 #include "platform/messagebox.h"
+#include "report/designer/designerwindow.h"
 #include "store/dataprot.h"
 #include "widgets/dbgrid.h"
 #include "widgets/errorsink.h"
@@ -58,6 +60,8 @@ private:
 
 void CreateProgramInstances()
 {
+    // "Edytuj szablon" opens the kit's designer, showing a sample label.
+    registerTemplateDesigner(sampleLabelValues());
     forms::CreateForm(AppForm);
     forms::CreateForm(DataProt, *AppForm->ProgramSettings);
     AppForm->BindDataModule(DataProt);

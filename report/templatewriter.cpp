@@ -257,7 +257,9 @@ void save(const ReportTemplate &report, const QString &fileName)
 {
     const QByteArray data = write(report);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    // Unbuffered: a write cut short (disk full, file size limit) shows in the count
+    // written; a buffered flush would let it pass and commit a cut-off file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(data) != data.size() || !file.commit())
         throw Exception(
             QStringLiteral("Nie można zapisać pliku szablonu wydruku „%1”: %2").arg(fileName, file.errorString()));
 }

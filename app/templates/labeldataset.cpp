@@ -2,6 +2,8 @@
 
 #include "store/labelcolumns.h"
 
+#include <QDateTime>
+
 void setUpLabelDataSet(ReportDataSet &dataSet)
 {
     dataSet.Name = QStringLiteral("frxDBDataset");
@@ -20,5 +22,25 @@ void setUpLabelDataSet(ReportDataSet &dataSet)
         {labelcolumn::person1, QStringLiteral("Wykonal1")},
         {labelcolumn::person2, QStringLiteral("Wykonal2")},
         {labelcolumn::spare, QStringLiteral("tekst")},
+    };
+}
+
+QMap<QString, QVariant> sampleLabelValues()
+{
+    return {
+        {QStringLiteral("id"), qint64(0)},
+        {QStringLiteral("DataPomiarow"), QDateTime(QDate(2026, 3, 12), QTime(9, 0))},
+        {QStringLiteral("DataNastepnychPomiarow"), QDateTime(QDate(2027, 3, 12), QTime(9, 0))},
+        {QStringLiteral("Numer"), QStringLiteral("1024")},
+        {QStringLiteral("TytulPlombinki"), QStringLiteral("POMIARY ELEKTRYCZNE")},
+        {QStringLiteral("OpisPlombinki"),
+            QStringLiteral("Skuteczność ochrony przeciwporażeniowej, rezystancja izolacji")},
+        {QStringLiteral("ZleceniodawcaNazwa"), QStringLiteral("Spółdzielnia Mieszkaniowa „Zorza”")},
+        {QStringLiteral("ZleceniodawcaAdres"), QStringLiteral("ul. Lipowa 12, 20-001 Lublin")},
+        {QStringLiteral("ObiektNazwa"), QStringLiteral("Budynek mieszkalny nr 4")},
+        {QStringLiteral("ObiektLokalizacja"), QStringLiteral("Rozdzielnia RG-1")},
+        {QStringLiteral("Wykonal1"), QStringLiteral("Jan Kowalski")},
+        {QStringLiteral("Wykonal2"), QStringLiteral("Adam Nowak")},
+        {QStringLiteral("tekst"), QString()},
     };
 }

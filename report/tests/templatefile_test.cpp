@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QImage smallPicture(QRgb color)
@@ -264,6 +267,44 @@ TEST(TemplateFile, SaveIntoMissingFolderRaisesNamingTheFile)
     } catch (const Exception &e) {
         EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
     }
+}
+
+// A disk that fills up half way through: the write is cut short. The old file stays
+// whole and the failure is raised, never a cut-off template reported as saved.
+TEST(TemplateFile, WriteCutShortRaisesAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("szablon.tpl"));
+    templatefile::save(ReportTemplate(), file);
+    const QByteArray old = templatefile::write(ReportTemplate());
+    const ReportTemplate bigger = everyProperty();
+
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous
+    {
+    };
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small {static_cast<rlim_t>(old.size() + 10), limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool raised = false;
+    try {
+        templatefile::save(bigger, file);
+    } catch (const Exception &e) {
+        raised = e.message().contains(file);
+    }
+    setrlimit(RLIMIT_FSIZE, &limit);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_TRUE(raised);
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("szablon.tpl")});
 }
 
 TEST(LoadFromFile, MissingFileRaisesOrReturnsFalseByTheFlag)

@@ -1,0 +1,780 @@
+#include "report/designer/designerwindow.h"
+
+#include "core/exception.h"
+#include "platform/messagebox.h"
+#include "report/barcodeobject.h"
+#include "report/designer/designcanvas.h"
+#include "report/designer/designdocument.h"
+#include "report/designer/objectpanel.h"
+#include "report/pictureobject.h"
+#include "report/report.h"
+#include "report/reportdataset.h"
+#include "report/templatefile.h"
+#include "report/textobject.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kClipboardFormat = QStringLiteral("application/x-plombinki-template-objects");
+
+QString polishMm(double value) { return QLocale(QLocale::Polish).toString(value, 'f', 2); }
+
+// The name a copy gets: the original's without its trailing number, numbered anew.
+QString namePrefix(const QString &name)
+{
+    qsizetype end = name.size();
+    while (end > 0 && name.at(end - 1).isDigit())
+        --end;
+    return end == 0 ? QStringLiteral("Obiekt") : name.left(end);
+}
+
+} // namespace
+
+DesignerDialogs DesignerDialogs::standard()
+{
+    DesignerDialogs d;
+    d.chooseColor = [](QWidget *parent, const QColor &current, const QString &title) {
+        return QColorDialog::getColor(current.isValid() ? current : QColor(Qt::black), parent, title);
+    };
+    d.openPicture = [](QWidget *parent, const QString &folder) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Wczytaj obraz"), folder,
+            QStringLiteral("Obrazy (*.png *.bmp *.jpg *.jpeg);;Wszystkie pliki (*)"));
+    };
+    d.saveTemplateAs = [](QWidget *parent, const QString &folder, const QString &ext) {
+        return QFileDialog::getSaveFileName(
+            parent, QStringLiteral("Zapisz szablon"), folder, QStringLiteral("Szablony wydruku (*.%1)").arg(ext));
+    };
+    return d;
+}
+
+DesignerWindow::DesignerWindow(
+    Report &report, const ReportDesigner *settings, SampleValues samples, DesignerDialogs dialogs, QWidget *parent)
+    : QDialog(parent), m_report(report), m_dialogs(std::move(dialogs))
+{
+    if (settings) {
+        m_restrictions = settings->Restrictions;
+        m_templateDir = settings->TemplateDir;
+        m_openDir = settings->OpenDir;
+        m_saveDir = settings->SaveDir;
+        m_templatesExt = settings->TemplatesExt;
+        m_defaultFont = settings->DefaultFont;
+        m_onShow = settings->OnShow;
+    }
+    if (m_templatesExt.isEmpty())
+        m_templatesExt = QStringLiteral("tpl");
+    if (const ReportDataSet *dataSet = report.DataSet()) {
+        m_dataSetName = dataSet->UserName;
+        for (const FieldAlias &alias : dataSet->FieldAliases)
+            m_aliases.append(alias.Alias);
+    }
+    if (m_dataSetName.isEmpty())
+        m_dataSetName = QStringLiteral("plombinki");
+
+    setWindowTitle(QStringLiteral("Projektant szablonu wydruku"));
+    setModal(true);
+    setSizeGripEnabled(true);
+    resize(1180, 780);
+
+    m_document = new DesignDocument(report.Template(), this);
+    m_canvas = new DesignCanvas(*m_document, report.DataSet(), std::move(samples));
+    if (settings)
+        m_canvas->setWorkspaceColor(settings->GradientEnd);
+    const QString pictureFolder = !m_openDir.isEmpty() ? m_openDir : m_templateDir;
+    m_panel = new ObjectPanel(*m_document, m_aliases, m_dataSetName, m_dialogs, pictureFolder);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_menuBar = new QMenuBar(this);
+    layout->setMenuBar(m_menuBar);
+    auto *editBar = new QToolBar(QStringLiteral("Edycja"), this);
+    auto *arrangeBar = new QToolBar(QStringLiteral("Układ"), this);
+    layout->addWidget(editBar);
+    layout->addWidget(arrangeBar);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    m_scroll = new QScrollArea(splitter);
+    m_scroll->setWidget(m_canvas);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *panelScroll = new QScrollArea(splitter);
+    panelScroll->setWidget(m_panel);
+    panelScroll->setWidgetResizable(true);
+    panelScroll->setMinimumWidth(300);
+    splitter->addWidget(m_scroll);
+    splitter->addWidget(panelScroll);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({860, 320});
+    layout->addWidget(splitter, 1);
+
+    auto *statusBar = new QStatusBar(this);
+    m_status = new QLabel(statusBar);
+    m_position = new QLabel(statusBar);
+    statusBar->addWidget(m_status, 1);
+    statusBar->addPermanentWidget(m_position);
+    layout->addWidget(statusBar);
+
+    buildActions();
+    buildMenus();
+    buildToolBars(editBar, arrangeBar);
+
+    connect(m_document, &DesignDocument::selectionChanged, this, &DesignerWindow::updateActions);
+    connect(m_document, &DesignDocument::contentChanged, this, &DesignerWindow::updateActions);
+    connect(&m_document->undoStack(), &QUndoStack::indexChanged, this, &DesignerWindow::updateActions);
+    connect(&m_document->undoStack(), &QUndoStack::cleanChanged, this, &DesignerWindow::updateStatus);
+    connect(m_canvas, &DesignCanvas::mouseAt, this, [this](QPointF mm) {
+        m_position->setText(QStringLiteral("x: %1 mm   y: %2 mm").arg(polishMm(mm.x()), polishMm(mm.y())));
+    });
+    connect(m_canvas, &DesignCanvas::textEditRequested, m_panel, &ObjectPanel::editText);
+    updateActions();
+    m_canvas->setFocus();
+}
+
+DesignerWindow::~DesignerWindow() = default;
+
+void DesignerWindow::buildActions()
+{
+    const auto make = [this](const QString &text, const QKeySequence &key, auto slot, const QString &tip = QString()) {
+        auto *action = new QAction(text, this);
+        if (!key.isEmpty())
+            action->setShortcut(key);
+        action->setToolTip(key.isEmpty()
+                ? (tip.isEmpty() ? text : tip)
+                : QStringLiteral("%1 (%2)").arg(tip.isEmpty() ? text : tip, key.toString(QKeySequence::NativeText)));
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    QStyle *s = style();
+    saveAction = make(
+        QStringLiteral("&Zapisz"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save(); },
+        QStringLiteral("Zapisz szablon"));
+    saveAction->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    undoAction = make(
+        QStringLiteral("&Cofnij"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { m_document->undoStack().undo(); });
+    undoAction->setIcon(s->standardIcon(QStyle::SP_ArrowBack));
+    redoAction = make(
+        QStringLiteral("&Ponów"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { m_document->undoStack().redo(); });
+    redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    redoAction->setIcon(s->standardIcon(QStyle::SP_ArrowForward));
+    cutAction = make(QStringLiteral("&Wytnij"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] {
+        copy();
+        deleteSelection();
+    });
+    copyAction = make(QStringLiteral("&Kopiuj"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copy(); });
+    pasteAction = make(QStringLiteral("Wk&lej"), QKeySequence(Qt::CTRL | Qt::Key_V), [this] { paste(); });
+    deleteAction = make(
+        QStringLiteral("&Usuń"), QKeySequence(Qt::Key_Delete), [this] { deleteSelection(); },
+        QStringLiteral("Usuń zaznaczone obiekty"));
+    deleteAction->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
+    selectAllAction = make(QStringLiteral("Zaznacz &wszystko"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] {
+        QStringList all;
+        if (const ReportPage *page = m_document->page())
+            for (const MasterDataBand &band : page->Bands)
+                for (const auto &o : band.Objects)
+                    all.append(o->Name);
+        m_document->setSelection(all);
+    });
+    insertTextAction = make(
+        QStringLiteral("&Tekst"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), [this] { insertText(); },
+        QStringLiteral("Wstaw tekst"));
+    insertPictureAction = make(
+        QStringLiteral("&Obraz"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] { insertPicture(); },
+        QStringLiteral("Wstaw obraz z pliku"));
+    insertBarCodeAction = make(
+        QStringLiteral("&Kod kreskowy"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), [this] { insertBarCode(); },
+        QStringLiteral("Wstaw kod kreskowy (Code 39)"));
+    alignLeftAction = make(
+        QStringLiteral("Do lewej"), {}, [this] { align(Align::Left); },
+        QStringLiteral("Wyrównaj lewe krawędzie do pierwszego zaznaczonego"));
+    alignCenterAction = make(
+        QStringLiteral("Do środka"), {}, [this] { align(Align::Center); },
+        QStringLiteral("Wyrównaj środki w poziomie do pierwszego zaznaczonego"));
+    alignRightAction = make(
+        QStringLiteral("Do prawej"), {}, [this] { align(Align::Right); },
+        QStringLiteral("Wyrównaj prawe krawędzie do pierwszego zaznaczonego"));
+    alignTopAction = make(
+        QStringLiteral("Do góry"), {}, [this] { align(Align::Top); },
+        QStringLiteral("Wyrównaj górne krawędzie do pierwszego zaznaczonego"));
+    alignMiddleAction = make(
+        QStringLiteral("Do połowy"), {}, [this] { align(Align::Middle); },
+        QStringLiteral("Wyrównaj środki w pionie do pierwszego zaznaczonego"));
+    alignBottomAction = make(
+        QStringLiteral("Do dołu"), {}, [this] { align(Align::Bottom); },
+        QStringLiteral("Wyrównaj dolne krawędzie do pierwszego zaznaczonego"));
+    sameWidthAction = make(
+        QStringLiteral("Ta sama szerokość"), {}, [this] { align(Align::Width); },
+        QStringLiteral("Nadaj zaznaczonym szerokość pierwszego"));
+    sameHeightAction = make(
+        QStringLiteral("Ta sama wysokość"), {}, [this] { align(Align::Height); },
+        QStringLiteral("Nadaj zaznaczonym wysokość pierwszego"));
+    bringToFrontAction = make(
+        QStringLiteral("Na wierzch"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight), [this] { reorder(true); },
+        QStringLiteral("Przenieś na wierzch"));
+    sendToBackAction = make(
+        QStringLiteral("Pod spód"), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { reorder(false); },
+        QStringLiteral("Przenieś pod spód"));
+    zoomInAction = make(QStringLiteral("Powiększ"), QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] {
+        m_canvas->setZoom(m_canvas->zoom() * 1.25);
+        zoomBox->setEditText(QStringLiteral("%1%").arg(std::lround(m_canvas->zoom() * 100)));
+    });
+    zoomInAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomOutAction = make(QStringLiteral("Pomniejsz"), QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] {
+        m_canvas->setZoom(m_canvas->zoom() / 1.25);
+        zoomBox->setEditText(QStringLiteral("%1%").arg(std::lround(m_canvas->zoom() * 100)));
+    });
+    gridAction = make(
+        QStringLiteral("Siatka"), {}, [this] { m_canvas->setGridVisible(gridAction->isChecked()); },
+        QStringLiteral("Pokaż siatkę"));
+    gridAction->setCheckable(true);
+    gridAction->setChecked(true);
+    snapAction = make(
+        QStringLiteral("Przyciągaj"), {}, [this] { m_canvas->setSnapToGrid(snapAction->isChecked()); },
+        QStringLiteral("Przyciągaj do siatki (Ctrl podczas przeciągania: bez przyciągania)"));
+    snapAction->setCheckable(true);
+    snapAction->setChecked(true);
+    expressionsAction = make(
+        QStringLiteral("Pokaż wyrażenia"), QKeySequence(Qt::Key_F8),
+        [this] { m_canvas->setShowExpressions(expressionsAction->isChecked()); },
+        QStringLiteral("Pokaż wyrażenia zamiast przykładowej plombinki"));
+    expressionsAction->setCheckable(true);
+    closeAction = make(
+        QStringLiteral("Zam&knij"), {}, [this] { reject(); }, QStringLiteral("Zamknij projektanta"));
+    closeAction->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+
+    const bool insertAllowed = !(m_restrictions & ReportDesigner::drDontInsertObject);
+    for (QAction *a : {insertTextAction, insertPictureAction, insertBarCodeAction, pasteAction, cutAction})
+        a->setVisible(insertAllowed || (a == cutAction));
+    // Cutting is deleting; only pasting creates objects.
+    saveAction->setVisible(!(m_restrictions & ReportDesigner::drDontSaveReport));
+}
+
+void DesignerWindow::buildMenus()
+{
+    QMenu *file = m_menuBar->addMenu(QStringLiteral("&Plik"));
+    file->addAction(saveAction);
+    file->addSeparator();
+    file->addAction(closeAction);
+    QMenu *edit = m_menuBar->addMenu(QStringLiteral("&Edycja"));
+    edit->addActions({undoAction, redoAction});
+    edit->addSeparator();
+    edit->addActions({cutAction, copyAction, pasteAction, deleteAction});
+    edit->addSeparator();
+    edit->addAction(selectAllAction);
+    QMenu *insert = m_menuBar->addMenu(QStringLiteral("&Wstaw"));
+    insert->addActions({insertTextAction, insertPictureAction, insertBarCodeAction});
+    insert->menuAction()->setVisible(!(m_restrictions & ReportDesigner::drDontInsertObject));
+    QMenu *arrange = m_menuBar->addMenu(QStringLiteral("&Układ"));
+    arrange->addActions(
+        {alignLeftAction, alignCenterAction, alignRightAction, alignTopAction, alignMiddleAction, alignBottomAction});
+    arrange->addSeparator();
+    arrange->addActions({sameWidthAction, sameHeightAction});
+    arrange->addSeparator();
+    arrange->addActions({bringToFrontAction, sendToBackAction});
+    QMenu *view = m_menuBar->addMenu(QStringLiteral("&Widok"));
+    view->addActions({zoomInAction, zoomOutAction});
+    view->addSeparator();
+    view->addActions({gridAction, snapAction, expressionsAction});
+}
+
+void DesignerWindow::buildToolBars(QToolBar *edit, QToolBar *arrange)
+{
+    for (QToolBar *bar : {edit, arrange}) {
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bar->setMovable(false);
+    }
+    edit->addAction(saveAction);
+    edit->addSeparator();
+    edit->addActions({undoAction, redoAction});
+    edit->addSeparator();
+    edit->addActions({cutAction, copyAction, pasteAction, deleteAction});
+    edit->addSeparator();
+    if (!(m_restrictions & ReportDesigner::drDontInsertObject)) {
+        edit->addWidget(new QLabel(QStringLiteral(" Wstaw: "), edit));
+        edit->addActions({insertTextAction, insertPictureAction, insertBarCodeAction});
+        edit->addSeparator();
+    }
+    edit->addAction(closeAction);
+
+    arrange->addWidget(new QLabel(QStringLiteral(" Wyrównaj: "), arrange));
+    arrange->addActions(
+        {alignLeftAction, alignCenterAction, alignRightAction, alignTopAction, alignMiddleAction, alignBottomAction});
+    arrange->addSeparator();
+    arrange->addActions({sameWidthAction, sameHeightAction});
+    arrange->addSeparator();
+    arrange->addActions({bringToFrontAction, sendToBackAction});
+    arrange->addSeparator();
+
+    zoomBox = new QComboBox(arrange);
+    zoomBox->setEditable(true);
+    zoomBox->setToolTip(QStringLiteral("Powiększenie"));
+    for (int percent : {50, 75, 100, 150, 200, 300, 400})
+        zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+    zoomBox->setCurrentIndex(3);
+    connect(zoomBox, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        QString digits = text;
+        digits.remove(QLatin1Char('%'));
+        bool ok = false;
+        const double percent = digits.trimmed().toDouble(&ok);
+        if (ok && percent >= 25 && percent <= 800)
+            m_canvas->setZoom(percent / 100.0);
+    });
+    arrange->addWidget(new QLabel(QStringLiteral(" Skala: "), arrange));
+    arrange->addWidget(zoomBox);
+    arrange->addSeparator();
+    arrange->addAction(gridAction);
+    gridBox = new QComboBox(arrange);
+    gridBox->setToolTip(QStringLiteral("Krok siatki i strzałek"));
+    for (double step : {0.5, 1.0, 2.0, 2.5, 5.0})
+        gridBox->addItem(QStringLiteral("%1 mm").arg(QLocale(QLocale::Polish).toString(step)), step);
+    gridBox->setCurrentIndex(1);
+    connect(gridBox, &QComboBox::currentIndexChanged, this,
+        [this](int index) { m_canvas->setGridStep(gridBox->itemData(index).toDouble()); });
+    arrange->addWidget(gridBox);
+    arrange->addAction(snapAction);
+    arrange->addSeparator();
+    arrange->addAction(expressionsAction);
+
+    if (m_document->content().Pages.size() > 1) {
+        pageBox = new QComboBox(arrange);
+        for (const ReportPage &page : m_document->content().Pages)
+            pageBox->addItem(page.Name);
+        connect(pageBox, &QComboBox::currentIndexChanged, m_document, &DesignDocument::setPageIndex);
+        arrange->addSeparator();
+        arrange->addWidget(new QLabel(QStringLiteral(" Strona: "), arrange));
+        arrange->addWidget(pageBox);
+    }
+}
+
+void DesignerWindow::updateActions()
+{
+    const qsizetype selected = m_document->selection().size();
+    for (QAction *a : {cutAction, copyAction, deleteAction, bringToFrontAction, sendToBackAction})
+        a->setEnabled(selected > 0);
+    for (QAction *a : {alignLeftAction, alignCenterAction, alignRightAction, alignTopAction, alignMiddleAction,
+             alignBottomAction, sameWidthAction, sameHeightAction})
+        a->setEnabled(selected > 1);
+    undoAction->setEnabled(m_document->undoStack().canUndo());
+    redoAction->setEnabled(m_document->undoStack().canRedo());
+    pasteAction->setEnabled(!(m_restrictions & ReportDesigner::drDontInsertObject));
+    const bool hasBand = m_document->page() && !m_document->page()->Bands.empty();
+    for (QAction *a : {insertTextAction, insertPictureAction, insertBarCodeAction})
+        a->setEnabled(hasBand);
+    updateStatus();
+}
+
+void DesignerWindow::updateStatus()
+{
+    QString text;
+    const auto objects = m_document->selectedObjects();
+    if (objects.size() == 1) {
+        const ReportObject *o = objects.front();
+        text = QStringLiteral("%1 „%2”: %3 × %4 mm")
+                   .arg(objectKindName(*o), o->Name, polishMm(o->Width), polishMm(o->Height));
+    } else if (objects.size() > 1) {
+        text = QStringLiteral("Zaznaczone obiekty: %1").arg(objects.size());
+    } else {
+        text = QStringLiteral("Kliknij obiekt, aby go zaznaczyć; Shift+klik dodaje do zaznaczenia. "
+                              "Strzałki przesuwają, Shift+strzałki zmieniają rozmiar, Ctrl: dokładnie.");
+    }
+    if (m_document->isModified())
+        text += QStringLiteral("   —   zmiany niezapisane");
+    m_status->setText(text);
+}
+
+void DesignerWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_onShow)
+        m_onShow(this);
+}
+
+void DesignerWindow::report(const QString &message) { MessageBox(message, windowTitle(), MB_OK | MB_ICONERROR); }
+
+void DesignerWindow::run(
+    const QString &text, const std::function<void(ReportTemplate &)> &edit, const QStringList &selectAfter)
+{
+    try {
+        m_document->change(text, edit, selectAfter);
+    } catch (const Exception &e) {
+        report(e.message());
+    }
+}
+
+// --- saving and closing -----------------------------------------------------------------
+
+bool DesignerWindow::save()
+{
+    if (m_restrictions & ReportDesigner::drDontSaveReport)
+        return false;
+    QString file = m_report.FileName();
+    if (file.isEmpty()) {
+        if (!m_dialogs.saveTemplateAs)
+            return false;
+        file = m_dialogs.saveTemplateAs(this, !m_saveDir.isEmpty() ? m_saveDir : m_templateDir, m_templatesExt);
+        if (file.isEmpty())
+            return false;
+        if (QFileInfo(file).suffix().isEmpty())
+            file += QLatin1Char('.') + m_templatesExt;
+    }
+    try {
+        templatefile::save(m_document->content(), file);
+    } catch (const Exception &e) {
+        report(QStringLiteral("Szablonu nie zapisano; poprzedni plik pozostał bez zmian, a zmiany są nadal "
+                              "w projektancie.\n\n%1")
+                   .arg(e.message()));
+        return false;
+    }
+    m_report.SetTemplate(m_document->content());
+    m_report.SetFileName(file);
+    m_document->markSaved();
+    m_status->setText(QStringLiteral("Zapisano szablon: %1").arg(file));
+    return true;
+}
+
+bool DesignerWindow::mayClose()
+{
+    if (!m_document->isModified() || (m_restrictions & ReportDesigner::drDontSaveReport))
+        return true;
+    switch (
+        MessageBox(QStringLiteral("Zapisać zmiany w szablonie?"), windowTitle(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        return save();
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DesignerWindow::reject()
+{
+    if (mayClose())
+        QDialog::reject();
+}
+
+void DesignerWindow::closeEvent(QCloseEvent *event)
+{
+    if (mayClose())
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+// --- editing --------------------------------------------------------------------------------
+
+QString DesignerWindow::targetBand() const
+{
+    if (!m_document->selection().isEmpty())
+        if (const MasterDataBand *b = m_document->bandOf(m_document->selection().first()))
+            return b->Name;
+    if (!m_document->selectedBand().isEmpty())
+        return m_document->selectedBand();
+    const ReportPage *page = m_document->page();
+    return page && !page->Bands.empty() ? page->Bands.front().Name : QString();
+}
+
+QPointF DesignerWindow::insertPlace(double width, double height) const
+{
+    // Below the selected object when there is room, else at the band's top left.
+    const MasterDataBand *band = m_document->band(targetBand());
+    if (!band)
+        return {};
+    const auto selected = m_document->selectedObjects();
+    if (!selected.empty()) {
+        const ReportObject *o = selected.front();
+        if (o->Top + o->Height + height <= band->Height)
+            return QPointF(o->Left, o->Top + o->Height);
+    }
+    Q_UNUSED(width);
+    return QPointF(0, 0);
+}
+
+namespace {
+
+MasterDataBand *bandNamed(ReportTemplate &t, int page, const QString &name)
+{
+    for (MasterDataBand &b : t.Pages[static_cast<std::size_t>(page)].Bands)
+        if (b.Name == name)
+            return &b;
+    return nullptr;
+}
+
+} // namespace
+
+void DesignerWindow::insertText()
+{
+    if ((m_restrictions & ReportDesigner::drDontInsertObject) || targetBand().isEmpty())
+        return;
+    const QString band = targetBand();
+    const QString name = m_document->freeName(QStringLiteral("Memo"));
+    const double bandWidth = m_document->page()->bandWidth();
+    const double width = bandWidth > 0 ? std::min(50.0, bandWidth) : 50.0;
+    const double height = 5;
+    const QPointF at = insertPlace(width, height);
+    run(QStringLiteral("Wstawienie tekstu"),
+        [&](ReportTemplate &t) {
+            auto &text = bandNamed(t, m_document->pageIndex(), band)->add<TextObject>(name);
+            text.Left = at.x();
+            text.Top = at.y();
+            text.Width = width;
+            text.Height = height;
+            text.Font = m_defaultFont;
+            text.Text = QStringLiteral("Tekst");
+        },
+        {name});
+    m_panel->editText();
+}
+
+void DesignerWindow::insertPicture()
+{
+    if ((m_restrictions & ReportDesigner::drDontInsertObject) || targetBand().isEmpty() || !m_dialogs.openPicture)
+        return;
+    const QString file = m_dialogs.openPicture(this, !m_openDir.isEmpty() ? m_openDir : m_templateDir);
+    if (file.isEmpty())
+        return;
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        report(QStringLiteral("Nie można wczytać obrazu z pliku „%1”: %2. Nic nie wstawiono.")
+                   .arg(file, reader.errorString()));
+        return;
+    }
+    const QString band = targetBand();
+    const QString name = m_document->freeName(QStringLiteral("Picture"));
+    const MasterDataBand *b = m_document->band(band);
+    double width = 20;
+    double height = width * image.height() / std::max(1, image.width());
+    if (b && height > b->Height) {
+        height = b->Height;
+        width = height * image.width() / std::max(1, image.height());
+    }
+    const QPointF at = insertPlace(width, height);
+    run(QStringLiteral("Wstawienie obrazu"),
+        [&](ReportTemplate &t) {
+            auto &picture = bandNamed(t, m_document->pageIndex(), band)->add<PictureObject>(name);
+            picture.Left = at.x();
+            picture.Top = at.y();
+            picture.Width = std::round(width * 100) / 100;
+            picture.Height = std::round(height * 100) / 100;
+            picture.Picture = image;
+        },
+        {name});
+}
+
+void DesignerWindow::insertBarCode()
+{
+    if ((m_restrictions & ReportDesigner::drDontInsertObject) || targetBand().isEmpty())
+        return;
+    const QString band = targetBand();
+    const QString name = m_document->freeName(QStringLiteral("BarCode"));
+    const QPointF at = insertPlace(40, 12);
+    QString expression;
+    if (m_aliases.contains(QStringLiteral("Numer"), Qt::CaseInsensitive))
+        expression = QStringLiteral("<%1.\"Numer\">").arg(m_dataSetName);
+    else if (!m_aliases.isEmpty())
+        expression = QStringLiteral("<%1.\"%2\">").arg(m_dataSetName, m_aliases.first());
+    run(QStringLiteral("Wstawienie kodu kreskowego"),
+        [&](ReportTemplate &t) {
+            auto &bar = bandNamed(t, m_document->pageIndex(), band)->add<BarCodeObject>(name);
+            bar.Left = at.x();
+            bar.Top = at.y();
+            bar.Width = 40;
+            bar.Height = 12;
+            bar.Expression = expression;
+            bar.Text = QStringLiteral("12345678");
+            bar.Font = m_defaultFont;
+        },
+        {name});
+}
+
+void DesignerWindow::align(Align how)
+{
+    const auto selected = m_document->selectedObjects();
+    if (selected.size() < 2)
+        return;
+    const QRectF first = selected.front()->rect();
+    static const char *const names[] = {"Wyrównanie", "Wyrównanie", "Wyrównanie", "Wyrównanie", "Wyrównanie",
+        "Wyrównanie", "Ta sama szerokość", "Ta sama wysokość"};
+    m_document->changeSelected(QString::fromUtf8(names[static_cast<int>(how)]), [&](ReportObject &o) {
+        switch (how) {
+        case Align::Left:
+            o.Left = first.left();
+            break;
+        case Align::Center:
+            o.Left = first.center().x() - o.Width / 2;
+            break;
+        case Align::Right:
+            o.Left = first.right() - o.Width;
+            break;
+        case Align::Top:
+            o.Top = first.top();
+            break;
+        case Align::Middle:
+            o.Top = first.center().y() - o.Height / 2;
+            break;
+        case Align::Bottom:
+            o.Top = first.bottom() - o.Height;
+            break;
+        case Align::Width:
+            o.Width = first.width();
+            break;
+        case Align::Height:
+            o.Height = first.height();
+            break;
+        }
+        o.Left = std::round(o.Left * 10000) / 10000;
+        o.Top = std::round(o.Top * 10000) / 10000;
+    });
+}
+
+void DesignerWindow::reorder(bool toFront)
+{
+    const QStringList names = m_document->selection();
+    if (names.isEmpty())
+        return;
+    run(
+        toFront ? QStringLiteral("Na wierzch") : QStringLiteral("Pod spód"),
+        [&](ReportTemplate &t) {
+            for (MasterDataBand &band : t.Pages[static_cast<std::size_t>(m_document->pageIndex())].Bands) {
+                std::vector<std::unique_ptr<ReportObject>> moved, kept;
+                for (auto &o : band.Objects)
+                    (names.contains(o->Name) ? moved : kept).push_back(std::move(o));
+                band.Objects.clear();
+                auto &firstPart = toFront ? kept : moved;
+                auto &secondPart = toFront ? moved : kept;
+                for (auto &o : firstPart)
+                    band.Objects.push_back(std::move(o));
+                for (auto &o : secondPart)
+                    band.Objects.push_back(std::move(o));
+            }
+        },
+        names);
+}
+
+void DesignerWindow::deleteSelection()
+{
+    const QStringList names = m_document->selection();
+    if (names.isEmpty())
+        return;
+    run(QStringLiteral("Usunięcie"),
+        [&](ReportTemplate &t) {
+            for (MasterDataBand &band : t.Pages[static_cast<std::size_t>(m_document->pageIndex())].Bands)
+                std::erase_if(band.Objects, [&](const auto &o) { return names.contains(o->Name); });
+        },
+        {});
+}
+
+void DesignerWindow::copy()
+{
+    const auto selected = m_document->selectedObjects();
+    if (selected.empty() || !m_document->page())
+        return;
+    ReportTemplate clip;
+    ReportPage &page = clip.addPage(QStringLiteral("Schowek"));
+    page.PaperWidth = m_document->page()->PaperWidth;
+    page.PaperHeight = m_document->page()->PaperHeight;
+    MasterDataBand &band = page.addBand(QStringLiteral("SchowekPasmo"));
+    band.Height = 100000;
+    for (const ReportObject *o : selected)
+        band.Objects.push_back(o->clone());
+    try {
+        auto *mime = new QMimeData;
+        mime->setData(kClipboardFormat, templatefile::write(clip));
+        QString names;
+        for (const ReportObject *o : selected)
+            names += o->Name + QLatin1Char('\n');
+        mime->setText(names);
+        QApplication::clipboard()->setMimeData(mime);
+        m_pastes = 0;
+    } catch (const Exception &e) {
+        report(e.message());
+    }
+}
+
+void DesignerWindow::paste()
+{
+    if (m_restrictions & ReportDesigner::drDontInsertObject)
+        return;
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasFormat(kClipboardFormat) || targetBand().isEmpty())
+        return;
+    ReportTemplate clip;
+    try {
+        clip = templatefile::read(mime->data(kClipboardFormat));
+    } catch (const Exception &) {
+        return; // not ours after all
+    }
+    if (clip.Pages.empty() || clip.Pages.front().Bands.empty())
+        return;
+    const QString band = targetBand();
+    // Each paste lands a little further down and right, so copies do not hide each other.
+    const double offset = 2.0 * ++m_pastes;
+    QStringList pasted;
+    run(
+        QStringLiteral("Wklejenie"),
+        [&](ReportTemplate &t) {
+            MasterDataBand *target = bandNamed(t, m_document->pageIndex(), band);
+            const ReportPage &page = t.Pages[static_cast<std::size_t>(m_document->pageIndex())];
+            for (auto &o : clip.Pages.front().Bands.front().Objects) {
+                QString name = o->Name;
+                if (t.findComponent(name)) {
+                    const QString prefix = namePrefix(name);
+                    for (int n = 1;; ++n)
+                        if (!t.findComponent(prefix + QString::number(n))) {
+                            name = prefix + QString::number(n);
+                            break;
+                        }
+                }
+                o->Name = name;
+                if (o->Left + offset + o->Width <= page.bandWidth())
+                    o->Left += offset;
+                if (o->Top + offset + o->Height <= target->Height)
+                    o->Top += offset;
+                pasted.append(name);
+                target->Objects.push_back(std::move(o));
+            }
+        },
+        pasted);
+    // The selection names were only known inside the edit.
+    m_document->setSelection(pasted);
+}
+
+// --- registration ---------------------------------------------------------------------------
+
+void registerTemplateDesigner(SampleValues samples)
+{
+    Report::SetDesigner([samples](Report &report, bool modal) {
+        DesignerWindow window(
+            report, ReportDesigner::Current(), samples, DesignerDialogs::standard(), QApplication::activeWindow());
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+        // The program opens the designer modally only; a designer asked for without
+        // it still runs until it is closed, as the report must outlive it.
+        Q_UNUSED(modal);
+        window.exec();
+    });
+}

@@ -1,0 +1,872 @@
+#include "platform/messagebox.h"
+#include "report/barcodeobject.h"
+#include "report/designer/designcanvas.h"
+#include "report/designer/designdocument.h"
+#include "report/designer/designerwindow.h"
+#include "report/designer/objectpanel.h"
+#include "report/pictureobject.h"
+#include "report/report.h"
+#include "report/reportdataset.h"
+#include "report/reportdesigner.h"
+#include "report/templatefile.h"
+#include "report/textobject.h"
+
+#include "memorycursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const ReportDesigner::RestrictionSet kProgramRestrictions = ReportDesigner::drDontDeletePage
+    | ReportDesigner::drDontCreatePage | ReportDesigner::drDontChangePageOptions | ReportDesigner::drDontCreateReport
+    | ReportDesigner::drDontLoadReport | ReportDesigner::drDontPreviewReport | ReportDesigner::drDontEditVariables
+    | ReportDesigner::drDontChangeReportOptions | ReportDesigner::drDontEditReportData
+    | ReportDesigner::drDontShowRecentFiles | ReportDesigner::drDontEditReportScript
+    | ReportDesigner::drDontEditInternalDatasets;
+
+QImage picture(QRgb color, int w = 8, int h = 16)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// A label page 100 × 100 mm with margins of 10 mm and one band 40 mm high holding a
+// text with an expression, a second text, a picture and a bar code. The template is
+// saved to a file and loaded, as the options dialog does before designing.
+ReportTemplate labelTemplate()
+{
+    ReportTemplate t;
+    ReportPage &page = t.addPage(QStringLiteral("Page1"));
+    page.PaperWidth = 100;
+    page.PaperHeight = 100;
+    page.LeftMargin = page.TopMargin = page.RightMargin = page.BottomMargin = 10;
+    MasterDataBand &band = page.addBand(QStringLiteral("MasterData1"));
+    band.Height = 40;
+    band.DataSetName = QStringLiteral("plombinki");
+    auto &number = band.add<TextObject>(QStringLiteral("Memo1"));
+    number.Left = 5;
+    number.Top = 5;
+    number.Width = 30;
+    number.Height = 5;
+    number.Text = QStringLiteral("Plombinka nr: [plombinki.\"Numer\"]");
+    auto &title = band.add<TextObject>(QStringLiteral("Memo2"));
+    title.Left = 12;
+    title.Top = 15;
+    title.Width = 20;
+    title.Height = 6;
+    title.Text = QStringLiteral("Tytuł");
+    auto &pic = band.add<PictureObject>(QStringLiteral("Picture1"));
+    pic.Left = 60;
+    pic.Top = 2;
+    pic.Width = 10;
+    pic.Height = 20;
+    pic.Picture = picture(qRgb(200, 0, 0));
+    auto &bar = band.add<BarCodeObject>(QStringLiteral("BarCode1"));
+    bar.Left = 5;
+    bar.Top = 25;
+    bar.Width = 40;
+    bar.Height = 12;
+    bar.Expression = QStringLiteral("<plombinki.\"Numer\">");
+    return t;
+}
+
+std::string bytes(const ReportTemplate &t) { return templatefile::write(t).toStdString(); }
+
+struct Box
+{
+    QString text;
+    QString caption;
+    unsigned flags;
+};
+
+class DesignerTest : public ::testing::Test
+{
+protected:
+    DesignerTest()
+    {
+        dataSet.UserName = QStringLiteral("plombinki");
+        dataSet.FieldAliases = {{QStringLiteral("string1"), QStringLiteral("Numer")},
+            {QStringLiteral("string2"), QStringLiteral("TytulPlombinki")}};
+        report.SetDataSet(&dataSet);
+        file = dir.filePath(QStringLiteral("etykieta.tpl"));
+        templatefile::save(labelTemplate(), file);
+        report.LoadFromFile(file, true);
+        original = bytes(report.Template());
+
+        designer.Restrictions = kProgramRestrictions;
+        designer.TemplatesExt = QStringLiteral("tpl");
+        designer.TemplateDir = designer.OpenDir = designer.SaveDir = dir.path();
+        designer.DefaultFont.Name = QStringLiteral("Arial");
+        designer.DefaultFont.Size = 9.75; // 13 px
+
+        dialogs.chooseColor = [this](QWidget *, const QColor &, const QString &) { return nextColor; };
+        dialogs.openPicture = [this](QWidget *, const QString &folder) {
+            pictureFolders.append(folder);
+            return nextPicture;
+        };
+        dialogs.saveTemplateAs = [this](QWidget *, const QString &folder, const QString &ext) {
+            saveFolders.append(folder + QLatin1Char('|') + ext);
+            return nextSaveName;
+        };
+        previous = SetMessageBoxHandler([this](const QString &text, const QString &caption, unsigned flags) {
+            boxes.push_back({text, caption, flags});
+            if (answers.isEmpty())
+                return (flags & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+            return answers.takeFirst();
+        });
+    }
+
+    ~DesignerTest() override { SetMessageBoxHandler(previous); }
+
+    DesignerWindow &open()
+    {
+        window = std::make_unique<DesignerWindow>(report, &designer, samples, dialogs);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        canvas()->setZoom(2.0);
+        return *window;
+    }
+
+    DesignCanvas *canvas() const { return window->canvas(); }
+    ObjectPanel *panel() const { return window->panel(); }
+    DesignDocument &doc() const { return window->document(); }
+    const ReportObject *object(const QString &name) const { return doc().object(name); }
+    QPoint centre(const QString &name) const { return canvas()->objectRect(name).center().toPoint(); }
+    // Widget point of a page point given from the band's top left corner (mm).
+    QPoint bandPoint(double x, double y) const { return canvas()->toWidget(QPointF(10 + x, 10 + y)).toPoint(); }
+    QPoint mmOffset(double dx, double dy) const { return (QPointF(dx, dy) * canvas()->pixelsPerMm()).toPoint(); }
+
+    void click(const QPoint &at, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(canvas(), Qt::LeftButton, modifiers, at);
+    }
+    void drag(const QPoint &from, const QPoint &to, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mousePress(canvas(), Qt::LeftButton, modifiers, from);
+        QTest::mouseMove(canvas(), (from + to) / 2);
+        QTest::mouseMove(canvas(), to);
+        QTest::mouseRelease(canvas(), Qt::LeftButton, modifiers, to);
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(canvas(), Qt::Key(k), modifiers); }
+    void shortcut(int k, Qt::KeyboardModifiers modifiers)
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : canvas(), Qt::Key(k), modifiers);
+    }
+    // Clicks a check box on its box (a wide one's middle may lie beyond its text).
+    void tick(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+    void setSpin(QDoubleSpinBox *box, double value)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QLocale(QLocale::Polish).toString(value));
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QString preparedText(const QString &name)
+    {
+        for (const PreparedPage &band : canvas()->rendering().bands)
+            for (const PreparedObject &o : band.objects)
+                if (preparedName(o) == name) {
+                    if (const auto *t = std::get_if<PreparedText>(&o))
+                        return t->text.text;
+                    if (const auto *b = std::get_if<PreparedBarCode>(&o))
+                        return b->text;
+                }
+        return QStringLiteral("<brak>");
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    ReportDataSet dataSet;
+    Report report;
+    std::string original;
+    ReportDesigner designer;
+    DesignerDialogs dialogs;
+    SampleValues samples {{QStringLiteral("Numer"), QStringLiteral("1024")},
+        {QStringLiteral("TytulPlombinki"), QStringLiteral("Pomiary")}};
+    QColor nextColor;
+    QString nextPicture;
+    QString nextSaveName;
+    QStringList pictureFolders;
+    QStringList saveFolders;
+    std::vector<Box> boxes;
+    QList<int> answers;
+    MessageBoxHandler previous;
+    std::unique_ptr<DesignerWindow> window;
+};
+
+// --- moving and resizing -----------------------------------------------------------------
+
+TEST_F(DesignerTest, DraggingAnObjectMovesItOnTheGridAndUndoPutsItBack)
+{
+    open();
+    drag(centre(QStringLiteral("Memo1")), centre(QStringLiteral("Memo1")) + mmOffset(10.3, 4.6));
+    EXPECT_DOUBLE_EQ(object(QStringLiteral("Memo1"))->Left, 15);
+    EXPECT_DOUBLE_EQ(object(QStringLiteral("Memo1"))->Top, 10);
+    EXPECT_EQ(doc().selection(), QStringList {QStringLiteral("Memo1")});
+    EXPECT_TRUE(doc().isModified());
+    window->undoAction->trigger();
+    EXPECT_EQ(bytes(doc().content()), original);
+    EXPECT_FALSE(doc().isModified());
+    window->redoAction->trigger();
+    EXPECT_DOUBLE_EQ(object(QStringLiteral("Memo1"))->Left, 15);
+}
+
+TEST_F(DesignerTest, CtrlWhileDraggingMovesWithoutSnapping)
+{
+    open();
+    drag(centre(QStringLiteral("Memo1")), centre(QStringLiteral("Memo1")) + mmOffset(10.3, 0), Qt::ControlModifier);
+    const double left = object(QStringLiteral("Memo1"))->Left;
+    EXPECT_NEAR(left, 15.3, 0.1);
+    EXPECT_NE(left, 15);
+}
+
+TEST_F(DesignerTest, DraggingTheCornerHandleResizesOnTheGrid)
+{
+    open();
+    click(centre(QStringLiteral("Memo1")));
+    const QPoint corner = canvas()->objectRect(QStringLiteral("Memo1")).bottomRight().toPoint();
+    drag(corner, corner + mmOffset(4.2, 2.1));
+    const ReportObject *o = object(QStringLiteral("Memo1"));
+    // (The model is replaced at every change: objects are looked up anew.)
+    EXPECT_DOUBLE_EQ(o->Left, 5);
+    EXPECT_DOUBLE_EQ(o->Top, 5);
+    EXPECT_DOUBLE_EQ(o->Width, 34);
+    EXPECT_DOUBLE_EQ(o->Height, 7);
+    // The left handle moves the left edge and keeps the right one.
+    const QPoint left = QPointF(canvas()->objectRect(QStringLiteral("Memo1")).left(),
+        canvas()->objectRect(QStringLiteral("Memo1")).center().y())
+                            .toPoint();
+    drag(left, left + mmOffset(3.9, 0));
+    o = object(QStringLiteral("Memo1"));
+    EXPECT_DOUBLE_EQ(o->Left, 9);
+    EXPECT_DOUBLE_EQ(o->Width, 30);
+}
+
+TEST_F(DesignerTest, ArrowKeysMoveAndResizeBySteps)
+{
+    struct Case
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        double left, top, width, height;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, {}, 6, 5, 30, 5},
+        {Qt::Key_Up, {}, 5, 4, 30, 5},
+        {Qt::Key_Left, Qt::ControlModifier, 4.9, 5, 30, 5},
+        {Qt::Key_Down, Qt::ControlModifier, 5, 5.1, 30, 5},
+        {Qt::Key_Right, Qt::ShiftModifier, 5, 5, 31, 5},
+        {Qt::Key_Down, Qt::ShiftModifier, 5, 5, 30, 6},
+        {Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier, 5, 5, 29.9, 5},
+    };
+    open();
+    click(centre(QStringLiteral("Memo1")));
+    for (const Case &c : cases) {
+        key(c.key, c.modifiers);
+        const ReportObject *o = object(QStringLiteral("Memo1"));
+        EXPECT_DOUBLE_EQ(o->Left, c.left) << c.key;
+        EXPECT_DOUBLE_EQ(o->Top, c.top) << c.key;
+        EXPECT_DOUBLE_EQ(o->Width, c.width) << c.key;
+        EXPECT_DOUBLE_EQ(o->Height, c.height) << c.key;
+        window->undoAction->trigger();
+        EXPECT_EQ(bytes(doc().content()), original);
+    }
+}
+
+TEST_F(DesignerTest, ObjectsStopAtThePageEdge)
+{
+    open();
+    click(centre(QStringLiteral("Memo1")));
+    drag(centre(QStringLiteral("Memo1")), centre(QStringLiteral("Memo1")) + mmOffset(-40, -40));
+    // The band starts 10 mm into the page: the object stops at the page's corner.
+    EXPECT_DOUBLE_EQ(object(QStringLiteral("Memo1"))->Left, -10);
+    EXPECT_DOUBLE_EQ(object(QStringLiteral("Memo1"))->Top, -10);
+    key(Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(object(QStringLiteral("Memo1"))->Left, -10);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// --- selecting, aligning, ordering ----------------------------------------------------------
+
+TEST_F(DesignerTest, ShiftClickAndRubberBandSelectSeveral)
+{
+    open();
+    click(centre(QStringLiteral("Memo1")));
+    click(centre(QStringLiteral("Memo2")), Qt::ShiftModifier);
+    EXPECT_EQ(doc().selection(), (QStringList {QStringLiteral("Memo1"), QStringLiteral("Memo2")}));
+    click(centre(QStringLiteral("Memo1")), Qt::ShiftModifier);
+    EXPECT_EQ(doc().selection(), QStringList {QStringLiteral("Memo2")});
+
+    // A rubber band from empty band space over both texts, not the picture.
+    drag(bandPoint(1, 1), bandPoint(40, 22));
+    EXPECT_EQ(doc().selection(), (QStringList {QStringLiteral("Memo1"), QStringLiteral("Memo2")}));
+    // A click on empty band space selects the band.
+    click(bandPoint(50, 35));
+    EXPECT_TRUE(doc().selection().isEmpty());
+    EXPECT_EQ(doc().selectedBand(), QStringLiteral("MasterData1"));
+}
+
+TEST_F(DesignerTest, AlignAndEqualSizeFollowTheObjectClickedFirst)
+{
+    struct Case
+    {
+        QAction *DesignerWindow::*action;
+        double left, top, width, height; // of Memo2 afterwards
+    };
+    const Case cases[] = {
+        {&DesignerWindow::alignLeftAction, 5, 15, 20, 6},
+        {&DesignerWindow::alignRightAction, 15, 15, 20, 6},
+        {&DesignerWindow::alignCenterAction, 10, 15, 20, 6},
+        {&DesignerWindow::alignTopAction, 12, 5, 20, 6},
+        {&DesignerWindow::alignBottomAction, 12, 4, 20, 6},
+        {&DesignerWindow::alignMiddleAction, 12, 4.5, 20, 6},
+        {&DesignerWindow::sameWidthAction, 12, 15, 30, 6},
+        {&DesignerWindow::sameHeightAction, 12, 15, 20, 5},
+    };
+    open();
+    for (const Case &c : cases) {
+        doc().clearSelection();
+        ASSERT_TRUE(doc().selection().isEmpty());
+        click(centre(QStringLiteral("Memo1")));
+        click(centre(QStringLiteral("Memo2")), Qt::ShiftModifier);
+        ASSERT_TRUE((window.get()->*c.action)->isEnabled());
+        (window.get()->*c.action)->trigger();
+        const ReportObject *o = object(QStringLiteral("Memo2"));
+        EXPECT_DOUBLE_EQ(o->Left, c.left) << (window.get()->*c.action)->text().toStdString();
+        EXPECT_DOUBLE_EQ(o->Top, c.top) << (window.get()->*c.action)->text().toStdString();
+        EXPECT_DOUBLE_EQ(o->Width, c.width);
+        EXPECT_DOUBLE_EQ(o->Height, c.height);
+        EXPECT_DOUBLE_EQ(object(QStringLiteral("Memo1"))->Left, 5);
+        window->undoAction->trigger();
+        EXPECT_EQ(bytes(doc().content()), original);
+    }
+    doc().clearSelection();
+    click(centre(QStringLiteral("Memo1")));
+    EXPECT_FALSE(window->alignLeftAction->isEnabled());
+}
+
+TEST_F(DesignerTest, FrontAndBackChangeThePaintingOrder)
+{
+    open();
+    const auto order = [this] {
+        QStringList names;
+        for (const auto &o : doc().page()->Bands.front().Objects)
+            names.append(o->Name);
+        return names.join(u' ');
+    };
+    click(centre(QStringLiteral("Memo1")));
+    window->bringToFrontAction->trigger();
+    EXPECT_EQ(order(), QStringLiteral("Memo2 Picture1 BarCode1 Memo1"));
+    click(centre(QStringLiteral("BarCode1")));
+    window->sendToBackAction->trigger();
+    EXPECT_EQ(order(), QStringLiteral("BarCode1 Memo2 Picture1 Memo1"));
+    window->undoAction->trigger();
+    window->undoAction->trigger();
+    EXPECT_EQ(bytes(doc().content()), original);
+}
+
+// --- inserting, deleting, copying -----------------------------------------------------------
+
+TEST_F(DesignerTest, InsertedObjectsTakeTheComponentsDefaults)
+{
+    const QString png = dir.filePath(QStringLiteral("obraz.png"));
+    ASSERT_TRUE(picture(qRgb(0, 0, 255), 10, 20).save(png));
+    nextPicture = png;
+    open();
+    window->insertTextAction->trigger();
+    const auto *text = dynamic_cast<const TextObject *>(object(QStringLiteral("Memo3")));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(doc().selection(), QStringList {QStringLiteral("Memo3")});
+    EXPECT_EQ(text->Font.Name, QStringLiteral("Arial"));
+    EXPECT_DOUBLE_EQ(text->Font.Size, 9.75);
+    EXPECT_FALSE(text->Font.Bold || text->Font.Italic || text->Font.Underline);
+
+    window->insertPictureAction->trigger();
+    const auto *pic = dynamic_cast<const PictureObject *>(object(QStringLiteral("Picture2")));
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->Picture.size(), QSize(10, 20));
+    EXPECT_DOUBLE_EQ(pic->Height, 2 * pic->Width);
+    EXPECT_EQ(pictureFolders, QStringList {dir.path()});
+
+    window->insertBarCodeAction->trigger();
+    const auto *bar = dynamic_cast<const BarCodeObject *>(object(QStringLiteral("BarCode2")));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->BarType, BarCodeType::Code39);
+    EXPECT_EQ(bar->Expression, QStringLiteral("<plombinki.\"Numer\">"));
+    EXPECT_EQ(bar->Font, designer.DefaultFont);
+    EXPECT_EQ(preparedText(QStringLiteral("BarCode2")), QStringLiteral("1024"));
+
+    for (int i = 0; i < 3; ++i)
+        window->undoAction->trigger();
+    EXPECT_EQ(bytes(doc().content()), original);
+}
+
+TEST_F(DesignerTest, DeleteKeyRemovesTheSelectionAndUndoBringsItBack)
+{
+    open();
+    click(centre(QStringLiteral("Memo1")));
+    click(centre(QStringLiteral("BarCode1")), Qt::ShiftModifier);
+    shortcut(Qt::Key_Delete, {});
+    EXPECT_EQ(object(QStringLiteral("Memo1")), nullptr);
+    EXPECT_EQ(object(QStringLiteral("BarCode1")), nullptr);
+    EXPECT_NE(object(QStringLiteral("Memo2")), nullptr);
+    shortcut(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bytes(doc().content()), original);
+    EXPECT_EQ(doc().selection(), (QStringList {QStringLiteral("Memo1"), QStringLiteral("BarCode1")}));
+}
+
+TEST_F(DesignerTest, CopyAndPasteMakeRenamedCopies)
+{
+    open();
+    click(centre(QStringLiteral("Memo1")));
+    shortcut(Qt::Key_C, Qt::ControlModifier);
+    shortcut(Qt::Key_V, Qt::ControlModifier);
+    const auto *copy = dynamic_cast<const TextObject *>(object(QStringLiteral("Memo3")));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Text, QStringLiteral("Plombinka nr: [plombinki.\"Numer\"]"));
+    EXPECT_DOUBLE_EQ(copy->Left, 7);
+    EXPECT_DOUBLE_EQ(copy->Top, 7);
+    EXPECT_EQ(doc().selection(), QStringList {QStringLiteral("Memo3")});
+    shortcut(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_NE(object(QStringLiteral("Memo4")), nullptr);
+    window->undoAction->trigger();
+    window->undoAction->trigger();
+    EXPECT_EQ(bytes(doc().content()), original);
+}
+
+// --- the object panel -----------------------------------------------------------------------
+
+TEST_F(DesignerTest, PanelEditsChangeTheObjectRedrawAndUndo)
+{
+    open();
+    click(centre(QStringLiteral("Memo2")));
+    EXPECT_TRUE(panel()->textGroup->isVisibleTo(panel()));
+    EXPECT_FALSE(panel()->barCodeGroup->isVisibleTo(panel()));
+    EXPECT_EQ(panel()->nameEdit->text(), QStringLiteral("Memo2"));
+    EXPECT_DOUBLE_EQ(panel()->topEdit->value(), 15);
+
+    // Text typed, then the alias list inserts a field at the cursor.
+    panel()->textEdit->setFocus();
+    panel()->textEdit->selectAll();
+    QTest::keyClicks(panel()->textEdit, QStringLiteral("Klient: "));
+    panel()->aliasBox->setCurrentIndex(1);
+    QTest::mouseClick(panel()->insertAliasButton, Qt::LeftButton);
+    const auto text = [this] { return dynamic_cast<const TextObject *>(object(QStringLiteral("Memo2"))); };
+    EXPECT_EQ(text()->Text, QStringLiteral("Klient: [plombinki.\"TytulPlombinki\"]"));
+    EXPECT_EQ(preparedText(QStringLiteral("Memo2")), QStringLiteral("Klient: Pomiary"));
+
+    QTest::mouseClick(panel()->boldButton, Qt::LeftButton);
+    EXPECT_TRUE(text()->Font.Bold);
+    setSpin(panel()->fontSizeEdit, 12);
+    EXPECT_DOUBLE_EQ(text()->Font.Size, 12);
+    panel()->horzAlignBox->setCurrentIndex(2);
+    EXPECT_EQ(text()->HorzAlign, HAlign::Center);
+    tick(panel()->frameBottom);
+    EXPECT_TRUE(text()->Frame.has(FrameLine::Bottom));
+    nextColor = QColor(200, 0, 0);
+    QTest::mouseClick(panel()->fontColorButton, Qt::LeftButton);
+    EXPECT_EQ(text()->Font.Color, QColor(200, 0, 0));
+    setSpin(panel()->leftEdit, 7.5);
+    EXPECT_DOUBLE_EQ(text()->Left, 7.5);
+    panel()->nameEdit->setFocus();
+    panel()->nameEdit->selectAll();
+    QTest::keyClicks(panel()->nameEdit, QStringLiteral("Klient"));
+    QTest::keyClick(panel()->nameEdit, Qt::Key_Return);
+    EXPECT_NE(object(QStringLiteral("Klient")), nullptr);
+    EXPECT_EQ(doc().selection(), QStringList {QStringLiteral("Klient")});
+
+    while (doc().undoStack().canUndo())
+        doc().undoStack().undo();
+    EXPECT_EQ(bytes(doc().content()), original);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DesignerTest, BarCodePropertiesAndBandHeight)
+{
+    open();
+    click(centre(QStringLiteral("BarCode1")));
+    EXPECT_TRUE(panel()->barCodeGroup->isVisibleTo(panel()));
+    panel()->barAliasBox->setCurrentIndex(2);
+    emit panel()->barAliasBox->activated(2);
+    const auto bar = [this] { return dynamic_cast<const BarCodeObject *>(object(QStringLiteral("BarCode1"))); };
+    EXPECT_EQ(bar()->Expression, QStringLiteral("<plombinki.\"TytulPlombinki\">"));
+    EXPECT_EQ(preparedText(QStringLiteral("BarCode1")), QStringLiteral("POMIARY"));
+    setSpin(panel()->ratioEdit, 3);
+    EXPECT_DOUBLE_EQ(bar()->WideBarRatio, 3);
+    tick(panel()->showTextBox);
+    EXPECT_FALSE(bar()->ShowText);
+
+    click(bandPoint(80, 35));
+    ASSERT_TRUE(panel()->bandGroup->isVisibleTo(panel()));
+    setSpin(panel()->bandHeightEdit, 50);
+    EXPECT_DOUBLE_EQ(doc().page()->Bands.front().Height, 50);
+    // The band's foot dragged with the mouse.
+    const QPoint foot = bandPoint(80, 50);
+    drag(foot, foot + mmOffset(0, -5.2));
+    EXPECT_DOUBLE_EQ(doc().page()->Bands.front().Height, 45);
+}
+
+TEST_F(DesignerTest, ExpressionsOrSampleValuesAtTheUsersChoice)
+{
+    open();
+    EXPECT_EQ(preparedText(QStringLiteral("Memo1")), QStringLiteral("Plombinka nr: 1024"));
+    EXPECT_EQ(preparedText(QStringLiteral("BarCode1")), QStringLiteral("1024"));
+    window->expressionsAction->trigger();
+    EXPECT_EQ(preparedText(QStringLiteral("Memo1")), QStringLiteral("Plombinka nr: [plombinki.\"Numer\"]"));
+    EXPECT_EQ(preparedText(QStringLiteral("BarCode1")), QStringLiteral("<plombinki.\"Numer\">"));
+    // The view is no change of the template.
+    EXPECT_FALSE(doc().isModified());
+}
+
+// --- saving and closing ---------------------------------------------------------------------
+
+TEST_F(DesignerTest, SavedFileReadsBackAsTheDesignedTemplateAndPrintsTheChange)
+{
+    open();
+    click(centre(QStringLiteral("Memo1")));
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    panel()->textEdit->setFocus();
+    panel()->textEdit->selectAll();
+    QTest::keyClicks(panel()->textEdit, QStringLiteral("Nr [plombinki.\"Numer\"]"));
+    QTest::keyClick(panel()->textEdit, Qt::Key_Return, Qt::ControlModifier);
+    window->insertBarCodeAction->trigger();
+    shortcut(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_FALSE(doc().isModified());
+    EXPECT_EQ(bytes(templatefile::load(file)), bytes(doc().content()));
+    EXPECT_EQ(bytes(report.Template()), bytes(doc().content()));
+    EXPECT_EQ(report.FileName(), file);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(boxes.empty());
+
+    // Printed through the kit from the saved file.
+    Report printing;
+    MemoryCursor cursor({{{QStringLiteral("string1"), QStringLiteral("77")}}});
+    ReportDataSet data;
+    data.UserName = QStringLiteral("plombinki");
+    data.FieldAliases = dataSet.FieldAliases;
+    data.DataSet = &cursor;
+    printing.SetDataSet(&data);
+    printing.LoadFromFile(file, true);
+    printing.PrepareReport();
+    ASSERT_EQ(printing.PreparedPageCount(), 1);
+    bool found = false;
+    int barCodes = 0;
+    for (const PreparedObject &o : printing.PreparedPageAt(0).objects) {
+        if (const auto *t = std::get_if<PreparedText>(&o); t && t->name == QStringLiteral("Memo1")) {
+            found = true;
+            EXPECT_EQ(t->text.text, QStringLiteral("Nr 77"));
+            EXPECT_DOUBLE_EQ(t->rect.top(), 10 + 7);
+        }
+        if (const auto *b = std::get_if<PreparedBarCode>(&o)) {
+            ++barCodes;
+            EXPECT_EQ(b->text, QStringLiteral("77"));
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(barCodes, 2);
+}
+
+TEST_F(DesignerTest, ClosingWithChangesAsksWhetherToSave)
+{
+    struct Case
+    {
+        int answer;
+        bool closed;
+        bool saved;
+    };
+    const Case cases[] = {{IDCANCEL, false, false}, {IDNO, true, false}, {IDYES, true, true}};
+    for (const Case &c : cases) {
+        open();
+        click(centre(QStringLiteral("Memo1")));
+        key(Qt::Key_Right);
+        boxes.clear();
+        answers = {c.answer};
+        window->closeAction->trigger();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.front().text, QStringLiteral("Zapisać zmiany w szablonie?"));
+        EXPECT_EQ(boxes.front().flags & MB_TYPEMASK, MB_YESNOCANCEL);
+        EXPECT_EQ(window->isVisible(), !c.closed) << c.answer;
+        Report check;
+        check.LoadFromFile(file, true);
+        EXPECT_EQ(bytes(check.Template()) != original, c.saved) << c.answer;
+        window.reset();
+    }
+    // Esc asks the same; without changes nothing is asked.
+    open();
+    boxes.clear();
+    QTest::keyClick(canvas(), Qt::Key_Escape);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(DesignerTest, ATemplateWithoutFileIsSavedUnderANameChosenInTheSaveFolder)
+{
+    report.SetFileName(QString());
+    nextSaveName = dir.filePath(QStringLiteral("nowy"));
+    open();
+    click(centre(QStringLiteral("Memo1")));
+    key(Qt::Key_Right);
+    window->saveAction->trigger();
+    EXPECT_EQ(saveFolders, QStringList {dir.path() + QStringLiteral("|tpl")});
+    EXPECT_EQ(report.FileName(), dir.filePath(QStringLiteral("nowy.tpl")));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("nowy.tpl"))));
+    EXPECT_FALSE(doc().isModified());
+}
+
+// --- restrictions ---------------------------------------------------------------------------
+
+TEST_F(DesignerTest, ShowHandlerSetsTheCaptionAndHidesTheMenusButEveryCommandStaysReachable)
+{
+    int shown = 0;
+    designer.OnShow = [&shown](QWidget *designerWindow) {
+        ++shown;
+        designerWindow->setWindowTitle(QStringLiteral("Edycja szablonu"));
+        if (auto *bar = designerWindow->findChild<QMenuBar *>())
+            for (QAction *item : bar->actions())
+                item->setVisible(false);
+    };
+    open();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Edycja szablonu"));
+    for (QAction *item : window->menuBar()->actions())
+        EXPECT_FALSE(item->isVisible());
+    // Every command of the menus is on a tool bar or has a key.
+    QList<QAction *> onBars;
+    for (QToolBar *bar : window->findChildren<QToolBar *>())
+        onBars += bar->actions();
+    for (QAction *menu : window->menuBar()->actions())
+        for (QAction *command : menu->menu()->actions()) {
+            if (!command->isSeparator() && command->isVisible()) {
+                EXPECT_TRUE(onBars.contains(command) || !command->shortcut().isEmpty())
+                    << command->text().toStdString();
+            }
+        }
+    window->hide();
+    window->show();
+    EXPECT_EQ(shown, 2);
+}
+
+TEST_F(DesignerTest, TheProgramsRestrictionsOfferNoPageReportDataOrPreviewCommand)
+{
+    open();
+    const QStringList forbidden = {QStringLiteral("stron"), QStringLiteral("nowy"), QStringLiteral("otwórz"),
+        QStringLiteral("podgląd"), QStringLiteral("zmienn"), QStringLiteral("opcje"), QStringLiteral("dane"),
+        QStringLiteral("skrypt"), QStringLiteral("ostatnio"), QStringLiteral("ustawienia")};
+    for (QAction *action : window->findChildren<QAction *>())
+        for (const QString &word : forbidden)
+            EXPECT_FALSE(action->text().contains(word, Qt::CaseInsensitive)) << action->text().toStdString();
+    // The keys a report designer uses for those do nothing here.
+    const std::string before = bytes(doc().content());
+    for (int k : {Qt::Key_N, Qt::Key_O, Qt::Key_P})
+        shortcut(k, Qt::ControlModifier);
+    for (int k : {Qt::Key_F4, Qt::Key_F9, Qt::Key_F11, Qt::Key_F12})
+        shortcut(k, {});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(bytes(doc().content()), before);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(saveFolders.isEmpty());
+    EXPECT_TRUE(pictureFolders.isEmpty());
+    // The page itself cannot be selected or set up: a click beside the band selects nothing.
+    click(canvas()->toWidget(QPointF(95, 95)).toPoint());
+    EXPECT_TRUE(doc().selection().isEmpty());
+    EXPECT_TRUE(doc().selectedBand().isEmpty());
+    EXPECT_TRUE(window->insertTextAction->isVisible());
+    EXPECT_TRUE(window->saveAction->isVisible());
+}
+
+TEST_F(DesignerTest, NoInsertingWhenRestricted)
+{
+    designer.Restrictions |= ReportDesigner::drDontInsertObject;
+    open();
+    for (QAction *a :
+        {window->insertTextAction, window->insertPictureAction, window->insertBarCodeAction, window->pasteAction})
+        EXPECT_FALSE(a->isVisible());
+    click(centre(QStringLiteral("Memo1")));
+    shortcut(Qt::Key_C, Qt::ControlModifier);
+    shortcut(Qt::Key_V, Qt::ControlModifier);
+    shortcut(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    shortcut(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(bytes(doc().content()), original);
+}
+
+TEST_F(DesignerTest, NoSavingWhenRestricted)
+{
+    designer.Restrictions |= ReportDesigner::drDontSaveReport;
+    open();
+    EXPECT_FALSE(window->saveAction->isVisible());
+    click(centre(QStringLiteral("Memo1")));
+    key(Qt::Key_Right);
+    shortcut(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(bytes(templatefile::load(file)), original);
+    window->closeAction->trigger();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(bytes(report.Template()), original);
+}
+
+// --- bad input ------------------------------------------------------------------------------
+
+TEST_F(DesignerTest, RefusedValuesAreReportedAndChangeNothing)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> act;
+        QString message;
+    };
+    open();
+    click(centre(QStringLiteral("Memo2")));
+    const Case cases[] = {
+        {"name of another object",
+            [this] {
+                panel()->nameEdit->setFocus();
+                panel()->nameEdit->selectAll();
+                QTest::keyClicks(panel()->nameEdit, QStringLiteral("memo1"));
+                QTest::keyClick(panel()->nameEdit, Qt::Key_Return);
+            },
+            QStringLiteral("jest już używana")},
+        {"name of the band",
+            [this] {
+                panel()->nameEdit->setFocus();
+                panel()->nameEdit->selectAll();
+                QTest::keyClicks(panel()->nameEdit, QStringLiteral("MasterData1"));
+                QTest::keyClick(panel()->nameEdit, Qt::Key_Return);
+            },
+            QStringLiteral("jest już używana")},
+        {"negative width", [this] { setSpin(panel()->widthEdit, -5); }, QStringLiteral("ujemnej szerokości")},
+        {"negative height", [this] { setSpin(panel()->heightEdit, -1); }, QStringLiteral("ujemnej szerokości")},
+        {"off the page", [this] { setSpin(panel()->leftEdit, 200); }, QStringLiteral("poza stroną")},
+        {"above the page", [this] { setSpin(panel()->topEdit, -20); }, QStringLiteral("poza stroną")},
+        {"band height zero",
+            [this] {
+                click(bandPoint(80, 35));
+                setSpin(panel()->bandHeightEdit, 0);
+                click(centre(QStringLiteral("Memo2")));
+            },
+            QStringLiteral("Wysokość pasma")},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        c.act();
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_TRUE(boxes.front().text.contains(c.message)) << c.what << ": " << boxes.front().text.toStdString();
+        EXPECT_EQ(boxes.front().flags & MB_ICONMASK, MB_ICONERROR);
+        EXPECT_EQ(bytes(doc().content()), original) << c.what;
+        EXPECT_EQ(doc().undoStack().count(), 0) << c.what;
+    }
+    // The panel shows the values as they are.
+    EXPECT_DOUBLE_EQ(panel()->widthEdit->value(), 20);
+    EXPECT_EQ(panel()->nameEdit->text(), QStringLiteral("Memo2"));
+}
+
+TEST_F(DesignerTest, APictureFileThatCannotBeReadIsReportedAndChangesNothing)
+{
+    const QString bad = dir.filePath(QStringLiteral("zepsuty.png"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("to nie jest obraz");
+    f.close();
+    open();
+    for (const QString &name : {bad, dir.filePath(QStringLiteral("nie-ma.png"))}) {
+        nextPicture = name;
+        boxes.clear();
+        window->insertPictureAction->trigger();
+        click(centre(QStringLiteral("Picture1")));
+        QTest::mouseClick(panel()->loadPictureButton, Qt::LeftButton);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_TRUE(boxes[0].text.contains(name)) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[1].text.contains(name));
+        EXPECT_EQ(bytes(doc().content()), original);
+    }
+}
+
+TEST_F(DesignerTest, AFailedSaveLeavesTheOldFileWholeAndTheDesignerOpenWithTheChanges)
+{
+    open();
+    click(centre(QStringLiteral("Memo1")));
+    key(Qt::Key_Right);
+    const std::string changed = bytes(doc().content());
+
+    // A file that may be no larger than a few bytes: as a full disk would.
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old
+    {
+    };
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small {64, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = window->save();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    sigaction(SIGXFSZ, &old, nullptr);
+
+    EXPECT_FALSE(saved) << QFileInfo(file).size();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("nie zapisano"), Qt::CaseInsensitive));
+    EXPECT_TRUE(boxes.front().text.contains(file)) << boxes.front().text.toStdString();
+    EXPECT_EQ(bytes(templatefile::load(file)), original);
+    EXPECT_EQ(bytes(doc().content()), changed);
+    EXPECT_TRUE(doc().isModified());
+    EXPECT_EQ(bytes(report.Template()), original);
+
+    // A folder that is gone: the same, and closing still asks.
+    report.SetFileName(dir.filePath(QStringLiteral("brak/etykieta.tpl")));
+    boxes.clear();
+    answers = {IDYES};
+    window->closeAction->trigger();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].text.contains(QStringLiteral("brak/etykieta.tpl")));
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(DesignerTest, AMalformedTemplateNeverReachesTheDesigner)
+{
+    const QString broken = dir.filePath(QStringLiteral("zly.tpl"));
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(templatefile::write(labelTemplate()).left(400));
+    f.close();
+    int opened = 0;
+    Report::SetDesigner([&opened](Report &, bool) { ++opened; });
+    EXPECT_THROW(report.LoadFromFile(broken, false), TemplateFileError);
+    EXPECT_EQ(report.FileName(), file);
+    Report::SetDesigner({});
+    EXPECT_EQ(opened, 0);
+    // A report without any page opens an empty designer that offers nothing to insert.
+    Report empty;
+    DesignerWindow window2(empty, &designer, samples, dialogs);
+    window2.show();
+    EXPECT_FALSE(window2.insertTextAction->isEnabled());
+    window2.insertTextAction->trigger();
+    EXPECT_TRUE(empty.Template().Pages.empty());
+}
+
+} // namespace
