@@ -89,15 +89,18 @@ inline double AddFractionDigit(double Value, unsigned Digit, double Scale) {
                              static_cast<TExtended>(Value));
 }
 
-// The fraction digits from First to Last added to Value, one after another as above.
+// The fraction digits from Cursor on added to Value, one after another as above; the
+// cursor ends at the first code unit that is not a digit.
 template <class TChar>
-double AddFraction(double Value, const TChar *First, const TChar *Last, const double *Scale) {
-  std::size_t Place = 0;
+double ReadFraction(double Value, const TChar *&Cursor, const TChar *End, const double *Scale,
+                    std::size_t Place = 0) {
   // Past the table the weight has reached zero and stays there, and a digit adds
   // nothing; a zero digit adds exactly nothing either.
-  for (; First != Last && Place < ScaleTableSize; ++First, ++Place) {
-    const unsigned Digit = static_cast<unsigned>(*First - u'0');
-    if (Digit != 0)
+  for (; Cursor != End; ++Cursor, ++Place) {
+    const unsigned Digit = static_cast<unsigned>(*Cursor) - u'0';
+    if (Digit > 9)
+      break;
+    if (Digit != 0 && Place < ScaleTableSize)
       Value = AddFractionDigit(Value, Digit, Scale[Place]);
   }
   return Value;
@@ -114,37 +117,55 @@ double AddFraction(double Value, const TChar *First, const TChar *Last, const do
 // straight to 53 bits. Rounding twice gives another double only when the first rounding
 // lands exactly on the midpoint between two doubles, which needs the exact sum within
 // 2^-12 ulp of that midpoint: such a digit (and anything unusual: tiny weights, a power
-// of two, a sum much larger than the value) takes the extended step instead. The
-// distance from the midpoint is the exact remainder of the sum, computed by a second
-// fused multiply-add from the exact difference of value and result.
+// of two) takes the extended step instead. The distance from the midpoint is the
+// remainder of the sum, computed by a second fused multiply-add from the difference of
+// value and result. That difference is exact: either the value is 0, or it is at least
+// the weight of its first non-zero digit, which is more than 9 times the weight of any
+// later digit, so the result is at most twice the value (Sterbenz).
 constexpr double DigitFactors[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+// The weights of these places lie far above the subnormal range, and so do the
+// remainders below.
+constexpr std::size_t FusedPlaces = 280;
+static_assert(FusedPlaces < ScaleTableSize);
 
 template <class TChar>
-__attribute__((target("fma"))) double AddFractionFused(double Value, const TChar *First,
-                                                       const TChar *Last, const double *Scale) {
-  if (Last - First > static_cast<std::ptrdiff_t>(ScaleTableSize))
-    Last = First + ScaleTableSize;
-  for (; First != Last; ++First, ++Scale) {
+__attribute__((target("fma"))) double ReadFractionFused(double Value, const TChar *&Cursor,
+                                                        const TChar *End, const double *Scale) {
+  constexpr std::uint64_t ExponentMask = 0x7FF0000000000000ULL;
+  constexpr std::uint64_t FractionMask = 0x000FFFFFFFFFFFFFULL;
+  const TChar *In = Cursor;
+  const TChar *const FusedEnd =
+      End - In > static_cast<std::ptrdiff_t>(FusedPlaces) ? In + FusedPlaces : End;
+  const double *Weight = Scale;
+  for (; In != FusedEnd; ++In, ++Weight) {
+    const unsigned Digit = static_cast<unsigned>(*In) - u'0';
+    if (Digit > 9)
+      break;
     // A zero digit needs no test: the sum is the value itself, exactly.
-    const unsigned Digit = static_cast<unsigned>(*First - u'0');
-    const double Weight = *Scale;
     const double Factor = DigitFactors[Digit];
-    const double Result = __builtin_fma(Factor, Weight, Value);
+    const double Result = __builtin_fma(Factor, *Weight, Value);
+    const double Remainder = __builtin_fma(Factor, *Weight, Value - Result);
     std::uint64_t Bits;
     std::memcpy(&Bits, &Result, sizeof Bits);
-    const std::uint64_t UlpBits = ((Bits >> 52) - 52) << 52; // the value is not negative
-    double Ulp;
-    std::memcpy(&Ulp, &UlpBits, sizeof Ulp);
-    const double Remainder = __builtin_fma(Factor, Weight, Value - Result);
-    const bool Plain = (Weight >= 0x1p-960) & ((Bits & ((std::uint64_t{1} << 52) - 1)) != 0) &
-                       ((Value + Value >= Result) | (Value == 0)) &
-                       (std::fabs(std::fabs(Remainder) - Ulp * 0.5) > Ulp * 0x1p-10);
+    std::uint64_t RemainderBits;
+    std::memcpy(&RemainderBits, &Remainder, sizeof RemainderBits);
+    // The bits of |Remainder| minus those of half an ulp of Result (the value is not
+    // negative): within 2^-10 of that half, in either direction, the difference is
+    // below 2^43 in magnitude.
+    const std::uint64_t FromHalf = (RemainderBits & ~(std::uint64_t{1} << 63)) -
+                                   (Bits & ExponentMask) + (std::uint64_t{53} << 52) +
+                                   (std::uint64_t{1} << 43);
+    // A result that is a power of two has a finer grid below it: the extended step
+    // (a result of 0 is exact, 0 + 0).
+    const bool Plain =
+        (FromHalf >= (std::uint64_t{1} << 44)) & (((Bits & FractionMask) != 0) | (Bits == 0));
     if (__builtin_expect(Plain, 1))
       Value = Result;
     else
-      Value = AddFractionDigitApart(Value, Digit, Weight);
+      Value = AddFractionDigitApart(Value, Digit, *Weight);
   }
-  return Value;
+  Cursor = In;
+  return ReadFraction(Value, Cursor, End, Scale, static_cast<std::size_t>(Weight - Scale));
 }
 
 inline bool HasFusedMultiplyAdd() noexcept {
@@ -154,13 +175,15 @@ inline bool HasFusedMultiplyAdd() noexcept {
 #endif
 
 template <class TChar>
-double AddFractionDigits(double Value, const TChar *First, const TChar *Last, const double *Scale) {
+double ReadFractionDigits(double Value, const TChar *&Cursor, const TChar *End,
+                          const double *Scale) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (HasFusedMultiplyAdd())
-    return AddFractionFused(Value, First, Last, Scale);
+    return ReadFractionFused(Value, Cursor, End, Scale);
 #endif
-  return AddFraction(Value, First, Last, Scale);
+  return ReadFraction(Value, Cursor, End, Scale);
 }
+
 // Exponent digits beyond this many are counted no further: any exponent above 4932
 // already lies beyond the extended range and fails the same way.
 constexpr std::uint32_t ExponentCap = 100000000;
@@ -237,8 +260,32 @@ struct TJsonParser::TNameTable {
     return true;
   }
 
-  template <class TChar> static TJsonName *Make(const TChar *Source, std::size_t Length) {
-    TJsonName *Name = TJsonName::Allocate(Length);
+  // A name of Length code units with one reference, in the arena when there is one.
+  static TJsonName *Allocate(std::size_t Length, TArena *Arena) {
+    if (Arena == nullptr)
+      return TJsonName::Allocate(Length);
+    if (Length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+      throw EJsonError(u"Text too long");
+    JsonDetail::TStorage Storage;
+    auto *Name = static_cast<TJsonName *>(
+        Arena->AllocateAny(sizeof(TJsonName) + Length * sizeof(char16_t), Storage));
+    Name->Refs = 1;
+    Name->Length = static_cast<std::uint32_t>(Length);
+    Name->Storage = Storage;
+    return Name;
+  }
+
+  static TJsonName *Make(std::u16string_view Text, TArena *Arena) {
+    if (Text.empty())
+      return nullptr;
+    TJsonName *Name = Allocate(Text.size(), Arena);
+    std::memcpy(Name->Text(), Text.data(), Text.size() * sizeof(char16_t));
+    return Name;
+  }
+
+  template <class TChar>
+  static TJsonName *Make(const TChar *Source, std::size_t Length, TArena *Arena) {
+    TJsonName *Name = Allocate(Length, Arena);
     char16_t *Out = Name->Text();
     for (std::size_t Index = 0; Index < Length; ++Index)
       Out[Index] = static_cast<char16_t>(Source[Index]);
@@ -247,11 +294,11 @@ struct TJsonParser::TNameTable {
 
   // A name for a run of the text without escapes (and, in UTF-8, without any byte
   // above 127), with one more reference for the caller.
-  template <class TChar> TJsonName *Intern(const TChar *Source, std::size_t Length) {
+  template <class TChar> TJsonName *Intern(const TChar *Source, std::size_t Length, TArena *Arena) {
     if (Length == 0)
       return nullptr;
     if (Length > LongestName)
-      return Make(Source, Length);
+      return Make(Source, Length, Arena);
     const std::size_t Bytes = Length * sizeof(TChar);
     const auto *Data = reinterpret_cast<const unsigned char *>(Source);
     // Eight bytes at a time: names are short and the hash is on every member's way.
@@ -273,7 +320,7 @@ struct TJsonParser::TNameTable {
     for (;;) {
       TEntry &Entry = Entries[Slot];
       if (Entry.Generation != Generation) {
-        TJsonName *Name = Make(Source, Length);
+        TJsonName *Name = Make(Source, Length, Arena);
         if (Used < Limit) {
           ++Used;
           Entry.Generation = Generation;
@@ -329,9 +376,15 @@ private:
   }
 
   TJsonOwned<TJsonString> NewString(std::size_t Length) {
-    const std::size_t Size = sizeof(TArenaValue<TJsonString>) + Length * sizeof(char16_t);
-    if (FArena == nullptr || Size > JsonDetail::ArenaLargest)
+    if (FArena == nullptr)
       return TJsonString::Allocate(Length);
+    if (Length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+      throw EJsonError(u"Text too long");
+    const std::size_t Size = sizeof(TArenaValue<TJsonString>) + Length * sizeof(char16_t);
+    if (Size > JsonDetail::ArenaLargest) {
+      void *Where = FArena->AllocateLarge(Size);
+      return TJsonOwned<TJsonString>(new (Where) JsonDetail::TLargeArenaValue<TJsonString>(Length));
+    }
     void *Where = FArena->Allocate(Size);
     return TJsonOwned<TJsonString>(new (Where) TArenaValue<TJsonString>(Length));
   }
@@ -534,12 +587,12 @@ private:
     const TChar *const Run = FCursor;
     SkipPlain();
     if (FCursor != FEnd && *FCursor == u'"') {
-      TJsonName *Name = FNames.Intern(Run, static_cast<std::size_t>(FCursor - Run));
+      TJsonName *Name = FNames.Intern(Run, static_cast<std::size_t>(FCursor - Run), FArena);
       ++FCursor;
       return Name;
     }
     ParseEscaped(Run);
-    return TJsonName::Make(FBuilder.View());
+    return TJsonParser::TNameTable::Make(FBuilder.View(), FArena);
   }
 
   // The rest of a string that holds escapes (or, in UTF-8, bytes above 127), from the
@@ -665,11 +718,7 @@ private:
       ++FCursor;
       if (!AtDigit())
         Error(FCursor, u"Digit expected");
-      const TChar *const Digits = FCursor;
-      do
-        ++FCursor;
-      while (AtDigit());
-      Value = AddFractionDigits(Value, Digits, FCursor, NumberTables().Scale);
+      Value = ReadFractionDigits(Value, FCursor, FEnd, NumberTables().Scale);
     }
     if (FCursor != FEnd && (*FCursor == u'e' || *FCursor == u'E')) {
       ++FCursor;
@@ -732,10 +781,13 @@ private:
     Read(u']');
     TJsonOwned<TJsonArray> Array = NewArray();
     const std::size_t Count = FElements.size() - Base;
-    if (FArena != nullptr && Count > 0 && Count * sizeof(TJson *) <= JsonDetail::ArenaLargest) {
-      auto **Items = static_cast<TJson **>(FArena->Allocate(Count * sizeof(TJson *)));
+    if (Count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+      throw std::length_error("Too many elements");
+    if (FArena != nullptr && Count > 0) {
+      JsonDetail::TStorage Storage;
+      auto **Items = static_cast<TJson **>(FArena->AllocateAny(Count * sizeof(TJson *), Storage));
       std::copy(FElements.data() + Base, FElements.data() + FElements.size(), Items);
-      Array->FElements.adopt(Items, Count);
+      Array->FElements.adopt(Items, Count, Storage == JsonDetail::TStorage::Large);
     } else {
       Array->FElements.assign(FElements.data() + Base, FElements.data() + FElements.size());
     }
@@ -795,13 +847,19 @@ private:
       throw std::length_error("Too many members");
     TJsonOwned<TJsonObject> Object = NewObject();
     if (Count > 0) {
-      Object->FMembers.reset(new TJsonObject::TJsonMember[Count]);
+      const std::size_t Bytes = Count * sizeof(TJsonObject::TJsonMember);
+      if (FArena != nullptr) {
+        Object->FMembers =
+            static_cast<TJsonObject::TJsonMember *>(FArena->AllocateAny(Bytes, Object->FStorage));
+      } else {
+        Object->FMembers = static_cast<TJsonObject::TJsonMember *>(::operator new(Bytes));
+        Object->FStorage = JsonDetail::TStorage::Heap;
+      }
       Object->FAllocated = static_cast<std::int32_t>(Count);
       Object->FCapacity = GrownCapacity(Count);
-      for (std::size_t Index = 0; Index < Count; ++Index) {
-        Object->FMembers[Index].FName = FMembers[Base + Index].first;
-        Object->FMembers[Index].FValue = FMembers[Base + Index].second;
-      }
+      for (std::size_t Index = 0; Index < Count; ++Index)
+        new (Object->FMembers + Index)
+            TJsonObject::TJsonMember{FMembers[Base + Index].first, FMembers[Base + Index].second};
       Object->FMemberCount = static_cast<std::int32_t>(Count);
       FMembers.resize(Base);
     }
@@ -849,7 +907,9 @@ TJsonPtr TJsonParser::Parse(std::u16string_view Text) {
   TJsonParserCore<char16_t> Core(Text.data(), Text.data() + Text.size(), FStringBuilder, FElements,
                                  FMembers, *FNames,
                                  Text.size() >= ArenaThreshold ? &Arena : nullptr);
-  return Core.ParseRoot();
+  TJsonPtr Root = Core.ParseRoot();
+  Arena.SetRoot(Root.get());
+  return Root;
 }
 
 TJsonPtr TJsonParser::ParseAnsi(std::string_view Ansi) {
@@ -868,7 +928,9 @@ TJsonPtr TJsonParser::ReadUtf8(std::string_view Ansi) {
     TJsonParserCore<unsigned char> Core(Begin, Begin + Ansi.size(), FStringBuilder, FElements,
                                         FMembers, *FNames,
                                         Ansi.size() >= ArenaThreshold ? &Arena : nullptr);
-    return Core.ParseRoot();
+    TJsonPtr Root = Core.ParseRoot();
+    Arena.SetRoot(Root.get());
+    return Root;
   } catch (const TUtf8Fault &) {
   }
   const std::u16string Text = Utf8ToUtf16(Ansi);

@@ -47,6 +47,12 @@ void TJson::Release(TJson *Value) noexcept {
   // The three literals are the only values whose release does nothing.
   if (Value == nullptr || Value == JsonNull || Value == JsonFalse || Value == JsonTrue)
     return;
+  // The untouched tree of a parse goes back all at once.
+  if (JsonDetail::TArenaState *State = Value->ArenaState();
+      State != nullptr && State->Root == Value && State->Intact) {
+    JsonDetail::ArenaReleaseAll(State);
+    return;
+  }
   if (ReleaseQueue != nullptr && ReleaseDepth >= ReleaseDirectDepth) {
     try {
       ReleaseQueue->push_back(Value);
@@ -180,8 +186,10 @@ std::int32_t TJsonString::DateTimeOffset() const noexcept {
 // TJsonArray
 
 void TJsonArray::TSlots::Free() noexcept {
-  if (FCapacity < 0)
+  if (FCapacity == -1)
     JsonDetail::ArenaRelease(FItems);
+  else if (FCapacity == -2)
+    JsonDetail::ArenaReleaseLarge(FItems);
   else
     delete[] FItems;
   FItems = nullptr;
@@ -214,11 +222,11 @@ void TJsonArray::TSlots::assign(TJson *const *First, TJson *const *Last) {
   FCount = FCapacity = static_cast<std::int32_t>(Count);
 }
 
-void TJsonArray::TSlots::adopt(TJson **Items, std::size_t Count) noexcept {
+void TJsonArray::TSlots::adopt(TJson **Items, std::size_t Count, bool Large) noexcept {
   Free();
   FItems = Items;
   FCount = static_cast<std::int32_t>(Count);
-  FCapacity = -1;
+  FCapacity = Large ? -2 : -1;
 }
 
 TJsonOwned<TJsonArray> TJsonArray::Create(std::int32_t ElementCount) {
@@ -237,9 +245,15 @@ TJsonArray::~TJsonArray() {
   }
 }
 
+void TJsonArray::Touch() const noexcept {
+  if (JsonDetail::TArenaState *State = ArenaState())
+    State->Intact = false;
+}
+
 void TJsonArray::SetElementCount(std::int32_t Value) {
   if (Value < 0)
     throw EJsonError(u"Value can't be negative");
+  Touch();
   const std::size_t Count = static_cast<std::size_t>(Value);
   if (Count < FElements.size()) {
     for (std::size_t Index = FElements.size(); Index-- > Count;) {
@@ -269,6 +283,7 @@ TJson *TJsonArray::GetElement(std::int32_t Index) {
 }
 
 void TJsonArray::Store(std::int32_t Index, TJson *Value) noexcept {
+  Touch();
   TJson *Old = FElements[static_cast<std::size_t>(Index)];
   FElements[static_cast<std::size_t>(Index)] = Value;
   Release(Old);
@@ -353,8 +368,11 @@ TJsonName *TJsonName::Allocate(std::size_t Length) {
       static_cast<TJsonName *>(::operator new(sizeof(TJsonName) + Length * sizeof(char16_t)));
   Name->Refs = 1;
   Name->Length = static_cast<std::uint32_t>(Length);
+  Name->Storage = TStorage::Heap;
   return Name;
 }
+
+void TJsonName::Free(TJsonName *Name) noexcept { ReleaseStorage(Name, Name->Storage); }
 
 TJsonName *TJsonName::Make(std::u16string_view Text) {
   if (Text.empty())
@@ -372,6 +390,18 @@ using JsonDetail::TJsonName;
 TJsonOwned<TJsonObject> TJsonObject::Create() { return TJsonOwned<TJsonObject>(new TJsonObject()); }
 
 TJsonObject::~TJsonObject() { DeleteAll(); }
+
+void TJsonObject::Touch() const noexcept {
+  if (JsonDetail::TArenaState *State = ArenaState())
+    State->Intact = false;
+}
+
+void TJsonObject::FreeMembers() noexcept {
+  if (FMembers != nullptr)
+    JsonDetail::ReleaseStorage(FMembers, FStorage);
+  FMembers = nullptr;
+  FStorage = JsonDetail::TStorage::Heap;
+}
 
 void TJsonObject::CheckIndex(std::int32_t Index) const {
   if (Index < 0 || Index >= FMemberCount)
@@ -409,6 +439,7 @@ std::u16string TJsonObject::GetMemberName(std::int32_t Index) const {
 void TJsonObject::SetMemberName(std::int32_t Index, std::u16string_view Value) {
   CheckIndex(Index);
   TJsonName *Name = TJsonName::Make(Value);
+  Touch();
   TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
   TJsonName::Release(Member.FName);
   Member.FName = Name;
@@ -429,6 +460,7 @@ TJson *TJsonObject::GetMemberValue(std::int32_t Index) {
 void TJsonObject::SetMemberValue(std::int32_t Index, const TJson *Value) {
   CheckIndex(Index);
   TJson *Copy = Value != nullptr ? Value->Clone().release() : nullptr;
+  Touch();
   TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
   TJson *Old = Member.FValue;
   Member.FValue = Copy;
@@ -438,11 +470,15 @@ void TJsonObject::SetMemberValue(std::int32_t Index, const TJson *Value) {
 // The storage is the capacity of the rule as far as anyone can tell; underneath, records
 // are allocated as members arrive, up to that capacity.
 void TJsonObject::Reallocate(std::int32_t Allocated) {
-  std::unique_ptr<TJsonMember[]> Members(
-      Allocated == 0 ? nullptr : new TJsonMember[static_cast<std::size_t>(Allocated)]);
-  for (std::int32_t Index = 0; Index < FMemberCount; ++Index)
-    Members[static_cast<std::size_t>(Index)] = FMembers[static_cast<std::size_t>(Index)];
-  FMembers = std::move(Members);
+  TJsonMember *Members = nullptr;
+  if (Allocated > 0) {
+    Members = static_cast<TJsonMember *>(
+        ::operator new(static_cast<std::size_t>(Allocated) * sizeof(TJsonMember)));
+    for (std::int32_t Index = 0; Index < Allocated; ++Index)
+      new (Members + Index) TJsonMember(Index < FMemberCount ? FMembers[Index] : TJsonMember());
+  }
+  FreeMembers();
+  FMembers = Members;
   FAllocated = Allocated;
 }
 
@@ -459,6 +495,7 @@ void TJsonObject::Resize(std::int32_t Capacity) {
 
 void TJsonObject::Append(TJsonName *Name, TJson *Value) {
   // Takes both over only when it succeeds; the caller releases them when this fails.
+  Touch();
   std::int32_t Capacity = FCapacity;
   if (FMemberCount == Capacity) {
     if (Capacity > std::numeric_limits<std::int32_t>::max() / 2)
@@ -480,6 +517,7 @@ void TJsonObject::Append(TJsonName *Name, TJson *Value) {
 void TJsonObject::Place(std::u16string_view Name, TJsonPtr Value) {
   const std::int32_t Index = Find(Name);
   if (Index >= 0) {
+    Touch();
     TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
     TJson *Old = Member.FValue;
     Member.FValue = Value.release();
@@ -539,6 +577,7 @@ TJson *TJsonObject::SetJson(std::u16string_view Name, const TJson *Value) {
 
 void TJsonObject::ClearMember(std::int32_t Index) {
   CheckIndex(Index);
+  Touch();
   TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
   TJson *Old = Member.FValue;
   Member.FValue = nullptr;
@@ -580,6 +619,7 @@ void TJsonObject::Delete(std::u16string_view Name) {
 }
 
 void TJsonObject::DeleteAll() noexcept {
+  Touch();
   // Records beyond MemberCount are always empty.
   for (std::int32_t Index = FMemberCount; Index-- > 0;) {
     TJsonMember &Member = FMembers[static_cast<std::size_t>(Index)];
@@ -589,7 +629,7 @@ void TJsonObject::DeleteAll() noexcept {
     Member.FName = nullptr;
     Release(Old);
   }
-  FMembers.reset();
+  FreeMembers();
   FCapacity = 0;
   FAllocated = 0;
   FMemberCount = 0;

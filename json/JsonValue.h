@@ -14,6 +14,9 @@ class TJson;
 
 namespace JsonDetail {
 template <class TBase> class TArenaValue;
+template <class TBase> class TLargeArenaValue;
+struct TArenaState;
+enum class TStorage : std::uint8_t;
 // The class of a value, for the library's walks over a tree (Other: a class of the
 // library's user, reached through its virtual operations only).
 enum class TJsonKind : unsigned char { Other, Null, False, True, Number, String, Array, Object };
@@ -71,6 +74,8 @@ private:
   friend class JsonDetail::TTreeWalk;
   static void Release(TJson *Value) noexcept;
   virtual JsonDetail::TJsonKind Kind() const noexcept { return JsonDetail::TJsonKind::Other; }
+  // The arena of the parse that made this value, if any.
+  virtual JsonDetail::TArenaState *ArenaState() const noexcept { return nullptr; }
 };
 
 // null, false and true: one shared instance each, owned by the library for the whole
@@ -159,6 +164,7 @@ public:
 private:
   template <class TChar> friend class TJsonParserCore;
   template <class TBase> friend class JsonDetail::TArenaValue;
+  template <class TBase> friend class JsonDetail::TLargeArenaValue;
   explicit TJsonString(std::size_t Length) noexcept : FLength(Length) {}
   ~TJsonString() override = default;
   JsonDetail::TJsonKind Kind() const noexcept override { return JsonDetail::TJsonKind::String; }
@@ -178,16 +184,20 @@ namespace JsonDetail {
 struct TJsonName {
   std::uint32_t Refs;
   std::uint32_t Length;
+  TStorage Storage; // names read by the parser from a large text lie in its arena
   const char16_t *Text() const noexcept { return reinterpret_cast<const char16_t *>(this + 1); }
   char16_t *Text() noexcept { return reinterpret_cast<char16_t *>(this + 1); }
 
-  // Refs 1; the text is filled in by the caller.
+  // Refs 1, on the heap; the text is filled in by the caller.
   static TJsonName *Allocate(std::size_t Length);
   static TJsonName *Make(std::u16string_view Text);
   static void Release(TJsonName *Name) noexcept {
     if (Name != nullptr && --Name->Refs == 0)
-      ::operator delete(Name);
+      Free(Name);
   }
+
+private:
+  static void Free(TJsonName *Name) noexcept;
 };
 
 inline std::u16string_view NameText(const TJsonName *Name) noexcept {
@@ -250,6 +260,8 @@ private:
   ~TJsonArray() override;
   JsonDetail::TJsonKind Kind() const noexcept override { return JsonDetail::TJsonKind::Array; }
   void Store(std::int32_t Index, TJson *Value) noexcept;
+  // Marks a tree read by the parser as changed: it is then released value by value.
+  void Touch() const noexcept;
 
   // The slots: exactly as many as elements when read by the parser; growth by
   // SetElementCount keeps spare room so that appending one by one stays linear.
@@ -265,13 +277,13 @@ private:
     void resize(std::size_t Count, TJson *Fill);
     void assign(TJson *const *First, TJson *const *Last);
     // Takes storage made in the parser's arena (for Count slots, filled).
-    void adopt(TJson **Items, std::size_t Count) noexcept;
+    void adopt(TJson **Items, std::size_t Count, bool Large) noexcept;
 
   private:
     void Free() noexcept;
     TJson **FItems = nullptr;
     std::int32_t FCount = 0;
-    std::int32_t FCapacity = 0; // -1: the storage lies in an arena chunk
+    std::int32_t FCapacity = 0; // -1: the storage lies in an arena chunk, -2: in a large block
   };
   TSlots FElements; // owned; nullptr is an empty slot
 };
@@ -340,16 +352,19 @@ private:
   TJsonObject() noexcept = default;
   ~TJsonObject() override;
   JsonDetail::TJsonKind Kind() const noexcept override { return JsonDetail::TJsonKind::Object; }
+  void Touch() const noexcept;
+  void FreeMembers() noexcept;
   void Place(std::u16string_view Name, TJsonPtr Value);
   void Append(JsonDetail::TJsonName *Name, TJson *Value);
   void AppendNamed(std::u16string_view Name, TJsonPtr Value);
   void Resize(std::int32_t Capacity);
   void Reallocate(std::int32_t Allocated);
 
-  std::unique_ptr<TJsonMember[]> FMembers;
-  std::int32_t FCapacity = 0;  // as the growth rule gives it
-  std::int32_t FAllocated = 0; // records actually allocated, from FMemberCount to FCapacity
+  TJsonMember *FMembers = nullptr; // owned, in FStorage
+  std::int32_t FCapacity = 0;      // as the growth rule gives it
+  std::int32_t FAllocated = 0;     // records actually allocated, from FMemberCount to FCapacity
   std::int32_t FMemberCount = 0;
+  JsonDetail::TStorage FStorage{};
 };
 
 } // namespace VuzEroz

@@ -494,6 +494,116 @@ TEST(JsonParserLargeTexts, ValuesOfLargeTextsCanBeChangedAndReleasedInAnyOrder) 
   }
 }
 
+// A tree read from a large text that nobody changed goes back in one step; any change
+// must make it go back value by value, so that nothing the change put in is lost and
+// nothing is freed twice (the sanitizer build checks both).
+TEST(JsonParserLargeTexts, EveryKindOfChangeIsReleasedWithTheTree) {
+  // Long strings and names, an array of many slots and an object of many members lie in
+  // blocks of their own, the rest in shared chunks.
+  const std::string Long(1500, 'y');
+  std::string Text = "{\"many\":[";
+  for (int Index = 0; Index < 300; ++Index)
+    Text += std::to_string(Index) + ",";
+  Text += "\"" + Long + "\"],\"wide\":{";
+  for (int Index = 0; Index < 100; ++Index)
+    Text += "\"m" + std::to_string(Index) + "\":[" + std::to_string(Index) + "],";
+  Text += "\"" + Long + "\":\"\\u0142" + Long + "\"},\"small\":[{\"k\":\"v\"}]}";
+  using TChange = void (*)(TJsonObject & Root);
+  const struct {
+    const char *Name;
+    TChange Change;
+    const char16_t *Expected; // the compact text of "small" afterwards
+  } Cases[] = {
+      {"nothing", [](TJsonObject &) {}, u"[{\"k\":\"v\"}]"},
+      {"array slot",
+       [](TJsonObject &Root) { As<TJsonArray>(Root.GetMember(u"small")).SetNumber(0, 7); }, u"[7]"},
+      {"array grows",
+       [](TJsonObject &Root) {
+         auto &Small = As<TJsonArray>(Root.GetMember(u"small"));
+         Small.SetElementCount(2);
+         Small.SetString(1, u"s");
+       },
+       u"[{\"k\":\"v\"},\"s\"]"},
+      {"array shrinks",
+       [](TJsonObject &Root) { As<TJsonArray>(Root.GetMember(u"many")).SetElementCount(1); },
+       u"[{\"k\":\"v\"}]"},
+      {"raw element",
+       [](TJsonObject &Root) {
+         As<TJsonArray>(Root.GetMember(u"small")).SetRawElement(0, TJsonArray::Create(1));
+       },
+       u"[[null]]"},
+      {"new member",
+       [](TJsonObject &Root) {
+         As<TJsonObject>(As<TJsonArray>(Root.GetMember(u"small")).GetElement(0)).SetTrue(u"t");
+       },
+       u"[{\"k\":\"v\",\"t\":true}]"},
+      {"member replaced",
+       [](TJsonObject &Root) {
+         As<TJsonObject>(As<TJsonArray>(Root.GetMember(u"small")).GetElement(0)).SetNumber(u"k", 1);
+       },
+       u"[{\"k\":1}]"},
+      {"member renamed",
+       [](TJsonObject &Root) {
+         As<TJsonObject>(As<TJsonArray>(Root.GetMember(u"small")).GetElement(0))
+             .SetMemberName(0, u"n");
+         As<TJsonObject>(Root.GetMember(u"wide")).SetMemberName(3, u"r");
+       },
+       u"[{\"n\":\"v\"}]"},
+      {"member value copied",
+       [](TJsonObject &Root) {
+         auto &Wide = As<TJsonObject>(Root.GetMember(u"wide"));
+         As<TJsonObject>(As<TJsonArray>(Root.GetMember(u"small")).GetElement(0))
+             .SetMemberValue(0, Wide.GetMemberValue(2));
+       },
+       u"[{\"k\":[2]}]"},
+      {"members deleted",
+       [](TJsonObject &Root) {
+         auto &Wide = As<TJsonObject>(Root.GetMember(u"wide"));
+         Wide.Delete(0);
+         Wide.Delete(u"m50");
+         for (int Index = 0; Index < 80; ++Index)
+           Wide.Delete(0);
+       },
+       u"[{\"k\":\"v\"}]"},
+      {"all members deleted",
+       [](TJsonObject &Root) { As<TJsonObject>(Root.GetMember(u"wide")).DeleteAll(); },
+       u"[{\"k\":\"v\"}]"},
+      {"member cleared",
+       [](TJsonObject &Root) {
+         As<TJsonObject>(As<TJsonArray>(Root.GetMember(u"small")).GetElement(0)).ClearMember(0);
+       },
+       u"[{\"\":null}]"},
+      {"raw member",
+       [](TJsonObject &Root) {
+         auto &Object = As<TJsonObject>(As<TJsonArray>(Root.GetMember(u"small")).GetElement(0));
+         Object.SetRawMember(-1, u"a", TJsonNumber::Create(1));
+         Object.SetRawMember(0, u"b", TJsonString::Create(u"c"));
+       },
+       u"[{\"b\":\"c\",\"a\":1}]"},
+  };
+  TJsonParser Parser;
+  for (const auto &Case : Cases) {
+    for (int Variant = 0; Variant < 2; ++Variant) {
+      TJsonPtr Tree = Variant == 0 ? Parser.ParseUtf8(Text) : Parser.Parse(Utf8ToUtf16(Text));
+      auto &Root = As<TJsonObject>(Tree.get());
+      Case.Change(Root);
+      EXPECT_EQ(Root.GetMember(u"small")->ToString(), Case.Expected) << Case.Name;
+      TJsonPtr Copy = Tree->Clone();
+      Tree.reset();
+      EXPECT_EQ(As<TJsonObject>(Copy.get()).GetMember(u"small")->ToString(), Case.Expected);
+    }
+  }
+  // The root of an untouched tree kept by another container goes back with it.
+  auto Holder = TJsonArray::Create(2);
+  Holder->SetRawElement(0, Parser.ParseUtf8(Text));
+  Holder->SetRawElement(1, Parser.ParseUtf8(Text));
+  EXPECT_EQ(
+      As<TJsonArray>(As<TJsonObject>(Holder->GetElement(1)).GetMember(u"many")).GetElementCount(),
+      301);
+  Holder->SetElementCount(1);
+  Holder.reset();
+}
+
 TEST(JsonParserAnsi, FollowsTheEncodingOfTheLocale) {
   char Template[] = "/tmp/json-locale-XXXXXX";
   const std::filesystem::path Dir = ::mkdtemp(Template);
