@@ -33,7 +33,7 @@ namespace {
 const int kHelpContextEditor = 1030;
 // Width of the captions beside the editors, the same in every section, so that the
 // editors of all sections line up.
-const int kCaptionWidth = 104;
+const int kCaptionWidth = 118;
 
 bool editing(const TDataSet &dataSet)
 {
@@ -97,7 +97,9 @@ QLineEdit *textOf(QWidget *editor)
 } // namespace
 
 TEditDetailsDlg::TEditDetailsDlg(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint),
       m_helpContext(kHelpContextEditor)
 {
     setObjectName(QStringLiteral("EditDetailsDlg"));

@@ -142,8 +142,8 @@ TEST_F(ProtocolPicker, IsLaidOutAsTheUserExpects)
     QStringList buttons;
     for (QPushButton *b : {dlg.btnHelp, dlg.SelectProtBtn, dlg.CreateFromProtBtn, dlg.btnClose})
         buttons << b->text();
-    EXPECT_EQ(buttons,
-        (QStringList {u"Pomo&c"_s, u"Skopiuj dane"_s, u"Utwórz plombinkę i skopiuj dane"_s, u"Z&amknij"_s}));
+    EXPECT_EQ(
+        buttons, (QStringList {u"Pomo&c"_s, u"Skopiuj dane"_s, u"Utwórz plombinkę i skopiuj dane"_s, u"Z&amknij"_s}));
     EXPECT_TRUE(dlg.CreateFromProtBtn->isDefault());
     EXPECT_TRUE(dlg.CreateFromProtBtn->font().bold());
     for (QPushButton *b : {dlg.btnHelp, dlg.SelectProtBtn, dlg.btnClose})

@@ -1,0 +1,91 @@
+// plombinki-screenshots <folder>: under an X server (scripts/screenshot runs it in
+// Xvfb), opens the program's windows on the configured database as a user would and
+// saves the screen with each dialog open: editor.png (the label editor on the
+// register's first label, with its preview) and protocols.png (the protocol picker).
+// Message boxes are answered with their default button and written to standard error.
+#include "app/dialogs/editdetailsdlg.h"
+#include "app/dialogs/selectprotdlg.h"
+#include "app/forms.h"
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "platform/application.h"
+#include "platform/errorreport.h"
+#include "platform/messagebox.h"
+#include "widgets/errorsink.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Saves the screen once the dialog has been shown and painted, then closes it.
+class ShootWhenShown : public QObject
+{
+public:
+    ShootWhenShown(QDialog *dialog, QString file) : m_dialog(dialog), m_file(std::move(file))
+    {
+        dialog->installEventFilter(this);
+    }
+    bool saved = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            QTimer::singleShot(1200, this, [this] {
+                const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+                saved = screen.save(m_file);
+                std::fprintf(stderr, "screenshot: %s\n", qPrintable(m_file));
+                m_dialog->reject();
+            });
+        return false;
+    }
+
+private:
+    QDialog *m_dialog;
+    QString m_file;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: plombinki-screenshots <folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    int appArgc = 1;
+    char *appArgv[] = {argv[0], nullptr};
+    TApplication app(appArgc, appArgv);
+    app.SetTitle(QStringLiteral("Plombinki Elektryczne"));
+    widgets::setErrorHandler([&app](const std::exception_ptr &error) { ShowErrorReport(error, app.Title()); });
+    SetMessageBoxHandler([](const QString &text, const QString &, unsigned flags) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return DefaultButtonResult(flags);
+    });
+
+    int exitCode = 0;
+    try {
+        CreateProgramInstances();
+        AppForm->showMaximized();
+        QTimer::singleShot(1500, AppForm, [&] {
+            ShootWhenShown editor(EditDetailsDlg, QDir(folder).filePath(QStringLiteral("editor.png")));
+            AppForm->EditDetailsActionExecute();
+            ShootWhenShown picker(SelectProt, QDir(folder).filePath(QStringLiteral("protocols.png")));
+            AppForm->AddFromProtActionExecute();
+            exitCode = editor.saved && picker.saved ? 0 : 1;
+            app.quit();
+        });
+        app.exec();
+    } catch (...) {
+        ShowErrorReport(std::current_exception(), app.Title());
+        exitCode = 1;
+    }
+    DestroyProgramInstances();
+    return exitCode;
+}
