@@ -52,7 +52,19 @@ protected:
         if (page.isEmpty())
             return;
         painter.fillRect(page.translated(3, 3), Qt::black);
-        m_owner->m_report->PaintPage(m_owner->m_page, painter, page, PaintPurpose::Preview);
+        // An error cannot leave a paint event (the window would be asked to paint
+        // again under the message, and again): the page shows it instead.
+        try {
+            m_owner->m_report->PaintPage(m_owner->m_page, painter, page, PaintPurpose::Preview);
+        } catch (const Exception &e) {
+            painter.end(); // drops whatever state the failed painting left behind
+            painter.begin(this);
+            painter.fillRect(page, Qt::white);
+            painter.setPen(Qt::red);
+            painter.drawText(
+                page.adjusted(10, 10, -10, -10), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, e.message());
+            return;
+        }
         if (!m_owner->m_foundRect.isEmpty() && m_owner->m_foundPage == m_owner->m_page) {
             const double scale = page.width() / m_owner->m_report->PreparedPageAt(m_owner->m_page).width;
             const QRectF &r = m_owner->m_foundRect;

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <new>
+
 namespace {
 
 Report::Designer &designerSlot()
@@ -25,7 +27,12 @@ bool Report::LoadFromFile(const QString &fileName, bool exceptionIfNotFound)
             throw Exception(QStringLiteral("Nie znaleziono pliku szablonu wydruku „%1”").arg(fileName));
         return false;
     }
-    ReportTemplate loaded = templatefile::load(fileName);
+    ReportTemplate loaded;
+    try {
+        loaded = templatefile::load(fileName);
+    } catch (const std::bad_alloc &) {
+        throw TemplateFileError(fileName, 0, 0, QStringLiteral("zabrakło pamięci na odczytanie szablonu"));
+    }
     m_template = std::move(loaded);
     m_fileName = fileName;
     return true;
@@ -33,20 +40,40 @@ bool Report::LoadFromFile(const QString &fileName, bool exceptionIfNotFound)
 
 void Report::SaveToFile(const QString &fileName) const { templatefile::save(m_template, fileName); }
 
+void Report::fail(const QString &action, const QString &reason) const
+{
+    const QString message = m_fileName.isEmpty()
+        ? QStringLiteral("Nie można %1 z wbudowanego szablonu: %2").arg(action, reason)
+        : QStringLiteral("Nie można %1 z szablonu „%2”: %3").arg(action, m_fileName, reason);
+    throw ReportError(message, m_fileName, reason);
+}
+
 void Report::PrepareReport(bool clearLastReport)
 {
-    std::vector<PreparedPage> pages = ReportEngine::prepare(m_template, m_dataSet);
-    if (clearLastReport) {
-        m_pages = std::move(pages);
-    } else {
-        for (PreparedPage &page : pages)
-            m_pages.push_back(std::move(page));
+    const QString action = QStringLiteral("przygotować wydruku");
+    try {
+        std::vector<PreparedPage> pages = ReportEngine::prepare(m_template, m_dataSet);
+        if (clearLastReport) {
+            m_pages = std::move(pages);
+        } else {
+            m_pages.reserve(m_pages.size() + pages.size());
+            for (PreparedPage &page : pages)
+                m_pages.push_back(std::move(page));
+        }
+    } catch (const ReportTooLargeError &e) {
+        fail(action, e.message());
+    } catch (const std::bad_alloc &) {
+        fail(action, QStringLiteral("zabrakło pamięci"));
     }
 }
 
 void Report::PaintPage(int index, QPainter &painter, const QRectF &target, PaintPurpose purpose) const
 {
-    paintPreparedPage(painter, PreparedPageAt(index), target, purpose);
+    try {
+        paintPreparedPage(painter, PreparedPageAt(index), target, purpose);
+    } catch (const std::bad_alloc &) {
+        fail(QStringLiteral("narysować strony %1 wydruku").arg(index + 1), QStringLiteral("zabrakło pamięci"));
+    }
 }
 
 void Report::DesignReport(bool modal, bool mdiChild)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/exception.h"
 #include "report/preparedpage.h"
 #include "report/reporttemplate.h"
 
@@ -56,13 +57,16 @@ public:
 
     // --- preparing and painting ------------------------------------------------
     // Builds the pages from the data set; with `clearLastReport` false the new
-    // pages are added after those prepared before.
+    // pages are added after those prepared before. A report too large for the
+    // limits of templatelimits.h, or one the memory cannot hold, raises ReportError
+    // and leaves the pages prepared before.
     void PrepareReport(bool clearLastReport = true);
     int PreparedPageCount() const { return static_cast<int>(m_pages.size()); }
     const PreparedPage &PreparedPageAt(int index) const { return m_pages.at(static_cast<std::size_t>(index)); }
     const std::vector<PreparedPage> &PreparedPages() const { return m_pages; }
     void ClearPreparedPages() { m_pages.clear(); }
-    // Paints prepared page `index` onto `target` (device coordinates).
+    // Paints prepared page `index` onto `target` (device coordinates); raises
+    // ReportError when the memory does not suffice.
     void PaintPage(int index, QPainter &painter, const QRectF &target, PaintPurpose purpose) const;
 
     // --- showing ---------------------------------------------------------------
@@ -81,9 +85,28 @@ public:
     static void SetDesigner(Designer designer);
 
 private:
+    [[noreturn]] void fail(const QString &action, const QString &reason) const;
+
     ReportTemplate m_template;
     QString m_fileName;
     ReportDataSet *m_dataSet = nullptr;
     QPointer<QObject> m_preview;
     std::vector<PreparedPage> m_pages;
+};
+
+// Preparing or painting a report failed: which template (the file last loaded;
+// empty for a stored template) and why.
+class ReportError : public Exception
+{
+public:
+    ReportError(QString message, QString fileName, QString reason)
+        : Exception(std::move(message)), m_fileName(std::move(fileName)), m_reason(std::move(reason))
+    { }
+
+    const QString &fileName() const { return m_fileName; }
+    const QString &reason() const { return m_reason; }
+
+private:
+    QString m_fileName;
+    QString m_reason;
 };

@@ -6,6 +6,7 @@
 #include "report/pictureobject.h"
 #include "report/reportdataset.h"
 #include "report/reporttemplate.h"
+#include "report/templatelimits.h"
 #include "report/textblock.h"
 #include "report/units.h"
 
@@ -28,11 +29,71 @@ QImage withoutWhite(const QImage &picture)
     return image;
 }
 
+bool isBound(const MasterDataBand &band, const ReportDataSet *dataSet)
+{
+    return dataSet && !band.DataSetName.isEmpty()
+        && band.DataSetName.compare(dataSet->UserName, Qt::CaseInsensitive) == 0;
+}
+
+// What a preparation has laid out so far, against the limits of a prepared report:
+// a template may ask for a million rows of a band, which would fill the memory
+// (or, with objects that print nothing, the next half minute) before showing
+// anything. Reaching a limit stops the preparation with an error; nothing is
+// silently left out.
+class Budget
+{
+public:
+    void page(std::size_t pages)
+    {
+        if (pages > std::size_t(templatelimits::kMaxPreparedPages))
+            throw ReportTooLargeError(
+                QStringLiteral("wydruk miałby więcej niż %1 stron").arg(templatelimits::kMaxPreparedPages));
+        m_pageCharacters = 0;
+    }
+
+    void objects(qint64 count)
+    {
+        m_objects += count;
+        if (m_objects > templatelimits::kMaxPreparedObjects)
+            throw ReportTooLargeError(
+                QStringLiteral("wydruk miałby więcej niż %1 obiektów").arg(templatelimits::kMaxPreparedObjects));
+    }
+
+    // A text filled in; `stretched` when it is laid out while preparing.
+    void text(const QString &objectName, qsizetype length, bool stretched)
+    {
+        using namespace templatelimits;
+        if (length > kMaxTextLength)
+            throw ReportTooLargeError(
+                QStringLiteral("tekst obiektu „%1” miałby więcej niż %2 znaków").arg(objectName).arg(kMaxTextLength));
+        m_characters += length;
+        m_pageCharacters += length;
+        if (stretched)
+            m_stretchedCharacters += length;
+        if (m_characters > kMaxPreparedCharacters)
+            throw ReportTooLargeError(
+                QStringLiteral("teksty wydruku miałyby razem więcej niż %1 znaków").arg(kMaxPreparedCharacters));
+        if (m_pageCharacters > kMaxPageCharacters)
+            throw ReportTooLargeError(
+                QStringLiteral("teksty jednej strony wydruku miałyby więcej niż %1 znaków").arg(kMaxPageCharacters));
+        if (m_stretchedCharacters > kMaxStretchedCharacters)
+            throw ReportTooLargeError(
+                QStringLiteral("teksty o wysokości dopasowanej do treści miałyby razem więcej niż %1 znaków")
+                    .arg(kMaxStretchedCharacters));
+    }
+
+private:
+    qint64 m_objects = 0;
+    qint64 m_characters = 0;
+    qint64 m_pageCharacters = 0;
+    qint64 m_stretchedCharacters = 0;
+};
+
 class PageBuilder
 {
 public:
-    PageBuilder(const ReportPage &page, ReportDataSet *dataSet, std::vector<PreparedPage> &out)
-        : m_page(page), m_dataSet(dataSet), m_evaluator(dataSet), m_out(out)
+    PageBuilder(const ReportPage &page, ReportDataSet *dataSet, std::vector<PreparedPage> &out, Budget &budget)
+        : m_page(page), m_dataSet(dataSet), m_evaluator(dataSet), m_out(out), m_budget(budget)
     {
         for (const MasterDataBand &band : page.Bands)
             for (const auto &object : band.Objects)
@@ -49,7 +110,7 @@ public:
             for (const auto &object : band.Objects)
                 if (dynamic_cast<const PictureObject *>(object.get()))
                     ++pictureIndex;
-            if (isBound(band)) {
+            if (isBound(band, m_dataSet)) {
                 for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next())
                     place(band);
             } else {
@@ -60,14 +121,9 @@ public:
     }
 
 private:
-    bool isBound(const MasterDataBand &band) const
-    {
-        return m_dataSet && !band.DataSetName.isEmpty()
-            && band.DataSetName.compare(m_dataSet->UserName, Qt::CaseInsensitive) == 0;
-    }
-
     void newPage()
     {
+        m_budget.page(m_out.size() + 1);
         PreparedPage page;
         page.width = m_page.PaperWidth;
         page.height = m_page.PaperHeight;
@@ -91,6 +147,7 @@ private:
             if (m_column >= std::max(m_page.Columns(), 1))
                 newPage();
         }
+        m_budget.objects(1 + qint64(band.Objects.size()));
         const QPointF origin(m_page.LeftMargin + m_page.columnLeft(m_column), m_y);
         emitBand(band, origin);
         m_y += band.Height;
@@ -123,8 +180,15 @@ private:
         for (std::size_t i = 0; i < band.Objects.size(); ++i) {
             const ReportObject *object = band.Objects[i].get();
             double height = object->Height;
+            // What starts below the band's foot is left out whatever it holds:
+            // its text is not even filled in (a template may have thousands).
+            if (startsBelow(band, *object, 0)) {
+                placed.push_back({object, height});
+                continue;
+            }
             if (const auto *text = dynamic_cast<const TextObject *>(object)) {
                 textOf(*text, &texts[i]);
+                m_budget.text(text->Name, texts[i].text.size(), text->Stretch == StretchMode::ActualHeight);
                 if (text->Stretch == StretchMode::ActualHeight) {
                     const TextBlock block(texts[i], text->Font, text->HorzAlign, text->WordWrap,
                         units::fromMm(text->Width - 2 * text->GapX), units::fromMm(text->LineSpacing));
@@ -143,7 +207,7 @@ private:
             const bool isPicture = dynamic_cast<const PictureObject *>(object) != nullptr;
             const std::size_t myPicture = isPicture ? pictureIndex++ : 0;
             const double top = object->Top + p.shift;
-            if (top >= band.Height - kEpsilon && object->Height > 0)
+            if (startsBelow(band, *object, p.shift))
                 continue; // pushed off the band
             const double height = std::min(p.height, band.Height - top);
             const QRectF rect(origin.x() + object->Left, origin.y() + top, object->Width, height);
@@ -176,6 +240,11 @@ private:
                 page.objects.emplace_back(prepareBarCode(*bar, rect));
             }
         }
+    }
+
+    static bool startsBelow(const MasterDataBand &band, const ReportObject &object, double shift)
+    {
+        return object.Top + shift >= band.Height - kEpsilon && object.Height > 0;
     }
 
     PreparedBarCode prepareBarCode(const BarCodeObject &bar, const QRectF &rect) const
@@ -237,6 +306,7 @@ private:
     ReportDataSet *m_dataSet;
     ExpressionEvaluator m_evaluator;
     std::vector<PreparedPage> &m_out;
+    Budget &m_budget;
     std::vector<QImage> m_pictures;
     std::size_t m_bandPictures = 0;
     int m_column = 0;
@@ -248,9 +318,16 @@ private:
 
 std::vector<PreparedPage> ReportEngine::prepare(const ReportTemplate &report, ReportDataSet *dataSet)
 {
+    // The rows a template asks for are known beforehand: too many fail at once.
+    Budget budget;
+    Budget rows;
+    for (const ReportPage &page : report.Pages)
+        for (const MasterDataBand &band : page.Bands)
+            if (!isBound(band, dataSet))
+                rows.objects(qint64(band.RowCount) * (1 + qint64(band.Objects.size())));
     std::vector<PreparedPage> pages;
     for (const ReportPage &page : report.Pages)
-        PageBuilder(page, dataSet, pages).build();
+        PageBuilder(page, dataSet, pages, budget).build();
     return pages;
 }
 

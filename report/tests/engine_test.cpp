@@ -246,6 +246,91 @@ TEST_F(EngineTest, BarCodeTakesItsExpressionAndEncodesWhatCode39Can)
     EXPECT_TRUE(none->text.isEmpty());
 }
 
+// A report over a limit fails with the kit's error naming the template (or saying
+// it is the stored one), before filling the memory; the template and the pages
+// prepared before stay.
+TEST_F(EngineTest, AReportOverALimitRaisesNamingTheTemplateAndKeepsWhatItHad)
+{
+    cursor = MemoryCursor(numberedRows(3));
+    report.PrepareReport();
+    ASSERT_EQ(report.PreparedPageCount(), 1);
+
+    MasterDataBand &rows = page().addBand(QStringLiteral("Wiersze"));
+    rows.Height = 0;
+    rows.RowCount = 1000000;
+    rows.add<TextObject>(QStringLiteral("Nic")).Top = 1;
+    for (const QString &fileName : {QString(), QStringLiteral("etykiety.tpl")}) {
+        report.SetFileName(fileName);
+        try {
+            report.PrepareReport();
+            FAIL() << "no error";
+        } catch (const ReportError &e) {
+            EXPECT_EQ(e.fileName(), fileName);
+            EXPECT_EQ(e.reason(), QStringLiteral("wydruk miałby więcej niż 100000 obiektów"));
+            EXPECT_EQ(e.message(),
+                fileName.isEmpty()
+                    ? QStringLiteral("Nie można przygotować wydruku z wbudowanego szablonu: ") + e.reason()
+                    : QStringLiteral("Nie można przygotować wydruku z szablonu „etykiety.tpl”: ") + e.reason());
+        }
+        EXPECT_EQ(report.PreparedPageCount(), 1);
+        EXPECT_NE(report.FindComponent(QStringLiteral("Wiersze")), nullptr);
+    }
+
+    // Records count as they are laid out: 50 001 bands of two objects pass the
+    // limit of objects, 40 001 pages that of pages.
+    rows.RowCount = 0;
+    band().Height = 1; // 160 bands a page
+    cursor = MemoryCursor(numberedRows(50001));
+    try {
+        report.PrepareReport();
+        FAIL() << "no error";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.reason(), QStringLiteral("wydruk miałby więcej niż 100000 obiektów"));
+    }
+    EXPECT_EQ(report.PreparedPageCount(), 1);
+    cursor = MemoryCursor(numberedRows(50000));
+    report.PrepareReport();
+    EXPECT_EQ(report.PreparedPageCount(), 50000 / 160 + 1);
+
+    band().Height = 30; // 4 bands a page
+    cursor = MemoryCursor(numberedRows(40001));
+    try {
+        report.PrepareReport();
+        FAIL() << "no error";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.reason(), QStringLiteral("wydruk miałby więcej niż 10000 stron"));
+    }
+    EXPECT_EQ(report.PreparedPageCount(), 50000 / 160 + 1);
+}
+
+// The texts as filled in from the records count too: one too long, or too many
+// characters on one page.
+TEST_F(EngineTest, TextsFilledInPastTheirLimitsRaise)
+{
+    MemoryCursor::Row row = numberedRows(1).first();
+    row[QStringLiteral("name")] = QString(20001, u'x');
+    cursor = MemoryCursor(QList<MemoryCursor::Row> {row});
+    try {
+        report.PrepareReport();
+        FAIL() << "no error";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.reason(), QStringLiteral("tekst obiektu „Nazwa” miałby więcej niż 20000 znaków"));
+    }
+
+    row[QStringLiteral("name")] = QString(20000, u'x');
+    band().Height = 0.01; // every record on the first page
+    report.FindComponentAs<TextObject>(QStringLiteral("Nazwa"))->Top = 0;
+    cursor = MemoryCursor(QList<MemoryCursor::Row>(10, row));
+    report.PrepareReport();
+    cursor = MemoryCursor(QList<MemoryCursor::Row>(11, row));
+    try {
+        report.PrepareReport();
+        FAIL() << "no error";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.reason(), QStringLiteral("teksty jednej strony wydruku miałyby więcej niż 200000 znaków"));
+    }
+}
+
 TEST(ReportPageColumns, SettingTheCountLaysColumnsOutOverTheWidth)
 {
     ReportPage page(QStringLiteral("Page1"));

@@ -434,9 +434,58 @@ INSTANTIATE_TEST_SUITE_P(Files, MalformedTemplate,
             "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Report>\n<Image>bm90IGEgcG5n</Image>\n"
             "</Report>\n</PlombinkiTemplate>",
             u"PNG", 4},
+        BrokenFile {"unknownAttribute",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
+            "PaperHeight=\"210\" Colums=\"4\"/>\n</PlombinkiTemplate>",
+            u"element „Page” nie ma atrybutu „Colums”", 3},
+        BrokenFile {"documentTypeDeclaration",
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE PlombinkiTemplate [<!ENTITY e \"x\">]>\n"
+            "<PlombinkiTemplate version=\"1\"/>",
+            u"DTD", 2},
+        BrokenFile {"tooManyAttributes",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Report a1=\"\" a2=\"\" a3=\"\" a4=\"\" "
+            "a5=\"\" a6=\"\" a7=\"\" a8=\"\" a9=\"\" a10=\"\" a11=\"\" a12=\"\" a13=\"\" a14=\"\" a15=\"\" "
+            "a16=\"\" a17=\"\" a18=\"\" a19=\"\" a20=\"\" a21=\"\" a22=\"\" a23=\"\" a24=\"\" a25=\"\" a26=\"\" "
+            "a27=\"\" a28=\"\" a29=\"\" a30=\"\" a31=\"\" a32=\"\" a33=\"\"/>\n</PlombinkiTemplate>",
+            u"więcej niż 32 atrybutów", 3},
+        BrokenFile {"utf16", "\xFF\xFE<", u"UTF-8", 0},
+        BrokenFile {"moreColumnPositionsThanColumns",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
+            "PaperHeight=\"210\" Columns=\"1\" ColumnPositions=\"0 10\"/>\n</PlombinkiTemplate>",
+            u"więcej pozycji niż kolumn (1)", 3},
         BrokenFile {
             "trailingGarbage", "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\"/>\n<Inny/>", u"XML", 0}),
     [](const ::testing::TestParamInfo<BrokenFile> &param) { return std::string(param.param.name); });
+
+// Markup inside comments, CDATA and attribute values is no markup: the look over
+// the file before the XML reader must not count it or refuse it.
+TEST(LoadFromFile, MarkupInCommentsCdataAndValuesIsText)
+{
+    QString attributes;
+    for (int i = 0; i < 40; ++i)
+        attributes += QStringLiteral(" a%1=\"1\"").arg(i);
+    const QString content = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n<!-- <Page%1> <!DOCTYPE x> -->\n<PlombinkiTemplate version=\"1\">\n"
+        "<?program <Page%1>?>\n<Page Name=\"Page1\" PaperWidth=\"297\" PaperHeight=\"210\">\n"
+        "<MasterData Name=\"M\" Height=\"5\">\n<Text Name=\"T\" Left=\"0\" Top=\"0\" Width=\"1\" Height=\"1\" "
+        "DataField=\"a=b c=d &gt; '=' >\">"
+        "<Content><![CDATA[<B>%1</B> <!DOCTYPE]]> &lt;I&gt;</Content></Text>\n</MasterData>\n</Page>\n"
+        "</PlombinkiTemplate>\n")
+                                .arg(attributes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dobry.tpl"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content.toUtf8());
+    file.close();
+
+    Report report;
+    ASSERT_TRUE(report.LoadFromFile(path, true));
+    const auto *text = report.FindComponentAs<TextObject>(QStringLiteral("T"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Text, QStringLiteral("<B>%1</B> <!DOCTYPE <I>").arg(attributes));
+    EXPECT_EQ(text->DataField, QStringLiteral("a=b c=d > '=' >"));
+}
 
 TEST(LoadFromFile, LoadReplacesTheWholeContent)
 {
