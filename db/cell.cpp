@@ -1,8 +1,7 @@
 #include "db/cell.h"
 
+#include "core/numbertext.h"
 #include "db/values.h"
-
-#include <QLocale>
 
 namespace db::cell {
 
@@ -44,7 +43,7 @@ QString toString(const QVariant &cell, TFieldType type)
     case QMetaType::Double:
         if (type == TFieldType::ftDateTime)
             return values::displayText(cell.toDouble());
-        return QLocale(QLocale::Polish).toString(cell.toDouble(), 'g', 15).remove(QChar(0xA0));
+        return polishNumberText(cell.toDouble());
     default:
         return cell.toString();
     }

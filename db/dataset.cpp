@@ -689,3 +689,25 @@ void TDataSet::RowWriter::EndRow()
     m_column = 0;
     m_textLength = 0;
 }
+
+ControlsDisabledScope::ControlsDisabledScope(TDataSet *dataSet) : m_dataSet(dataSet)
+{
+    if (m_dataSet)
+        m_dataSet->DisableControls();
+}
+
+ControlsDisabledScope::~ControlsDisabledScope()
+{
+    if (m_dataSet)
+        m_dataSet->EnableControls();
+}
+
+bool reopenOnSameRow(TDataSet &dataSet, const QString &keyField, TLocateOptions options)
+{
+    const TField *key = dataSet.IsEmpty() ? nullptr : dataSet.FindField(keyField);
+    const QVariant value = key ? key->AsVariant() : QVariant();
+    const ControlsDisabledScope quiet(dataSet);
+    dataSet.Close();
+    dataSet.Open();
+    return value.isValid() && dataSet.Locate(keyField, value, options);
+}

@@ -14,6 +14,8 @@
 
 class TDataSource;
 
+class TDataSet;
+
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 enum class TLocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };
@@ -201,3 +203,25 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Keeps a data set's bound controls from following it for a scope (nothing for a null
+// data set) and lets them follow again however the scope ends.
+class ControlsDisabledScope
+{
+public:
+    explicit ControlsDisabledScope(TDataSet *dataSet);
+    explicit ControlsDisabledScope(TDataSet &dataSet) : ControlsDisabledScope(&dataSet) { }
+    ~ControlsDisabledScope();
+    ControlsDisabledScope(const ControlsDisabledScope &) = delete;
+    ControlsDisabledScope &operator=(const ControlsDisabledScope &) = delete;
+
+private:
+    TDataSet *m_dataSet;
+};
+
+// Closes the data set and opens it again, its controls disabled meanwhile, and makes
+// the row current whose key field holds the value the current row had. Returns whether
+// that row was found; when not (or when there was no row or no such field), the
+// current row is where opening put it. A failing close or open leaves with its error,
+// the data set then closed.
+bool reopenOnSameRow(TDataSet &dataSet, const QString &keyField, TLocateOptions options = {});

@@ -1,9 +1,9 @@
 #include "report/expression.h"
 
+#include "core/numbertext.h"
 #include "report/reportdataset.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 namespace {
 
@@ -65,11 +65,8 @@ QString formatFieldValue(const QVariant &value)
         return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
     }
     case QMetaType::Double:
-    case QMetaType::Float: {
-        QLocale polish(QLocale::Polish, QLocale::Poland);
-        polish.setNumberOptions(QLocale::OmitGroupSeparator);
-        return polish.toString(value.toDouble(), 'g', 15);
-    }
+    case QMetaType::Float:
+        return polishNumberText(value.toDouble());
     default:
         return value.toString();
     }

@@ -18,10 +18,9 @@ const QString newestNumberStatement = QStringLiteral("SELECT string1 FROM plombi
 class CopyGuard
 {
 public:
-    CopyGuard(TDataSet &dataSet, bool disableControls) : m_dataSet(dataSet), m_disabled(disableControls)
+    CopyGuard(TDataSet &dataSet, bool disableControls)
+        : m_dataSet(dataSet), m_quiet(disableControls ? &dataSet : nullptr)
     {
-        if (m_disabled)
-            m_dataSet.DisableControls();
         m_beforeInsert = std::exchange(m_dataSet.BeforeInsert, nullptr);
         m_afterInsert = std::exchange(m_dataSet.AfterInsert, nullptr);
         m_beforePost = std::exchange(m_dataSet.BeforePost, nullptr);
@@ -31,30 +30,16 @@ public:
         m_dataSet.BeforeInsert = std::move(m_beforeInsert);
         m_dataSet.AfterInsert = std::move(m_afterInsert);
         m_dataSet.BeforePost = std::move(m_beforePost);
-        if (m_disabled)
-            m_dataSet.EnableControls();
     }
     CopyGuard(const CopyGuard &) = delete;
     CopyGuard &operator=(const CopyGuard &) = delete;
 
 private:
     TDataSet &m_dataSet;
-    bool m_disabled;
+    ControlsDisabledScope m_quiet;
     TDataSetNotifyEvent m_beforeInsert;
     TDataSetNotifyEvent m_afterInsert;
     TDataSetNotifyEvent m_beforePost;
-};
-
-class ControlsGuard
-{
-public:
-    explicit ControlsGuard(TDataSet &dataSet) : m_dataSet(dataSet) { m_dataSet.DisableControls(); }
-    ~ControlsGuard() { m_dataSet.EnableControls(); }
-    ControlsGuard(const ControlsGuard &) = delete;
-    ControlsGuard &operator=(const ControlsGuard &) = delete;
-
-private:
-    TDataSet &m_dataSet;
 };
 
 } // namespace
@@ -258,12 +243,8 @@ void TDataProt::RequeryKeepPosition(TDataSet &query)
 {
     if (!query.Active())
         return;
-    const qint32 id = query.IsEmpty() ? 0 : query.FieldByName(labelcolumn::id).AsInteger();
-    const ControlsGuard guard(query);
-    query.Close();
-    query.Open();
-    query.Locate(
-        labelcolumn::id, QVariant(id), TLocateOptions(TLocateOption::loCaseInsensitive) | TLocateOption::loPartialKey);
+    reopenOnSameRow(
+        query, labelcolumn::id, TLocateOptions(TLocateOption::loCaseInsensitive) | TLocateOption::loPartialKey);
 }
 
 void TDataProt::SetSearchText(const QString &text)

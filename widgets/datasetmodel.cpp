@@ -1,31 +1,27 @@
 #include "widgets/datasetmodel.h"
 
+#include "core/numbertext.h"
 #include "db/dataset.h"
 #include "db/datasource.h"
 #include "db/values.h"
+#include "widgets/datasourcebinding.h"
 #include "widgets/errorsink.h"
 
 #include <QDateTime>
 #include <QFont>
-#include <QLocale>
 
 TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent) { }
 
 void TDataSetModel::SetDataSource(TDataSource *source)
 {
-    if (m_source == source)
+    // A freed source unbinds the grid (dataSetChanged).
+    DataSourceHandlers handlers;
+    handlers.dataSetChanged = [this] { Reload(); };
+    handlers.scrolled = [this] { onScrolledOrState(); };
+    handlers.stateChanged = [this] { onScrolledOrState(); };
+    handlers.fieldChanged = [this](TField *field) { onFieldChanged(field); };
+    if (!bindDataSource(this, m_source, source, handlers))
         return;
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
-    if (source) {
-        connect(source, &TDataSource::dataSetChanged, this, &TDataSetModel::Reload);
-        connect(source, &TDataSource::dataSetScrolled, this, &TDataSetModel::onScrolledOrState);
-        connect(source, &TDataSource::stateChanged, this, &TDataSetModel::onScrolledOrState);
-        connect(source, &TDataSource::fieldChanged, this, &TDataSetModel::onFieldChanged);
-        // A freed source unbinds the grid.
-        connect(source, &QObject::destroyed, this, &TDataSetModel::Reload);
-    }
     Reload();
 }
 
@@ -135,7 +131,7 @@ QString TDataSetModel::DisplayText(const QVariant &value)
     if (value.typeId() == QMetaType::QDateTime)
         return db::values::displayText(dates::fromQDateTime(value.toDateTime()));
     if (value.typeId() == QMetaType::Double)
-        return QLocale(QLocale::Polish).toString(value.toDouble(), 'g', 15).remove(QChar(0xA0));
+        return polishNumberText(value.toDouble());
     return value.toString();
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/dbnavigator.h"
 
 #include "db/dataset.h"
+#include "widgets/datasourcebinding.h"
 #include "widgets/errorsink.h"
 #include "widgets/navigatoricons.h"
 
@@ -66,17 +67,13 @@ TDBNavigator::TDBNavigator(QWidget *parent) : QWidget(parent)
 
 void TDBNavigator::SetDataSource(TDataSource *source)
 {
-    if (m_source == source)
+    const auto update = [this] { UpdateButtons(); };
+    DataSourceHandlers handlers;
+    handlers.dataSetChanged = update;
+    handlers.scrolled = update;
+    handlers.stateChanged = update;
+    if (!bindDataSource(this, m_source, source, handlers))
         return;
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
-    if (source) {
-        connect(source, &TDataSource::dataSetChanged, this, &TDBNavigator::UpdateButtons);
-        connect(source, &TDataSource::dataSetScrolled, this, &TDBNavigator::UpdateButtons);
-        connect(source, &TDataSource::stateChanged, this, &TDBNavigator::UpdateButtons);
-        connect(source, &QObject::destroyed, this, &TDBNavigator::UpdateButtons);
-    }
     UpdateButtons();
 }
 
@@ -179,20 +176,9 @@ void TDBNavigator::refresh(TDataSet &ds)
         else
             ds.Cancel();
     }
-    const TField *keyField = RefreshKeyField.isEmpty() ? nullptr : ds.FindField(RefreshKeyField);
-    const QVariant key = keyField && !ds.IsEmpty() ? keyField->AsVariant() : QVariant();
     const int recNo = ds.RecNo();
-
-    ds.DisableControls();
-    try {
-        ds.Close();
-        ds.Open();
-        const bool found = key.isValid() && ds.Locate(RefreshKeyField, key, {});
-        if (!found && recNo > 0 && ds.RecordCount() > 0)
-            ds.SetRecNo(std::min(recNo, ds.RecordCount()));
-    } catch (...) {
-        ds.EnableControls();
-        throw;
-    }
-    ds.EnableControls();
+    const ControlsDisabledScope quiet(ds);
+    const bool found = reopenOnSameRow(ds, RefreshKeyField);
+    if (!found && recNo > 0 && ds.RecordCount() > 0)
+        ds.SetRecNo(std::min(recNo, ds.RecordCount()));
 }

@@ -1,36 +1,29 @@
 #include "widgets/fielddatalink.h"
 
 #include "db/dataset.h"
+#include "widgets/datasourcebinding.h"
 #include "widgets/errorsink.h"
 
 TFieldDataLink::TFieldDataLink(QObject *parent) : QObject(parent) { }
 
 void TFieldDataLink::SetDataSource(TDataSource *source)
 {
-    if (m_source == source)
+    const auto refresh = [this] {
+        editingChanged();
+        dataChanged();
+    };
+    DataSourceHandlers handlers;
+    handlers.dataSetChanged = refresh;
+    handlers.scrolled = [this] { dataChanged(); };
+    handlers.stateChanged = [this] { editingChanged(); };
+    handlers.fieldChanged = [this](TField *field) {
+        if (!m_writing && (!field || field == Field()))
+            dataChanged();
+    };
+    handlers.updateData = [this] { updateBeforePost(); };
+    if (!bindDataSource(this, m_source, source, handlers))
         return;
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
-    if (source) {
-        connect(source, &TDataSource::dataSetChanged, this, [this] {
-            editingChanged();
-            dataChanged();
-        });
-        connect(source, &TDataSource::dataSetScrolled, this, &TFieldDataLink::dataChanged);
-        connect(source, &TDataSource::stateChanged, this, &TFieldDataLink::editingChanged);
-        connect(source, &TDataSource::fieldChanged, this, [this](TField *field) {
-            if (!m_writing && (!field || field == Field()))
-                dataChanged();
-        });
-        connect(source, &TDataSource::updateData, this, [this] { updateBeforePost(); });
-        connect(source, &QObject::destroyed, this, [this] {
-            editingChanged();
-            dataChanged();
-        });
-    }
-    editingChanged();
-    dataChanged();
+    refresh();
 }
 
 void TFieldDataLink::SetFieldName(const QString &name)

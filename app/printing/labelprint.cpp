@@ -165,28 +165,6 @@ private:
     F m_f;
 };
 
-// The register's controls follow its moves once, at the end, instead of at every
-// label visited.
-class ControlsDisabled
-{
-public:
-    explicit ControlsDisabled(TDataSet *dataSet) : m_dataSet(dataSet)
-    {
-        if (m_dataSet)
-            m_dataSet->DisableControls();
-    }
-    ~ControlsDisabled()
-    {
-        if (m_dataSet)
-            m_dataSet->EnableControls();
-    }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    TDataSet *m_dataSet;
-};
-
 } // namespace
 
 ReportShowHandler SetReportShowHandler(ReportShowHandler handler)
@@ -209,7 +187,7 @@ void LabelPrint::Execute()
     LabelRows labelRows;
     defineSelectionSet(selection);
     {
-        ControlsDisabled quiet(registerGrid.DataSet());
+        const ControlsDisabledScope quiet(registerGrid.DataSet());
         fillSelection(registerGrid, selection, labelRows);
     }
 
@@ -229,7 +207,7 @@ void LabelPrint::Execute()
 
     definePrintSet(printSet);
     if (TDataSet *registerSet = registerGrid.DataSet()) {
-        ControlsDisabled quiet(registerSet);
+        const ControlsDisabledScope quiet(registerSet);
         fillPrintSet(*registerSet, selection, printSet, labelRows);
     }
 

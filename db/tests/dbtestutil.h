@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/query.h"
+#include "testsupport/testdatabase.h"
 
 #include <QFile>
 #include <QString>
@@ -13,19 +14,9 @@
 
 namespace dbtest {
 
-inline const QString password = QStringLiteral("vb5861");
-
-inline QString connectionString(const QString &file, const QString &pw = password)
-{
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Mode=ReadWrite;"
-                          "Jet OLEDB:Database Password=%2; Persist Security Info=True")
-        .arg(file, pw);
-}
-
-inline const QString labelTable = QStringLiteral(
-    "CREATE TABLE plombinki ( id COUNTER PRIMARY KEY, control_no INTEGER, print_date DATETIME, next_date DATETIME, "
-    "string1 TEXT(255), string2 TEXT(255), string3 TEXT(255), string4 TEXT(255), string5 TEXT(255),  string6 "
-    "TEXT(255),  string7 TEXT(255),  string8 TEXT(255),  string9 TEXT(255),  string10 TEXT(255))");
+inline const QString password = testdb::defaultPassword();
+using testdb::connectionString;
+inline const QString labelTable = testdb::labelTable32Statement();
 
 inline QByteArray fileBytes(const QString &file)
 {
@@ -43,10 +34,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         file = dir.filePath(QStringLiteral("plombinki.mdb"));
-        TADOConnection::CreateDatabase(file, password);
-        connection.SetConnectionString(connectionString(file));
-        connection.Open();
-        connection.Execute(labelTable);
+        testdb::createAndConnect(connection, file, {labelTable});
     }
 
     // Rows of a statement counted through a second query.

@@ -1,5 +1,7 @@
 #include "testdata.h"
 
+#include "testsupport/testdatabase.h"
+
 #include "core/exception.h"
 #include "widgets/errorsink.h"
 
@@ -38,14 +40,8 @@ ReportedErrors::~ReportedErrors() { widgets::setErrorHandler({}); }
 
 QueryTable::QueryTable(std::initializer_list<int> ids) : query(&connection)
 {
-    const QString file = dir.filePath(QStringLiteral("test.mdb"));
-    const QString password = QStringLiteral("test");
-    TADOConnection::CreateDatabase(file, password);
-    connection.SetConnectionString(
-        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=%2")
-            .arg(file, password));
-    connection.Open();
-    connection.Execute(QStringLiteral("CREATE TABLE t (id COUNTER PRIMARY KEY, string1 TEXT(255))"));
+    testdb::createAndConnect(connection, dir.filePath(QStringLiteral("test.mdb")),
+        {QStringLiteral("CREATE TABLE t (id COUNTER PRIMARY KEY, string1 TEXT(255))")});
     for (int id : ids)
         Insert(id);
     query.SQL().Add(QStringLiteral("SELECT * FROM t ORDER BY id"));
