@@ -5,6 +5,7 @@
 #include "report/barcodeobject.h"
 #include "report/designer/designcanvas.h"
 #include "report/designer/designdocument.h"
+#include "report/designer/designericons.h"
 #include "report/designer/objectpanel.h"
 #include "report/pictureobject.h"
 #include "report/report.h"
@@ -30,6 +31,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -111,8 +113,13 @@ DesignerWindow::DesignerWindow(
     layout->setMenuBar(m_menuBar);
     auto *editBar = new QToolBar(QStringLiteral("Edycja"), this);
     auto *arrangeBar = new QToolBar(QStringLiteral("Układ"), this);
+    auto *viewBar = new QToolBar(QStringLiteral("Widok"), this);
     layout->addWidget(editBar);
-    layout->addWidget(arrangeBar);
+    auto *secondRow = new QHBoxLayout;
+    secondRow->setSpacing(0);
+    secondRow->addWidget(arrangeBar);
+    secondRow->addWidget(viewBar, 1);
+    layout->addLayout(secondRow);
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     m_scroll = new QScrollArea(splitter);
@@ -122,12 +129,13 @@ DesignerWindow::DesignerWindow(
     auto *panelScroll = new QScrollArea(splitter);
     panelScroll->setWidget(m_panel);
     panelScroll->setWidgetResizable(true);
-    panelScroll->setMinimumWidth(300);
+    panelScroll->setMinimumWidth(360);
+    panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     splitter->addWidget(m_scroll);
     splitter->addWidget(panelScroll);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
-    splitter->setSizes({860, 320});
+    splitter->setSizes({800, 380});
     layout->addWidget(splitter, 1);
 
     auto *statusBar = new QStatusBar(this);
@@ -139,7 +147,7 @@ DesignerWindow::DesignerWindow(
 
     buildActions();
     buildMenus();
-    buildToolBars(editBar, arrangeBar);
+    buildToolBars(editBar, arrangeBar, viewBar);
 
     connect(m_document, &DesignDocument::selectionChanged, this, &DesignerWindow::updateActions);
     connect(m_document, &DesignDocument::contentChanged, this, &DesignerWindow::updateActions);
@@ -264,6 +272,16 @@ void DesignerWindow::buildActions()
     closeAction = make(
         QStringLiteral("Zam&knij"), {}, [this] { reject(); }, QStringLiteral("Zamknij projektanta"));
     closeAction->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+    using designericons::Icon;
+    const std::pair<QAction *, Icon> pictures[] = {{alignLeftAction, Icon::AlignLeft},
+        {alignCenterAction, Icon::AlignCenter}, {alignRightAction, Icon::AlignRight}, {alignTopAction, Icon::AlignTop},
+        {alignMiddleAction, Icon::AlignMiddle}, {alignBottomAction, Icon::AlignBottom},
+        {sameWidthAction, Icon::SameWidth}, {sameHeightAction, Icon::SameHeight},
+        {bringToFrontAction, Icon::BringToFront}, {sendToBackAction, Icon::SendToBack}, {insertTextAction, Icon::Text},
+        {insertPictureAction, Icon::Picture}, {insertBarCodeAction, Icon::BarCode}, {gridAction, Icon::Grid},
+        {snapAction, Icon::Snap}, {expressionsAction, Icon::Expressions}};
+    for (const auto &[action, picture] : pictures)
+        action->setIcon(designericons::icon(picture));
 
     const bool insertAllowed = !(m_restrictions & ReportDesigner::drDontInsertObject);
     for (QAction *a : {insertTextAction, insertPictureAction, insertBarCodeAction, pasteAction, cutAction})
@@ -300,12 +318,15 @@ void DesignerWindow::buildMenus()
     view->addActions({gridAction, snapAction, expressionsAction});
 }
 
-void DesignerWindow::buildToolBars(QToolBar *edit, QToolBar *arrange)
+void DesignerWindow::buildToolBars(QToolBar *edit, QToolBar *arrange, QToolBar *view)
 {
-    for (QToolBar *bar : {edit, arrange}) {
+    for (QToolBar *bar : {edit, arrange, view}) {
         bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         bar->setMovable(false);
+        bar->setIconSize(QSize(22, 22));
     }
+    // Arranging shows pictures only (their names are in the tool tips).
+    arrange->setToolButtonStyle(Qt::ToolButtonIconOnly);
     edit->addAction(saveAction);
     edit->addSeparator();
     edit->addActions({undoAction, redoAction});
@@ -326,9 +347,9 @@ void DesignerWindow::buildToolBars(QToolBar *edit, QToolBar *arrange)
     arrange->addActions({sameWidthAction, sameHeightAction});
     arrange->addSeparator();
     arrange->addActions({bringToFrontAction, sendToBackAction});
-    arrange->addSeparator();
+    view->addSeparator();
 
-    zoomBox = new QComboBox(arrange);
+    zoomBox = new QComboBox(view);
     zoomBox->setEditable(true);
     zoomBox->setToolTip(QStringLiteral("Powiększenie"));
     for (int percent : {50, 75, 100, 150, 200, 300, 400})
@@ -342,30 +363,30 @@ void DesignerWindow::buildToolBars(QToolBar *edit, QToolBar *arrange)
         if (ok && percent >= 25 && percent <= 800)
             m_canvas->setZoom(percent / 100.0);
     });
-    arrange->addWidget(new QLabel(QStringLiteral(" Skala: "), arrange));
-    arrange->addWidget(zoomBox);
-    arrange->addSeparator();
-    arrange->addAction(gridAction);
-    gridBox = new QComboBox(arrange);
+    view->addWidget(new QLabel(QStringLiteral(" Skala: "), view));
+    view->addWidget(zoomBox);
+    view->addSeparator();
+    view->addAction(gridAction);
+    gridBox = new QComboBox(view);
     gridBox->setToolTip(QStringLiteral("Krok siatki i strzałek"));
     for (double step : {0.5, 1.0, 2.0, 2.5, 5.0})
         gridBox->addItem(QStringLiteral("%1 mm").arg(QLocale(QLocale::Polish).toString(step)), step);
     gridBox->setCurrentIndex(1);
     connect(gridBox, &QComboBox::currentIndexChanged, this,
         [this](int index) { m_canvas->setGridStep(gridBox->itemData(index).toDouble()); });
-    arrange->addWidget(gridBox);
-    arrange->addAction(snapAction);
-    arrange->addSeparator();
-    arrange->addAction(expressionsAction);
+    view->addWidget(gridBox);
+    view->addAction(snapAction);
+    view->addSeparator();
+    view->addAction(expressionsAction);
 
     if (m_document->content().Pages.size() > 1) {
-        pageBox = new QComboBox(arrange);
+        pageBox = new QComboBox(view);
         for (const ReportPage &page : m_document->content().Pages)
             pageBox->addItem(page.Name);
         connect(pageBox, &QComboBox::currentIndexChanged, m_document, &DesignDocument::setPageIndex);
-        arrange->addSeparator();
-        arrange->addWidget(new QLabel(QStringLiteral(" Strona: "), arrange));
-        arrange->addWidget(pageBox);
+        view->addSeparator();
+        view->addWidget(new QLabel(QStringLiteral(" Strona: "), view));
+        view->addWidget(pageBox);
     }
 }
 

@@ -84,7 +84,7 @@ private:
     enum class Align { Left, Center, Right, Top, Middle, Bottom, Width, Height };
     void buildActions();
     void buildMenus();
-    void buildToolBars(QToolBar *edit, QToolBar *arrange);
+    void buildToolBars(QToolBar *edit, QToolBar *arrange, QToolBar *view);
     void updateActions();
     void updateStatus();
     bool mayClose();

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -361,13 +362,15 @@ void ObjectPanel::build()
     // Frame.
     frameGroup = new QGroupBox(QStringLiteral("Ramka"), this);
     auto *frame = new QFormLayout(frameGroup);
-    auto *lines = new QHBoxLayout;
+    auto *lines = new QGridLayout;
     frameLeft = new QCheckBox(QStringLiteral("lewa"), frameGroup);
     frameTop = new QCheckBox(QStringLiteral("górna"), frameGroup);
     frameRight = new QCheckBox(QStringLiteral("prawa"), frameGroup);
     frameBottom = new QCheckBox(QStringLiteral("dolna"), frameGroup);
-    for (QCheckBox *b : {frameLeft, frameTop, frameRight, frameBottom})
-        lines->addWidget(b);
+    lines->addWidget(frameLeft, 0, 0);
+    lines->addWidget(frameTop, 0, 1);
+    lines->addWidget(frameRight, 1, 0);
+    lines->addWidget(frameBottom, 1, 1);
     frameStyleBox = new QComboBox(frameGroup);
     frameStyleBox->addItems({QStringLiteral("ciągła"), QStringLiteral("kreskowana"), QStringLiteral("kropkowana"),
         QStringLiteral("kreska-kropka"), QStringLiteral("kreska-kropka-kropka"), QStringLiteral("podwójna")});
@@ -428,6 +431,11 @@ void ObjectPanel::build()
     });
 
     layout->addStretch(1);
+    // Long entries (aliases, frame styles) must not widen the panel beyond its column.
+    for (QComboBox *box : findChildren<QComboBox *>()) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(8);
+    }
     // Enter in a field takes its value; it must not press a button of the window.
     for (QPushButton *button : findChildren<QPushButton *>()) {
         button->setAutoDefault(false);
