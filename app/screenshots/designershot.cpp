@@ -2,7 +2,7 @@
 // into the demo templates folder (when it is not there yet), opens the template
 // designer on it as "Edytuj szablon" does (the program's designer settings, caption and
 // hidden menus), selects the label's number, and saves a picture of the screen to
-// the file given. Run under a virtual X server.
+// the file given. Run under a virtual X server with a window manager.
 #include "app/templates/labeldataset.h"
 #include "app/templates/labeltemplates.h"
 #include "platform/application.h"
@@ -64,11 +64,8 @@ int main(int argc, char **argv)
         report.LoadFromFile(file, true);
 
         QTimer::singleShot(1500, &app, [] {
-            if (auto *window = qobject_cast<DesignerWindow *>(QApplication::activeModalWidget())) {
-                // No window manager maximizes it here: it takes the screen itself.
-                window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+            if (auto *window = qobject_cast<DesignerWindow *>(QApplication::activeModalWidget()))
                 window->document().setSelection({QStringLiteral("plombinkiNumer")});
-            }
         });
         QTimer::singleShot(2500, &app, [output] {
             const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
