@@ -105,6 +105,12 @@ public:
         ReportTemplate report;
         while (!m_xml.isStartElement()) {
             m_xml.readNext();
+            // The format is UTF-8; another declared encoding would have the XML
+            // reader decode through whatever codec the machine offers.
+            if (m_xml.isStartDocument() && !m_xml.documentEncoding().isEmpty()
+                && m_xml.documentEncoding().compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+                fail(QStringLiteral("plik nie jest zapisany w kodowaniu UTF-8 (deklaruje „%1”)")
+                         .arg(m_xml.documentEncoding().toString()));
             if (m_xml.tokenType() == QXmlStreamReader::DTD)
                 fail(QStringLiteral("szablon nie może zawierać deklaracji typu dokumentu (<!DOCTYPE …>, DTD)"));
             if (m_xml.hasError() || m_xml.atEnd())

@@ -31,14 +31,24 @@ bool isXmlChar(char32_t c)
 }
 
 // Refuses text that XML cannot carry instead of writing a file that cannot be read.
+// A lone surrogate counts as its own code: toUcs4() would make it U+FFFD, which
+// XML carries, and the writer would then put out broken markup.
 void checkText(const QString &text, const QString &owner)
 {
-    for (const char32_t c : text.toUcs4())
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        } else if (text.at(i).isSurrogate()) {
+            c = text.at(i).unicode();
+        }
         if (!isXmlChar(c))
             throw Exception(QStringLiteral("Szablonu nie można zapisać: tekst obiektu „%1” zawiera niedozwolony znak "
                                            "(kod %2)")
                                 .arg(owner)
                                 .arg(static_cast<uint>(c)));
+    }
 }
 
 class Writer

@@ -239,21 +239,33 @@ TEST(TemplateFile, CopiesOfATemplateAreIndependent)
         static_cast<TextObject *>(original.findComponent(QStringLiteral("Tekst1")))->Text, QStringLiteral("zmieniony"));
 }
 
+// A control character, or half of a surrogate pair (which a conversion to UCS-4
+// would hide as U+FFFD), is refused instead of being written as broken XML.
 TEST(TemplateFile, ControlCharacterIsRefusedAtSaveNotWrittenBroken)
 {
-    ReportTemplate t = everyProperty();
-    static_cast<TextObject *>(t.findComponent(QStringLiteral("Tekst1")))->Text = QStringLiteral("a\x01");
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("x.tpl"));
-    Report report;
-    report.SetTemplate(std::move(t));
-    try {
-        report.SaveToFile(path);
-        FAIL() << "no error";
-    } catch (const Exception &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Tekst1")));
+    const QString lowSurrogate(QChar(0xDC00));
+    const QString highSurrogate(QChar(0xD83D));
+    for (const QString &bad : {QStringLiteral("a\x01"), QStringLiteral("a") + lowSurrogate,
+             QStringLiteral("a") + highSurrogate, highSurrogate + QStringLiteral("a")}) {
+        ReportTemplate t = everyProperty();
+        static_cast<TextObject *>(t.findComponent(QStringLiteral("Tekst1")))->Text = bad;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.tpl"));
+        Report report;
+        report.SetTemplate(std::move(t));
+        try {
+            report.SaveToFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Tekst1")));
+        }
+        EXPECT_FALSE(QFile::exists(path));
     }
-    EXPECT_FALSE(QFile::exists(path));
+    // A whole pair is a character like any other.
+    ReportTemplate t = everyProperty();
+    static_cast<TextObject *>(t.findComponent(QStringLiteral("Tekst1")))->Text = QStringLiteral("⚡ 😀");
+    ReportTemplate again = templatefile::read(templatefile::write(t));
+    EXPECT_EQ(static_cast<TextObject *>(again.findComponent(QStringLiteral("Tekst1")))->Text, QStringLiteral("⚡ 😀"));
 }
 
 TEST(TemplateFile, SaveIntoMissingFolderRaisesNamingTheFile)
@@ -449,6 +461,8 @@ INSTANTIATE_TEST_SUITE_P(Files, MalformedTemplate,
             "a27=\"\" a28=\"\" a29=\"\" a30=\"\" a31=\"\" a32=\"\" a33=\"\"/>\n</PlombinkiTemplate>",
             u"więcej niż 32 atrybutów", 3},
         BrokenFile {"utf16", "\xFF\xFE<", u"UTF-8", 0},
+        BrokenFile {"declaredUtf7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<PlombinkiTemplate version=\"1\"/>",
+            u"UTF-8 (deklaruje „UTF-7”)", 1},
         BrokenFile {"moreColumnPositionsThanColumns",
             "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
             "PaperHeight=\"210\" Columns=\"1\" ColumnPositions=\"0 10\"/>\n</PlombinkiTemplate>",
