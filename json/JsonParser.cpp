@@ -137,11 +137,14 @@ __attribute__((target("fma"))) double ReadFractionFused(double Value, const TCha
   const TChar *const FusedEnd =
       End - In > static_cast<std::ptrdiff_t>(FusedPlaces) ? In + FusedPlaces : End;
   const double *Weight = Scale;
+  // Zeros before the first digit that counts add nothing; from there on no result is 0.
+  if (Value == 0)
+    for (; In != FusedEnd && *In == u'0'; ++In)
+      ++Weight;
   for (; In != FusedEnd; ++In, ++Weight) {
     const unsigned Digit = static_cast<unsigned>(*In) - u'0';
     if (Digit > 9)
       break;
-    // A zero digit needs no test: the sum is the value itself, exactly.
     const double Factor = DigitFactors[Digit];
     const double Result = __builtin_fma(Factor, *Weight, Value);
     const double Remainder = __builtin_fma(Factor, *Weight, Value - Result);
@@ -151,18 +154,15 @@ __attribute__((target("fma"))) double ReadFractionFused(double Value, const TCha
     std::memcpy(&RemainderBits, &Remainder, sizeof RemainderBits);
     // The bits of |Remainder| minus those of half an ulp of Result (the value is not
     // negative): within 2^-10 of that half, in either direction, the difference is
-    // below 2^43 in magnitude.
+    // below 2^43 in magnitude. A result that is a power of two has a finer grid below
+    // it: the extended step too.
     const std::uint64_t FromHalf = (RemainderBits & ~(std::uint64_t{1} << 63)) -
                                    (Bits & ExponentMask) + (std::uint64_t{53} << 52) +
                                    (std::uint64_t{1} << 43);
-    // A result that is a power of two has a finer grid below it: the extended step
-    // (a result of 0 is exact, 0 + 0).
-    const bool Plain =
-        (FromHalf >= (std::uint64_t{1} << 44)) & (((Bits & FractionMask) != 0) | (Bits == 0));
-    if (__builtin_expect(Plain, 1))
-      Value = Result;
-    else
+    if (__builtin_expect(FromHalf < (std::uint64_t{1} << 44) || (Bits & FractionMask) == 0, 0))
       Value = AddFractionDigitApart(Value, Digit, *Weight);
+    else
+      Value = Result;
   }
   Cursor = In;
   return ReadFraction(Value, Cursor, End, Scale, static_cast<std::size_t>(Weight - Scale));
@@ -175,13 +175,23 @@ inline bool HasFusedMultiplyAdd() noexcept {
 #endif
 
 template <class TChar>
-double ReadFractionDigits(double Value, const TChar *&Cursor, const TChar *End,
-                          const double *Scale) {
+double ReadFractionDigits(double Value, const TChar *&Cursor, const TChar *End, const double *Scale,
+                          bool Fused) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (HasFusedMultiplyAdd())
+  if (Fused)
     return ReadFractionFused(Value, Cursor, End, Scale);
+#else
+  (void)Fused;
 #endif
   return ReadFraction(Value, Cursor, End, Scale);
+}
+
+inline bool CanFuse() noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  return HasFusedMultiplyAdd();
+#else
+  return false;
+#endif
 }
 
 // Exponent digits beyond this many are counted no further: any exponent above 4932
@@ -346,7 +356,8 @@ public:
                   std::vector<std::pair<TJsonName *, TJson *>> &Members,
                   TJsonParser::TNameTable &Names, TArena *Arena)
       : FBegin(Begin), FEnd(End), FCursor(Begin), FBuilder(Builder), FElements(Elements),
-        FMembers(Members), FNames(Names), FArena(Arena) {
+        FMembers(Members), FNames(Names), FArena(Arena), FTables(NumberTables()),
+        FFused(CanFuse()) {
     FNames.Reset();
   }
 
@@ -367,6 +378,8 @@ private:
   std::vector<std::pair<TJsonName *, TJson *>> &FMembers;
   TJsonParser::TNameTable &FNames;
   TArena *const FArena; // nullptr: every value on its own
+  const TNumberTables &FTables;
+  const bool FFused; // the processor has fused multiply-add
 
   TJsonPtr NewNumber(double Value) {
     if (FArena == nullptr)
@@ -718,7 +731,7 @@ private:
       ++FCursor;
       if (!AtDigit())
         Error(FCursor, u"Digit expected");
-      Value = ReadFractionDigits(Value, FCursor, FEnd, NumberTables().Scale);
+      Value = ReadFractionDigits(Value, FCursor, FEnd, FTables.Scale, FFused);
     }
     if (FCursor != FEnd && (*FCursor == u'e' || *FCursor == u'E')) {
       ++FCursor;
@@ -737,7 +750,7 @@ private:
       } while (AtDigit());
       TExtended Power;
       if (Magnitude < PowerTableSize) {
-        const TNumberTables &Tables = NumberTables();
+        const TNumberTables &Tables = FTables;
         Power = NegativeExponent ? Tables.Negative[Magnitude] : Tables.Positive[Magnitude];
       } else {
         Power = FormPowerOfTen(Magnitude);

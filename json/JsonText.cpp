@@ -365,19 +365,9 @@ std::size_t JsonFloatToChars(double Value, char *Buffer) noexcept {
   // Whole numbers of up to 15 digits are written as they are.
   if (Value > -1e15 && Value < 1e15 &&
       Value == static_cast<double>(static_cast<std::int64_t>(Value))) {
-    std::int64_t Whole = static_cast<std::int64_t>(Value);
-    if (Whole < 0) {
-      *Out++ = '-';
-      Whole = -Whole;
-    }
-    char Digits[16];
-    WriteFifteenDigits(static_cast<std::uint64_t>(Whole), Digits);
-    int First = 0;
-    while (Digits[First] == '0')
-      ++First;
-    std::memcpy(Out, Digits + First, static_cast<std::size_t>(15 - First));
-    Out += 15 - First;
-    return static_cast<std::size_t>(Out - Buffer);
+    // Plain decimal digits, whatever the locale.
+    return static_cast<std::size_t>(
+        std::to_chars(Out, Out + 20, static_cast<std::int64_t>(Value)).ptr - Buffer);
   }
   TDecimal Decimal;
   RoundToFifteen(Value, Decimal);

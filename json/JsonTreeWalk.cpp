@@ -4,8 +4,13 @@
 #include "JsonEscape.h"
 #include "JsonText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <new>
 #include <vector>
@@ -13,6 +18,63 @@
 namespace VuzEroz::JsonDetail {
 
 namespace {
+
+// ---------------------------------------------------------------------------------
+// Runs of characters that stand for themselves, eight code units at a time.
+
+#if defined(__SSE2__)
+// The mask of the units of Block that need escaping (two bits per unit); with Ascii
+// also of the units from 128 on.
+template <bool Ascii> inline int SpecialUnits(__m128i Block) {
+  __m128i Special = _mm_or_si128(
+      _mm_cmplt_epi16(_mm_xor_si128(Block, _mm_set1_epi16(-0x8000)), _mm_set1_epi16(-0x8000 + 32)),
+      _mm_or_si128(_mm_cmpeq_epi16(Block, _mm_set1_epi16('"')),
+                   _mm_cmpeq_epi16(Block, _mm_set1_epi16('\\'))));
+  if constexpr (Ascii)
+    Special = _mm_or_si128(
+        Special, _mm_xor_si128(_mm_cmpeq_epi16(
+                                   _mm_and_si128(Block, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                   _mm_setzero_si128()),
+                               _mm_set1_epi16(-1)));
+  return _mm_movemask_epi8(Special);
+}
+#endif
+
+// Copies the leading units of [In, End) that stand for themselves (in UTF-8: and are
+// ASCII) in blocks of eight, as far as whole blocks go.
+inline void CopyPlainBlocks(const char16_t *&In, const char16_t *End, char16_t *&Out) {
+#if defined(__SSE2__)
+  while (End - In >= 8) {
+    const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(In));
+    if (SpecialUnits<false>(Block) != 0)
+      return;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(Out), Block);
+    In += 8;
+    Out += 8;
+  }
+#else
+  (void)In;
+  (void)End;
+  (void)Out;
+#endif
+}
+
+inline void CopyPlainBlocks(const char16_t *&In, const char16_t *End, char *&Out) {
+#if defined(__SSE2__)
+  while (End - In >= 8) {
+    const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(In));
+    if (SpecialUnits<true>(Block) != 0)
+      return;
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(Out), _mm_packus_epi16(Block, Block));
+    In += 8;
+    Out += 8;
+  }
+#else
+  (void)In;
+  (void)End;
+  (void)Out;
+#endif
+}
 
 // ---------------------------------------------------------------------------------
 // Where the text goes: the caller's UTF-16 buffer, or UTF-8 bytes. Both hand out room
@@ -37,16 +99,25 @@ public:
   void Advance(char16_t *End) noexcept { FCursor = End; }
   void Finish() noexcept { FBuilder.Commit(FCursor); }
 
-  void PutString(std::u16string_view Text) {
-    char16_t *Out = Room(Text.size() * 6 + 2);
+  // The quoted, escaped text, and after it the ASCII Suffix (":" after a member name).
+  void PutString(std::u16string_view Text, std::string_view Suffix = {}) {
+    char16_t *Out = Room(Text.size() * 6 + 2 + Suffix.size());
     *Out++ = u'"';
-    for (const char16_t Unit : Text) {
+    const char16_t *In = Text.data();
+    const char16_t *const End = In + Text.size();
+    while (In != End) {
+      CopyPlainBlocks(In, End, Out);
+      if (In == End)
+        break;
+      const char16_t Unit = *In++;
       if (NeedsEscape(Unit))
         Out += EscapeInto(Unit, Out);
       else
         *Out++ = Unit;
     }
     *Out++ = u'"';
+    for (const char Byte : Suffix)
+      *Out++ = static_cast<char16_t>(Byte);
     FCursor = Out;
   }
 
@@ -88,14 +159,19 @@ public:
   }
   void Advance(char *End) noexcept { FCursor = End; }
 
-  void PutString(std::u16string_view Text) {
-    char *Out = Room(Text.size() * 6 + 2);
+  void PutString(std::u16string_view Text, std::string_view Suffix = {}) {
+    char *Out = Room(Text.size() * 6 + 2 + Suffix.size());
     char *const Start = Out;
     *Out++ = '"';
     const char16_t *In = Text.data();
     const char16_t *const End = In + Text.size();
     std::size_t Units = 2;
     while (In != End) {
+      const char16_t *const Plain = In;
+      CopyPlainBlocks(In, End, Out);
+      Units += static_cast<std::size_t>(In - Plain);
+      if (In == End)
+        break;
       std::uint32_t Code = *In++;
       if (Code < 0x80) {
         if (NeedsEscape(static_cast<char16_t>(Code))) {
@@ -132,6 +208,8 @@ public:
     }
     *Out++ = '"';
     FExtra += static_cast<std::size_t>(Out - Start) - Units;
+    for (const char Byte : Suffix)
+      *Out++ = Byte;
     FCursor = Out;
   }
 
@@ -213,8 +291,7 @@ template <class TSink> void PutLineBreak(TSink &Sink, char16_t IndentChar, std::
   auto *Out = Sink.Room(Repeat + 2);
   Out[0] = static_cast<typename TSink::TUnit>('\r');
   Out[1] = static_cast<typename TSink::TUnit>('\n');
-  for (std::size_t Index = 0; Index < Repeat; ++Index)
-    Out[2 + Index] = static_cast<typename TSink::TUnit>(IndentChar);
+  std::fill_n(Out + 2, Repeat, static_cast<typename TSink::TUnit>(IndentChar));
   Sink.Advance(Out + 2 + Repeat);
 }
 
@@ -222,8 +299,7 @@ template <class TSink> void PutRepeated(TSink &Sink, char16_t IndentChar, std::i
   if (Count <= 0)
     return;
   auto *Out = Sink.Room(static_cast<std::size_t>(Count));
-  for (std::int32_t Index = 0; Index < Count; ++Index)
-    Out[Index] = static_cast<typename TSink::TUnit>(IndentChar);
+  std::fill_n(Out, Count, static_cast<typename TSink::TUnit>(IndentChar));
   Sink.Advance(Out + Count);
 }
 
@@ -248,6 +324,8 @@ public:
   static void Run(const TJson &Root, TSink &Sink, char16_t IndentChar, std::int32_t IndentStep,
                   std::int32_t Indentation) {
     std::vector<TFrame> Stack;
+    typename TSink::TUnit Piece[IndentPiece];
+    std::fill_n(Piece, IndentPiece, static_cast<typename TSink::TUnit>(IndentChar));
     PutValue<TSink, Pretty>(Root, Sink, Stack, IndentChar, IndentStep, Indentation);
     while (!Stack.empty()) {
       TFrame &Frame = Stack.back();
@@ -263,13 +341,20 @@ public:
       const std::int32_t Inner = Pretty ? InnerIndentation(Frame.Indentation, IndentStep) : 0;
       if constexpr (Pretty) {
         // "[\r\n" opens a container; every element but the first starts with ",\r\n",
-        // the closing bracket with "\r\n".
+        // the closing bracket with "\r\n". Short indentation is copied in one piece
+        // (the room asked for leaves space for the whole piece).
+        const std::size_t Repeat = Inner > 0 ? static_cast<std::size_t>(Inner) : 0;
+        auto *Out = Sink.Room(Repeat + 3 + IndentPiece);
         if (Index > 0) {
-          PutChar(Sink, ',');
-          PutLineBreak(Sink, IndentChar, Inner);
-        } else {
-          PutRepeated(Sink, IndentChar, Inner);
+          *Out++ = static_cast<typename TSink::TUnit>(',');
+          *Out++ = static_cast<typename TSink::TUnit>('\r');
+          *Out++ = static_cast<typename TSink::TUnit>('\n');
         }
+        if (Repeat <= IndentPiece)
+          std::memcpy(Out, Piece, sizeof Piece);
+        else
+          std::fill_n(Out, Repeat, static_cast<typename TSink::TUnit>(IndentChar));
+        Sink.Advance(Out + Repeat);
       } else if (Index > 0) {
         PutChar(Sink, ',');
       }
@@ -277,11 +362,7 @@ public:
       if (Frame.Object) {
         const auto &Member = static_cast<const TJsonObject *>(Frame.Container)
                                  ->FMembers[static_cast<std::size_t>(Index)];
-        Sink.PutString(NameText(Member.FName));
-        if constexpr (Pretty)
-          PutAscii(Sink, ": ", 2);
-        else
-          PutChar(Sink, ':');
+        Sink.PutString(NameText(Member.FName), Pretty ? ": " : ":");
         Value = Member.FValue;
       } else {
         Value = static_cast<const TJsonArray *>(Frame.Container)
@@ -294,6 +375,8 @@ public:
   }
 
 private:
+  static constexpr std::size_t IndentPiece = 32;
+
   struct TFrame {
     const TJson *Container;
     std::int32_t Next;

@@ -222,13 +222,6 @@ void TJsonArray::TSlots::assign(TJson *const *First, TJson *const *Last) {
   FCount = FCapacity = static_cast<std::int32_t>(Count);
 }
 
-void TJsonArray::TSlots::adopt(TJson **Items, std::size_t Count, bool Large) noexcept {
-  Free();
-  FItems = Items;
-  FCount = static_cast<std::int32_t>(Count);
-  FCapacity = Large ? -2 : -1;
-}
-
 TJsonOwned<TJsonArray> TJsonArray::Create(std::int32_t ElementCount) {
   if (ElementCount < 0)
     throw EJsonError(u"Value can't be negative");

@@ -277,7 +277,13 @@ private:
     void resize(std::size_t Count, TJson *Fill);
     void assign(TJson *const *First, TJson *const *Last);
     // Takes storage made in the parser's arena (for Count slots, filled).
-    void adopt(TJson **Items, std::size_t Count, bool Large) noexcept;
+    void adopt(TJson **Items, std::size_t Count, bool Large) noexcept {
+      if (FItems != nullptr)
+        Free();
+      FItems = Items;
+      FCount = static_cast<std::int32_t>(Count);
+      FCapacity = Large ? -2 : -1;
+    }
 
   private:
     void Free() noexcept;
