@@ -42,16 +42,25 @@ public:
     QStringList calls(int count) const
     {
         QStringList lines;
-        for (int i = 0; i < 200 && lines.size() < count; ++i) {
-            QTest::qWait(25);
-            QFile f(m_log);
-            if (f.open(QIODevice::ReadOnly))
-                lines = QString::fromLocal8Bit(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        }
+        (void)QTest::qWaitFor(
+            [&] {
+                lines = readLines();
+                return lines.size() >= count;
+            },
+            5000);
         return lines;
     }
 
     QString helpFile;
+
+private:
+    QStringList readLines() const
+    {
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLocal8Bit(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
 
 private:
     QString m_folder;

@@ -678,12 +678,14 @@ TEST_F(Printing, HelpOpensTopic1050FromF1AndTheButton)
     SetApplicationHelpFile(QString());
     EXPECT_TRUE(boxes.empty());
     QStringList lines;
-    for (int i = 0; i < 200 && lines.size() < 2; ++i) {
-        QTest::qWait(25);
-        QFile f(log);
-        if (f.open(QIODevice::ReadOnly))
-            lines = QString::fromLocal8Bit(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+            QFile f(log);
+            if (f.open(QIODevice::ReadOnly))
+                lines = QString::fromLocal8Bit(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+            return lines.size() >= 2;
+        },
+        5000);
     const QString expected = u"-c 1050 "_s + helpFile;
     EXPECT_EQ(lines, (QStringList {expected, expected}));
     EXPECT_TRUE(shown.empty());

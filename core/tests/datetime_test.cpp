@@ -31,6 +31,11 @@ TEST(Dates, TimeOfDayOnTheDaysTheClocksChange)
     const QByteArray savedZone = qgetenv("TZ");
     qputenv("TZ", "Europe/Warsaw");
     tzset();
+    // Without time-zone data the zone falls back to UTC and nothing below would be
+    // tested: the clocks must really change on those days.
+    EXPECT_EQ(QDateTime(QDate(2023, 3, 25), QTime(12, 0)).offsetFromUtc(), 3600);
+    EXPECT_EQ(QDateTime(QDate(2023, 3, 27), QTime(12, 0)).offsetFromUtc(), 7200);
+    EXPECT_EQ(QDateTime(QDate(2023, 10, 30), QTime(12, 0)).offsetFromUtc(), 3600);
     for (const QDate day : {QDate(2023, 3, 26), QDate(2023, 10, 29)}) {
         const TDateTime tenOClock = dates::fromQDate(day) + 10.0 / 24.0;
         EXPECT_EQ(dates::toQDateTime(tenOClock), QDateTime(day, QTime(10, 0))) << day.toString().toStdString();

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <future>
 #include <thread>
 
 using namespace dbtest;
@@ -294,7 +295,12 @@ TEST_F(DataSetStates, BusyDatabaseMakesAWriteWaitNotFail)
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::thread release([other] {
+    // The lock is let go only once the post has begun, and held a moment longer so
+    // that the post meets it.
+    std::promise<void> posting;
+    q->BeforePost = [&posting](TDataSet &) { posting.set_value(); };
+    std::thread release([other, started = posting.get_future()] {
+        started.wait();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     });
