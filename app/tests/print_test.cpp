@@ -14,6 +14,7 @@
 #include "report/report.h"
 #include "report/reportdataset.h"
 #include "report/reportpage.h"
+#include "report/textobject.h"
 #include "store/dataprot.h"
 #include "store/settings.h"
 #include "widgets/dbgrid.h"
@@ -644,6 +645,50 @@ TEST_F(Printing, UnreadableDefaultTemplateShowsTheErrorAndNoPreview)
     setTemplateDefault(QString());
     print([](TPrintControlsDlg &dlg) { pressEnter(dlg); });
     EXPECT_EQ(shown.size(), 2u);
+}
+
+// A template that reads well but asks for a print too large to prepare: the kit's
+// error names the file, no preview opens, and the program goes on.
+TEST_F(Printing, TemplateTooLargeToPrepareShowsTheErrorAndNoPreview)
+{
+    startWith(Labels);
+    SetReportShowHandler({});
+    Report writer;
+    writer.SetTemplate(builtInLabelTemplate());
+    MasterDataBand &rows = writer.Template().Pages.at(0).addBand(u"Wiersze"_s);
+    rows.Height = 1;
+    rows.RowCount = 1000000;
+    rows.add<TextObject>(u"Wiersz"_s).Text = u"wiersz"_s;
+    const QString huge = m_home.filePath(u"ogromny.tpl"_s);
+    writer.SaveToFile(huge);
+    setTemplateDefault(huge);
+
+    int previews = 0;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *window = qobject_cast<PreviewWindow *>(QApplication::activeModalWidget())) {
+            ++previews;
+            window->close();
+        }
+    });
+    closer.start();
+    print([](TPrintControlsDlg &dlg) { pressEnter(dlg); });
+    EXPECT_EQ(previews, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+        u"Nie można przygotować wydruku z szablonu „"_s + huge + u"”: wydruk miałby więcej niż 100000 obiektów."_s);
+    EXPECT_EQ(boxes[0].flags, ErrorBox);
+    EXPECT_EQ(AppForm->frxReport->FileName(), huge);
+    EXPECT_NE(AppForm->frxReport->FindComponent(u"Wiersze"_s), nullptr);
+    EXPECT_EQ(AppForm->frxDBDataset->DataSet, nullptr);
+
+    // With a sound template again, printing works.
+    setTemplateDefault(writeTemplate(u"dobry.tpl"_s, u"dobry"_s));
+    print([](TPrintControlsDlg &dlg) { pressEnter(dlg); });
+    closer.stop();
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(Printing, HelpOpensTopic1050FromF1AndTheButton)
