@@ -173,6 +173,8 @@ protected:
     {
         edit->setFocus();
         edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
         for (const QChar c : text)
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
@@ -714,6 +716,40 @@ TEST_F(LabelEditing, BadTypedDateIsReportedOnLeavingAndFailsThePostOnClosing)
     EXPECT_EQ(labels().State(), TDataSetState::dsBrowse);
     EXPECT_EQ(stored()[2].at(u"string4"_s), u"Firma X"_s);
     EXPECT_EQ(dates::toQDate(labels().FieldByName(u"print_date"_s).AsDateTime()), QDate(2024, 2, 29));
+}
+
+TEST_F(LabelEditing, RefreshWithARefusedTextReopensThePreviewQueryAndKeepsEverything)
+{
+    startWith(Labels);
+    clickRow(1);
+    bool printQueryOpen = false, controlsFollow = false, textKept = false;
+    TDataSetState state = TDataSetState::dsBrowse;
+    PreviewShown before, after;
+    editWithEnter([&](TEditDetailsDlg &dlg) {
+        before = preview();
+        typeInto(dlg.String4Edit, u"Nowa firma"_s);
+        typeInto(dlg.NextDateCalendar, u"jutro"_s);
+        // The refresh comes from the header's menu: the date edit keeps the focus.
+        dlg.PreviewManu->trigger();
+        printQueryOpen = DataProt->ControlPrintQuery.Active();
+        controlsFollow = !labels().ControlsDisabled() && !DataProt->ControlPrintQuery.ControlsDisabled();
+        state = labels().State();
+        textKept = dlg.NextDateCalendar->text() == u"jutro"_s && dlg.String4Edit->text() == u"Nowa firma"_s;
+        after = preview();
+        typeInto(dlg.NextDateCalendar, QString());
+        dlg.btnClose->click();
+    });
+    ASSERT_GE(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"„jutro” nie jest poprawną datą."_s);
+    EXPECT_TRUE(printQueryOpen);
+    EXPECT_TRUE(controlsFollow);
+    EXPECT_EQ(state, TDataSetState::dsEdit);
+    EXPECT_TRUE(textKept);
+    EXPECT_EQ(after.texts, before.texts) << "the preview is not rebuilt";
+    // Emptied, the date is stored empty together with the rest.
+    EXPECT_EQ(labels().State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(stored()[1].at(u"string4"_s), u"Nowa firma"_s);
+    EXPECT_EQ(stored()[1].at(u"next_date"_s), QString());
 }
 
 TEST_F(LabelEditing, HelpOpensTopic1030FromF1AndTheButton)
