@@ -3,6 +3,7 @@
 #include "core/exception.h"
 #include "report/barcodeobject.h"
 #include "report/pictureobject.h"
+#include "report/templatelimits.h"
 #include "report/textobject.h"
 
 #include <QLocale>
@@ -225,8 +226,61 @@ void DesignDocument::restore(const ReportTemplate &content, const QStringList &s
     emit selectionChanged();
 }
 
+QImage pictureForTemplate(const QImage &image)
+{
+    // A label's picture is a few centimetres wide: 2 million pixels print it sharp at
+    // any printer's resolution, keep the file small, and leave room in the template's
+    // pixel limit for several pictures.
+    constexpr qint64 kPicturePixels = 2 * 1024 * 1024;
+    const qint64 pixels = qint64(image.width()) * image.height();
+    if (pixels <= kPicturePixels)
+        return image;
+    const double scale = std::sqrt(static_cast<double>(kPicturePixels) / static_cast<double>(pixels));
+    return image.scaled(std::max(1, static_cast<int>(image.width() * scale)),
+        std::max(1, static_cast<int>(image.height() * scale)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 void DesignDocument::check(const ReportTemplate &content, const ReportTemplate *before)
 {
+    using namespace templatelimits;
+    const auto length = [](const QString &text, const QString &owner) {
+        if (text.size() > kMaxTextLength)
+            throw Exception(QStringLiteral("Tekst obiektu „%1” jest za długi: %2 znaków, najwyżej %3")
+                                .arg(owner.left(40))
+                                .arg(text.size())
+                                .arg(kMaxTextLength));
+    };
+    qint64 pixels = qint64(content.Settings.Picture.width()) * content.Settings.Picture.height();
+    int components = 0;
+    for (const ReportPage &p : content.Pages) {
+        pixels += qint64(p.BackPicture.width()) * p.BackPicture.height();
+        components += 1 + static_cast<int>(p.Bands.size());
+        for (const MasterDataBand &b : p.Bands) {
+            components += static_cast<int>(b.Objects.size());
+            for (const auto &o : b.Objects) {
+                length(o->Name, o->Name);
+                if (const auto *t = dynamic_cast<const TextObject *>(o.get())) {
+                    length(t->Text, o->Name);
+                    length(t->Font.Name, o->Name);
+                } else if (const auto *bar = dynamic_cast<const BarCodeObject *>(o.get())) {
+                    length(bar->Expression, o->Name);
+                    length(bar->Text, o->Name);
+                    length(bar->Font.Name, o->Name);
+                } else if (const auto *pic = dynamic_cast<const PictureObject *>(o.get())) {
+                    pixels += qint64(pic->Picture.width()) * pic->Picture.height();
+                }
+            }
+        }
+    }
+    if (components > kMaxComponents)
+        throw Exception(
+            QStringLiteral("Szablon może mieć najwyżej %1 stron, pasm i obiektów razem").arg(kMaxComponents));
+    if (pixels > kMaxPicturePixels)
+        throw Exception(
+            QStringLiteral("Obrazy szablonu mają razem za dużo pikseli (%1 mln, najwyżej %2 mln); "
+                           "usuń któryś obraz albo wczytaj mniejszy")
+                .arg(QLocale(QLocale::Polish).toString(static_cast<double>(pixels) / 1e6, 'f', 1))
+                .arg(QLocale(QLocale::Polish).toString(static_cast<double>(kMaxPicturePixels) / 1e6, 'f', 1)));
     QSet<QString> names;
     const auto unique = [&names](const QString &name) {
         if (name.trimmed().isEmpty())

@@ -66,7 +66,8 @@ public:
     bool isModified() const { return !m_undo.isClean(); }
     void markSaved() { m_undo.setClean(); }
 
-    // Checks a template as the designer keeps it: names unique, no negative size,
+    // Checks a template as the designer keeps it: what a template file can hold
+    // (text lengths, number of objects, picture pixels), names unique, no negative size,
     // every object's top left corner on its page (of `before`'s objects, only those
     // moved or resized). Raises Exception.
     static void check(const ReportTemplate &content, const ReportTemplate *before = nullptr);
@@ -90,6 +91,10 @@ private:
 // Finds an object by name (letter case ignored) on any band of the page; null when absent.
 ReportObject *findObject(ReportPage &page, const QString &name);
 const ReportObject *findObject(const ReportPage &page, const QString &name);
+
+// A picture as the designer puts it into a template: one of more than 2 million
+// pixels is scaled down to that (proportions kept); others are returned as they are.
+QImage pictureForTemplate(const QImage &image);
 
 // Polish name of an object's kind ("Tekst", "Obraz", "Kod kreskowy").
 QString objectKindName(const ReportObject &object);

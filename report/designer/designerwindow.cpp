@@ -398,8 +398,13 @@ void DesignerWindow::updateActions()
     for (QAction *a : {alignLeftAction, alignCenterAction, alignRightAction, alignTopAction, alignMiddleAction,
              alignBottomAction, sameWidthAction, sameHeightAction})
         a->setEnabled(selected > 1);
-    undoAction->setEnabled(m_document->undoStack().canUndo());
-    redoAction->setEnabled(m_document->undoStack().canRedo());
+    const QUndoStack &history = m_document->undoStack();
+    undoAction->setEnabled(history.canUndo());
+    redoAction->setEnabled(history.canRedo());
+    undoAction->setToolTip(history.canUndo() ? QStringLiteral("Cofnij: %1 (Ctrl+Z)").arg(history.undoText())
+                                             : QStringLiteral("Cofnij (Ctrl+Z)"));
+    redoAction->setToolTip(history.canRedo() ? QStringLiteral("Ponów: %1 (Ctrl+Y)").arg(history.redoText())
+                                             : QStringLiteral("Ponów (Ctrl+Y)"));
     pasteAction->setEnabled(!(m_restrictions & ReportDesigner::drDontInsertObject));
     const bool hasBand = m_document->page() && !m_document->page()->Bands.empty();
     for (QAction *a : {insertTextAction, insertPictureAction, insertBarCodeAction})
@@ -447,10 +452,20 @@ void DesignerWindow::run(
 
 // --- saving and closing -----------------------------------------------------------------
 
+void DesignerWindow::takePendingEdit()
+{
+    // A text typed into the panel counts once the field is left.
+    if (QWidget *focus = focusWidget(); focus && m_panel->isAncestorOf(focus)) {
+        focus->clearFocus();
+        focus->setFocus();
+    }
+}
+
 bool DesignerWindow::save()
 {
     if (m_restrictions & ReportDesigner::drDontSaveReport)
         return false;
+    takePendingEdit();
     QString file = m_report.FileName();
     if (file.isEmpty()) {
         if (!m_dialogs.saveTemplateAs)
@@ -462,6 +477,10 @@ bool DesignerWindow::save()
             file += QLatin1Char('.') + m_templatesExt;
     }
     try {
+        // What is written must read back as it is: check before the old file goes.
+        const QByteArray written = templatefile::write(m_document->content());
+        if (templatefile::write(templatefile::read(written)) != written)
+            throw Exception(QStringLiteral("zapisany szablon nie odczytałby się tak, jak go zaprojektowano"));
         templatefile::save(m_document->content(), file);
     } catch (const Exception &e) {
         report(QStringLiteral("Szablonu nie zapisano; poprzedni plik pozostał bez zmian, a zmiany są nadal "
@@ -478,6 +497,7 @@ bool DesignerWindow::save()
 
 bool DesignerWindow::mayClose()
 {
+    takePendingEdit();
     if (!m_document->isModified() || (m_restrictions & ReportDesigner::drDontSaveReport))
         return true;
     switch (
@@ -579,7 +599,7 @@ void DesignerWindow::insertPicture()
         return;
     QImageReader reader(file);
     reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    const QImage image = pictureForTemplate(reader.read());
     if (image.isNull()) {
         report(QStringLiteral("Nie można wczytać obrazu z pliku „%1”: %2. Nic nie wstawiono.")
                    .arg(file, reader.errorString()));

@@ -88,6 +88,7 @@ private:
     void updateActions();
     void updateStatus();
     bool mayClose();
+    void takePendingEdit();
     void run(
         const QString &text, const std::function<void(class ReportTemplate &)> &edit, const QStringList &selectAfter);
     QString targetBand() const;

@@ -517,7 +517,7 @@ void ObjectPanel::loadPicture()
         return;
     QImageReader reader(file);
     reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    const QImage image = pictureForTemplate(reader.read());
     if (image.isNull()) {
         report(QStringLiteral("Nie można wczytać obrazu z pliku „%1”: %2. Obraz pozostaje bez zmian.")
                    .arg(file, reader.errorString()));

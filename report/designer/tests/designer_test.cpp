@@ -623,6 +623,28 @@ TEST_F(DesignerTest, ClosingWithChangesAsksWhetherToSave)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(DesignerTest, TextStillBeingTypedIsSavedAndAskedAbout)
+{
+    open();
+    click(centre(QStringLiteral("Memo2")));
+    panel()->textEdit->setFocus();
+    panel()->textEdit->selectAll();
+    QTest::keyClicks(panel()->textEdit, QStringLiteral("Zleceniodawca"));
+    shortcut(Qt::Key_S, Qt::ControlModifier);
+    const auto *saved
+        = dynamic_cast<const TextObject *>(templatefile::load(file).findComponent(QStringLiteral("Memo2")));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Text, QStringLiteral("Zleceniodawca"));
+
+    panel()->textEdit->setFocus();
+    QTest::keyClicks(panel()->textEdit, QStringLiteral(" i adres"));
+    answers = {IDCANCEL};
+    window->closeAction->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text, QStringLiteral("Zapisać zmiany w szablonie?"));
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(DesignerTest, ATemplateWithoutFileIsSavedUnderANameChosenInTheSaveFolder)
 {
     report.SetFileName(QString());
@@ -802,6 +824,42 @@ TEST_F(DesignerTest, APictureFileThatCannotBeReadIsReportedAndChangesNothing)
         EXPECT_TRUE(boxes[1].text.contains(name));
         EXPECT_EQ(bytes(doc().content()), original);
     }
+}
+
+// What a template file can hold is what the designer lets into a template, so that
+// every saved template reads back.
+TEST_F(DesignerTest, ATemplateStaysWithinWhatItsFileCanHold)
+{
+    open();
+    click(centre(QStringLiteral("Memo2")));
+    panel()->textEdit->setPlainText(QString(20001, u'x'));
+    QTest::keyClick(panel()->textEdit, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("za długi"))) << boxes.front().text.toStdString();
+    EXPECT_EQ(bytes(doc().content()), original);
+
+    // A photograph is scaled down to 2 million pixels, its proportions kept; pictures
+    // beyond the template's pixels together are refused.
+    const QString photo = dir.filePath(QStringLiteral("zdjecie.png"));
+    ASSERT_TRUE(picture(qRgb(10, 120, 10), 2400, 1600).save(photo));
+    nextPicture = photo;
+    boxes.clear();
+    int inserted = 0;
+    while (boxes.empty() && inserted < 20) {
+        window->insertPictureAction->trigger();
+        if (boxes.empty())
+            ++inserted;
+    }
+    EXPECT_GE(inserted, 7); // 7 or 8 by the rounding of the scaled size
+    EXPECT_LE(inserted, 8);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("za dużo pikseli"))) << boxes.front().text.toStdString();
+    const auto *pic = dynamic_cast<const PictureObject *>(object(QStringLiteral("Picture2")));
+    ASSERT_NE(pic, nullptr);
+    EXPECT_LE(qint64(pic->Picture.width()) * pic->Picture.height(), 2 * 1024 * 1024);
+    EXPECT_NEAR(double(pic->Picture.width()) / pic->Picture.height(), 1.5, 0.01);
+    ASSERT_TRUE(window->save());
+    EXPECT_EQ(bytes(templatefile::load(file)), bytes(doc().content()));
 }
 
 TEST_F(DesignerTest, AFailedSaveLeavesTheOldFileWholeAndTheDesignerOpenWithTheChanges)
