@@ -20,7 +20,7 @@ public:
     QString DataSetName;
     QString DataField;
     double WideBarRatio = 2; // wide to narrow
-    double Zoom = 1; // narrow bar = Zoom pixels at 96 dpi while it fits
+    double Zoom = 1; // kept in templates; the room on the band sets the bar width (barcodelayout.h)
     int Rotation = 0; // 0, 90, 180 or 270 degrees
     bool ShowText = true;
     bool CalcCheckSum = false;

@@ -70,4 +70,12 @@ std::vector<int> moduleRuns(const QString &encodable, bool checkSum)
     return runs;
 }
 
+double symbolModules(const std::vector<int> &runs, double wideBarRatio)
+{
+    double total = 0;
+    for (int run : runs)
+        total += run >= 2 ? wideBarRatio * run / 2 : run;
+    return total;
+}
+
 } // namespace code39

@@ -20,4 +20,11 @@ QString encodableText(const QString &value);
 // drawn at all rather than wrong ones.
 std::vector<int> moduleRuns(const QString &encodable, bool checkSum);
 
+// Width of those bars and gaps in narrow bars, a wide one being `wideBarRatio`
+// narrow ones.
+double symbolModules(const std::vector<int> &runs, double wideBarRatio);
+
+// Free room a reader needs on either side of the bars, in narrow bars.
+inline constexpr int kQuietZoneModules = 10;
+
 } // namespace code39

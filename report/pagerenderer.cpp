@@ -1,5 +1,6 @@
 #include "report/pagerenderer.h"
 
+#include "report/barcodelayout.h"
 #include "report/preparedpage.h"
 #include "report/reportfonts.h"
 #include "report/textblock.h"
@@ -66,21 +67,26 @@ void paintText(QPainter &painter, const PreparedText &t)
     const QRectF inner
         = r.adjusted(units::fromMm(t.gapX), units::fromMm(t.gapY), -units::fromMm(t.gapX), -units::fromMm(t.gapY));
     if (!t.text.text.isEmpty()) {
+        // Whole lines only (the engine has already ended a longer text with "…"):
+        // what does not fit is left out, never cut through.
         const TextBlock block(t.text, t.font, t.horzAlign, t.wordWrap, inner.width(), units::fromMm(t.lineSpacing));
+        const int lines = block.wholeLines(inner.height());
+        const double height = block.heightOf(lines);
         double y = inner.top();
         if (t.vertAlign == VAlign::Center)
-            y += (inner.height() - block.height()) / 2;
+            y += (inner.height() - height) / 2;
         else if (t.vertAlign == VAlign::Bottom)
-            y += inner.height() - block.height();
-        const bool overflows
-            = block.height() > inner.height() + 1 || block.naturalWidth() > inner.width() + 1 || y < inner.top();
-        if (overflows) {
+            y += inner.height() - height;
+        // Sideways a line without word wrap is kept to its object.
+        const bool tooWide = block.naturalWidth() > inner.width() + 1;
+        if (tooWide) {
             painter.save();
-            painter.setClipRect(r, Qt::IntersectClip);
+            painter.setClipRect(
+                QRectF(r.left(), y - r.height(), r.width(), height + 2 * r.height()), Qt::IntersectClip);
         }
         painter.setPen(t.font.Color);
-        block.draw(painter, QPointF(inner.left(), y));
-        if (overflows)
+        block.draw(painter, QPointF(inner.left(), y), lines);
+        if (tooWide)
             painter.restore();
     }
     drawFrame(painter, t.frame, r);
@@ -102,52 +108,33 @@ void paintPicture(QPainter &painter, const PreparedPicture &p)
     drawFrame(painter, p.frame, r);
 }
 
-double moduleCount(const PreparedBarCode &b)
-{
-    double total = 0;
-    for (int run : b.runs)
-        total += run >= 2 ? b.wideBarRatio * run / 2 : run;
-    return total;
-}
-
 void paintBarCode(QPainter &painter, const PreparedBarCode &b)
 {
     const QRectF r = toUnits(b.rect);
-    if (!b.runs.empty()) {
+    if (!b.runs.empty() && b.narrow > 0) {
         painter.save();
+        // Laid out unturned; the turn is about the centre of the room.
         painter.translate(r.center());
         painter.rotate(b.rotation);
-        const bool sideways = b.rotation == 90 || b.rotation == 270;
-        const QSizeF size = sideways ? QSizeF(r.height(), r.width()) : r.size();
-        const QRectF box(QPointF(-size.width() / 2, -size.height() / 2), size);
-
-        // A narrow bar is Zoom pixels at 96 dpi while the symbol fits; a value too
-        // long for the object is drawn narrower rather than cut off.
-        const double modules = moduleCount(b);
-        double narrow = units::fromMm(units::pixelsToMm(b.zoom));
-        if (modules * narrow > box.width())
-            narrow = box.width() / modules;
-        double textHeight = 0;
-        QFont font;
-        if (b.showText) {
-            font = layoutFont(b.font);
-            textHeight = QFontMetricsF(font).height();
-        }
-        const double barHeight = std::max(0.0, box.height() - textHeight);
-        double x = box.left();
-        bool bar = true;
+        painter.translate(-r.center());
+        const QRectF bars = toUnits(barcodelayout::barsRect(b));
+        const double narrow = units::fromMm(b.narrow);
+        double x = bars.left();
+        bool isBar = true;
         for (int run : b.runs) {
             const double w = (run >= 2 ? b.wideBarRatio * run / 2 : run) * narrow;
-            if (bar)
-                painter.fillRect(QRectF(x, box.top(), w, barHeight), b.color);
+            if (isBar)
+                painter.fillRect(QRectF(x, bars.top(), w, bars.height()), b.color);
             x += w;
-            bar = !bar;
+            isBar = !isBar;
         }
-        if (b.showText) {
-            painter.setFont(font);
+        if (!b.caption.isEmpty()) {
+            ReportFont font = b.font;
+            font.Size = b.captionSize;
+            painter.setFont(layoutFont(font));
             painter.setPen(b.font.Color);
-            const QRectF textRect(box.left(), box.top() + barHeight, modules * narrow, textHeight);
-            painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, b.text);
+            painter.drawText(
+                toUnits(barcodelayout::captionRect(b)), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, b.caption);
         }
         painter.restore();
     }

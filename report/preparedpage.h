@@ -44,16 +44,20 @@ struct PreparedPicture
 struct PreparedBarCode
 {
     QString name;
-    QRectF rect;
-    QString text; // what the bars encode, shown under them
+    QRectF rect; // the room the symbol fills: bars, quiet zones and the line under them
+    QString text; // what the bars encode
     std::vector<int> runs; // bar and gap widths in modules (see code39.h)
     double wideBarRatio = 2;
-    double zoom = 1;
     int rotation = 0;
     bool showText = true;
     QColor color;
     ReportFont font;
     ReportFrame frame;
+    // Laid out by barcodelayout::layOut (barcodelayout.h):
+    double narrow = 0; // mm, width of a narrow bar
+    double quietZone = 0; // mm, free before and after the bars
+    QString caption; // the line under the bars: the text, or its beginning with "…"
+    double captionSize = 0; // points
 };
 
 using PreparedObject = std::variant<PreparedText, PreparedPicture, PreparedBarCode>;

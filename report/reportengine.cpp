@@ -1,5 +1,6 @@
 #include "report/reportengine.h"
 
+#include "report/barcodelayout.h"
 #include "report/barcodeobject.h"
 #include "report/code39.h"
 #include "report/expression.h"
@@ -8,9 +9,11 @@
 #include "report/reporttemplate.h"
 #include "report/templatelimits.h"
 #include "report/textblock.h"
+#include "report/textfit.h"
 #include "report/units.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -172,50 +175,60 @@ private:
         return styled->text;
     }
 
+    static FittedText fitInto(const TextObject &text, const StyledText &styled, double height)
+    {
+        return fitText(styled, text.Font, text.HorzAlign, text.WordWrap, units::fromMm(text.Width - 2 * text.GapX),
+            units::fromMm(height - 2 * text.GapY), units::fromMm(text.LineSpacing));
+    }
+
     void emitBand(const MasterDataBand &band, const QPointF &origin)
     {
+        const std::size_t count = band.Objects.size();
         std::vector<Placed> placed;
-        placed.reserve(band.Objects.size());
-        std::vector<StyledText> texts(band.Objects.size());
-        for (std::size_t i = 0; i < band.Objects.size(); ++i) {
+        placed.reserve(count);
+        std::vector<StyledText> texts(count);
+        for (std::size_t i = 0; i < count; ++i) {
             const ReportObject *object = band.Objects[i].get();
-            double height = object->Height;
             // What starts below the band's foot is left out whatever it holds:
             // its text is not even filled in (a template may have thousands).
             if (startsBelow(band, *object, 0)) {
-                placed.push_back({object, height});
+                placed.push_back({object, object->Height});
                 continue;
             }
             if (const auto *text = dynamic_cast<const TextObject *>(object)) {
                 textOf(*text, &texts[i]);
                 m_budget.text(text->Name, texts[i].text.size(), text->Stretch == StretchMode::ActualHeight);
-                if (text->Stretch == StretchMode::ActualHeight) {
-                    const TextBlock block(texts[i], text->Font, text->HorzAlign, text->WordWrap,
-                        units::fromMm(text->Width - 2 * text->GapX), units::fromMm(text->LineSpacing));
-                    height = std::max(height, units::toMm(block.height()) + 2 * text->GapY);
-                }
             }
-            placed.push_back({object, height});
+            placed.push_back({object, object->Height});
         }
-        shiftBelowStretched(placed);
+        growStretched(band, placed, texts);
+
+        // Where each object ends up on the band. Only an object that the template
+        // itself places past the band's foot is cut there, or left out when it
+        // starts below it.
+        std::vector<std::optional<QRectF>> rects(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const ReportObject *object = placed[i].object;
+            if (startsBelow(band, *object, placed[i].shift))
+                continue;
+            const double top = object->Top + placed[i].shift;
+            rects[i] = QRectF(object->Left, top, object->Width, std::min(placed[i].height, band.Height - top));
+        }
 
         PreparedPage &page = m_out.back();
         std::size_t pictureIndex = m_bandPictures;
-        for (std::size_t i = 0; i < placed.size(); ++i) {
-            const Placed &p = placed[i];
-            const ReportObject *object = p.object;
+        for (std::size_t i = 0; i < count; ++i) {
+            const ReportObject *object = placed[i].object;
             const bool isPicture = dynamic_cast<const PictureObject *>(object) != nullptr;
             const std::size_t myPicture = isPicture ? pictureIndex++ : 0;
-            const double top = object->Top + p.shift;
-            if (startsBelow(band, *object, p.shift))
-                continue; // pushed off the band
-            const double height = std::min(p.height, band.Height - top);
-            const QRectF rect(origin.x() + object->Left, origin.y() + top, object->Width, height);
+            if (!rects[i])
+                continue;
+            const QRectF rect = rects[i]->translated(origin);
             if (const auto *text = dynamic_cast<const TextObject *>(object)) {
                 PreparedText t;
                 t.name = text->Name;
                 t.rect = rect;
-                t.text = std::move(texts[i]);
+                t.text = fitInto(*text, texts[i], rect.height()).text;
                 t.font = text->Font;
                 t.horzAlign = text->HorzAlign;
                 t.vertAlign = text->VertAlign;
@@ -237,7 +250,8 @@ private:
                 pic.frame = picture->Frame;
                 page.objects.emplace_back(std::move(pic));
             } else if (const auto *bar = dynamic_cast<const BarCodeObject *>(object)) {
-                page.objects.emplace_back(prepareBarCode(*bar, rect));
+                const Room room = barCodeRoom(*bar, i, rects, m_page.bandWidth());
+                page.objects.emplace_back(prepareBarCode(*bar, room.rect.translated(origin), room.freeBefore));
             }
         }
     }
@@ -247,7 +261,96 @@ private:
         return object.Top + shift >= band.Height - kEpsilon && object.Height > 0;
     }
 
-    PreparedBarCode prepareBarCode(const BarCodeObject &bar, const QRectF &rect) const
+    // Stretching texts grow to the height their text needs, but only as far as no
+    // object of the band is pushed past its foot: past that a text is cut at its
+    // last whole line. Higher texts grow first. Leaves every object's shift set.
+    static void growStretched(const MasterDataBand &band, std::vector<Placed> &placed, std::vector<StyledText> &texts)
+    {
+        std::vector<std::size_t> stretching;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const auto *text = dynamic_cast<const TextObject *>(placed[i].object);
+            if (text && text->Stretch == StretchMode::ActualHeight)
+                stretching.push_back(i);
+        }
+        if (stretching.empty())
+            return;
+        std::stable_sort(stretching.begin(), stretching.end(),
+            [&placed](std::size_t a, std::size_t b) { return placed[a].object->Top < placed[b].object->Top; });
+        for (const std::size_t s : stretching) {
+            const auto &text = static_cast<const TextObject &>(*placed[s].object);
+            const TextBlock block(texts[s], text.Font, text.HorzAlign, text.WordWrap,
+                units::fromMm(text.Width - 2 * text.GapX), units::fromMm(text.LineSpacing));
+            const double wanted = std::max(text.Height, units::toMm(block.height()) + 2 * text.GapY);
+            placed[s].height = wanted;
+            shiftBelowStretched(placed);
+            if (!pushesPastFoot(band, placed))
+                continue;
+            // The shifts grow with the height: the tallest height that pushes
+            // nothing out lies between the designed one and the wanted one.
+            double fits = text.Height;
+            double tooHigh = wanted;
+            for (int step = 0; step < 40 && tooHigh - fits > kEpsilon; ++step) {
+                placed[s].height = (fits + tooHigh) / 2;
+                shiftBelowStretched(placed);
+                (pushesPastFoot(band, placed) ? tooHigh : fits) = placed[s].height;
+            }
+            const FittedText fitted = fitInto(text, texts[s], fits);
+            texts[s] = fitted.text;
+            placed[s].height = std::clamp(units::toMm(fitted.height) + 2 * text.GapY, text.Height, fits);
+            shiftBelowStretched(placed);
+        }
+    }
+
+    // Whether an object that the template places within the band would end below
+    // the band's foot.
+    static bool pushesPastFoot(const MasterDataBand &band, const std::vector<Placed> &placed)
+    {
+        for (const Placed &p : placed) {
+            const ReportObject &o = *p.object;
+            if (o.Top + o.Height <= band.Height + kEpsilon && o.Top + p.shift + p.height > band.Height + kEpsilon)
+                return true;
+        }
+        return false;
+    }
+
+    struct Room
+    {
+        QRectF rect;
+        double freeBefore = 0;
+    };
+
+    // The room a bar code may fill (band coordinates): from its left edge to the
+    // next object on its right at the height where it stands, or to the band's
+    // edge; with how much is free left of it up to the previous object or the
+    // band's edge. An object that reaches over the bar code's left edge does so by
+    // the template's design and bounds neither. Turned sideways a bar code keeps
+    // its own rectangle.
+    static Room barCodeRoom(
+        const BarCodeObject &bar, std::size_t index, const std::vector<std::optional<QRectF>> &rects, double bandWidth)
+    {
+        Room room {*rects[index]};
+        if (bar.Rotation == 90 || bar.Rotation == 270)
+            return room;
+        QRectF &r = room.rect;
+        double right = bandWidth;
+        double left = 0;
+        for (std::size_t j = 0; j < rects.size(); ++j) {
+            if (j == index || !rects[j])
+                continue;
+            const QRectF &other = *rects[j];
+            if (other.top() >= r.bottom() - kEpsilon || r.top() >= other.bottom() - kEpsilon)
+                continue; // above or below
+            if (other.left() > r.left() + kEpsilon)
+                right = std::min(right, other.left());
+            else if (other.right() <= r.left() + kEpsilon)
+                left = std::max(left, other.right());
+        }
+        r.setRight(std::max(r.left(), right));
+        room.freeBefore = std::max(0.0, r.left() - left);
+        return room;
+    }
+
+    PreparedBarCode prepareBarCode(const BarCodeObject &bar, const QRectF &room, double freeBefore) const
     {
         QString value;
         if (!bar.Expression.trimmed().isEmpty())
@@ -258,18 +361,17 @@ private:
             value = bar.Text;
         PreparedBarCode b;
         b.name = bar.Name;
-        b.rect = rect;
         b.text = code39::encodableText(value);
         b.runs = code39::moduleRuns(b.text, bar.CalcCheckSum);
         if (b.runs.empty())
             b.text.clear();
         b.wideBarRatio = bar.WideBarRatio;
-        b.zoom = bar.Zoom;
         b.rotation = bar.Rotation;
         b.showText = bar.ShowText;
         b.color = bar.Color;
         b.font = bar.Font;
         b.frame = bar.Frame;
+        barcodelayout::layOut(b, room, freeBefore);
         return b;
     }
 
@@ -283,11 +385,8 @@ private:
             order[i] = i;
         std::stable_sort(order.begin(), order.end(),
             [&placed](std::size_t a, std::size_t b) { return placed[a].object->Top < placed[b].object->Top; });
-        bool anyStretch = false;
-        for (const Placed &p : placed)
-            anyStretch = anyStretch || p.height > p.object->Height + kEpsilon;
-        if (!anyStretch)
-            return;
+        for (Placed &p : placed)
+            p.shift = 0;
         for (std::size_t k = 0; k < order.size(); ++k) {
             Placed &below = placed[order[k]];
             const ReportObject &b = *below.object;

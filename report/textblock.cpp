@@ -82,4 +82,43 @@ TextBlock::TextBlock(
     m_height = y;
 }
 
+namespace {
+
+// A line ending a hundredth of a point below the space still counts as standing in it.
+constexpr double kTolerance = 1;
+
+} // namespace
+
+int TextBlock::wholeLines(double height) const
+{
+    int count = 1;
+    while (count < lineCount() && heightOf(count + 1) <= height + kTolerance)
+        ++count;
+    return std::min(count, lineCount());
+}
+
+double TextBlock::heightOf(int count) const
+{
+    if (count <= 0 || lineCount() == 0)
+        return 0;
+    const QTextLine last = m_layout.lineAt(std::min(count, lineCount()) - 1);
+    return last.y() + last.height();
+}
+
 void TextBlock::draw(QPainter &painter, const QPointF &topLeft) const { m_layout.draw(&painter, topLeft); }
+
+void TextBlock::draw(QPainter &painter, const QPointF &topLeft, int count) const
+{
+    if (count >= lineCount()) {
+        draw(painter, topLeft);
+        return;
+    }
+    // QTextLine::draw leaves out the styles of the format ranges; drawing the whole
+    // layout clipped to the lines' band keeps them.
+    painter.save();
+    constexpr double far = 1e6;
+    painter.setClipRect(
+        QRectF(topLeft.x() - far, topLeft.y() - far, 2 * far, far + heightOf(count)), Qt::IntersectClip);
+    m_layout.draw(&painter, topLeft);
+    painter.restore();
+}

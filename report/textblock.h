@@ -21,8 +21,15 @@ public:
     // Widest line.
     double naturalWidth() const { return m_naturalWidth; }
     int lineCount() const { return m_layout.lineCount(); }
+    QTextLine line(int i) const { return m_layout.lineAt(i); }
+    // How many lines stand whole within `height` from the top; at least the first.
+    int wholeLines(double height) const;
+    // Height of the first `count` lines, the spacing between them included.
+    double heightOf(int count) const;
 
     void draw(QPainter &painter, const QPointF &topLeft) const;
+    // Only the first `count` lines.
+    void draw(QPainter &painter, const QPointF &topLeft, int count) const;
 
 private:
     QTextLayout m_layout;

@@ -1,6 +1,7 @@
 #include "report/designer/designrender.h"
 
 #include "core/recordcursor.h"
+#include "report/barcodelayout.h"
 #include "report/barcodeobject.h"
 #include "report/reportdataset.h"
 #include "report/reportengine.h"
@@ -78,6 +79,7 @@ void showExpressions(PreparedPage &prepared, const MasterDataBand &band)
                 bar->text = fieldReference(source->DataSetName, source->DataField);
             else
                 bar->text = source->Text;
+            barcodelayout::layOutCaption(*bar);
         }
     }
 }

@@ -192,7 +192,7 @@ TEST_F(EngineTest, StretchedTextMovesWhatLiesBelowItWithinTheBand)
     addBox(QStringLiteral("NizejJeszcze"), 0, 40); // below, moves by as much
     addBox(QStringLiteral("Obok"), 25, 20); // beside: stays
     addBox(QStringLiteral("Nad"), 0, 2); // above: stays
-    addBox(QStringLiteral("Stopka"), 0, 78, 2); // pushed past the band's foot: left out
+    addBox(QStringLiteral("Stopka"), 0, 81, 2); // placed below the band's foot by the template: left out
     cursor = MemoryCursor(numberedRows(1));
     report.PrepareReport();
     const PreparedPage &p = report.PreparedPageAt(0);
@@ -206,6 +206,38 @@ TEST_F(EngineTest, StretchedTextMovesWhatLiesBelowItWithinTheBand)
     EXPECT_NEAR(textNamed(p, QStringLiteral("Obok"))->rect.y(), top + 20, 1e-6);
     EXPECT_NEAR(textNamed(p, QStringLiteral("Nad"))->rect.y(), top + 2, 1e-6);
     EXPECT_EQ(textNamed(p, QStringLiteral("Stopka")), nullptr);
+}
+
+TEST_F(EngineTest, StretchingStopsWhereItWouldPushAnObjectPastTheFootAndCutsAtAWholeLine)
+{
+    // 30 mm band: the text may grow by 5 mm before the box below it reaches the foot.
+    auto &memo = band().add<TextObject>(QStringLiteral("Opis"));
+    memo.Top = 8;
+    memo.Width = 38;
+    memo.Height = 5;
+    memo.Font.Size = 10;
+    memo.Stretch = StretchMode::ActualHeight;
+    memo.Text = QStringLiteral("Pierwszy wiersz\r\nDrugi wiersz\r\nTrzeci wiersz\r\nCzwarty wiersz");
+    auto &box = band().add<TextObject>(QStringLiteral("Pod"));
+    box.Top = 20;
+    box.Width = 10;
+    box.Height = 5;
+    box.Text = QStringLiteral("jest");
+    cursor = MemoryCursor(numberedRows(1));
+    report.PrepareReport();
+    const PreparedPage &p = report.PreparedPageAt(0);
+    const PreparedText *opis = textNamed(p, QStringLiteral("Opis"));
+    const PreparedText *pod = textNamed(p, QStringLiteral("Pod"));
+    ASSERT_NE(opis, nullptr);
+    ASSERT_NE(pod, nullptr);
+    const double grown = opis->rect.height() - 5;
+    EXPECT_GT(grown, 0);
+    EXPECT_LE(grown, 5 + kEps);
+    EXPECT_NEAR(pod->rect.top(), 10 + 20 + grown, kEps);
+    EXPECT_LE(pod->rect.bottom(), 10 + 30 + kEps);
+    EXPECT_NEAR(pod->rect.height(), 5, kEps);
+    // Two lines of 10 pt fit in 10 mm, three do not: the second ends with "…".
+    EXPECT_EQ(opis->text.text, QStringLiteral("Pierwszy wiersz\r\nDrugi wiersz\u2026"));
 }
 
 TEST_F(EngineTest, ShortStretchingTextKeepsItsDesignedHeight)

@@ -1,4 +1,6 @@
+#include "report/barcodelayout.h"
 #include "report/barcodeobject.h"
+#include "report/code39.h"
 #include "report/pagerenderer.h"
 #include "report/report.h"
 #include "report/textobject.h"
@@ -75,25 +77,50 @@ TEST(Render, TextStaysInsideItsObjectAndItsGaps)
     EXPECT_EQ(darkPixelsIn(image, QRect(501, 0, 499, 500)), 0);
 }
 
-TEST(Render, BarCodeBarsStartAtTheObjectsLeftEdgeAtOnePixelPerNarrowModule)
+TEST(Render, BarCodeDrawsItsBarsAndLineWhereTheLayoutPutsThem)
 {
     PreparedPage page = blankPage();
     PreparedBarCode bar;
-    bar.rect = QRectF(10, 10, 60, 20);
-    bar.text = QStringLiteral("A1");
-    bar.runs = {1, 2, 1, 1, 2, 1, 2, 1, 1}; // the start character
-    bar.showText = false;
+    bar.text = QStringLiteral("ABCDEFGH");
+    bar.runs = code39::moduleRuns(bar.text, false);
     bar.color = Qt::black;
+    bar.font.Size = 30;
+    barcodelayout::layOut(bar, QRectF(10, 10, 60, 20), 0);
     page.objects.emplace_back(bar);
     const QImage image = paint(page, PaintPurpose::Print);
-    // At 96 dpi a narrow module is 0.2646 mm = 2.6 pixels here; the start character
-    // is 12 modules (31.75 pixels) wide from x = 100.
-    const int y = 200;
-    EXPECT_FALSE(isDark(image.pixel(98, y)));
-    EXPECT_TRUE(isDark(image.pixel(101, y))); // first narrow bar
-    EXPECT_FALSE(isDark(image.pixel(105, y))); // wide gap
-    EXPECT_TRUE(isDark(image.pixel(130, y))); // last narrow bar
-    EXPECT_FALSE(isDark(image.pixel(134, y))); // after the symbol
+    const QRectF bars = barcodelayout::barsRect(bar);
+    const QRectF caption = barcodelayout::captionRect(bar);
+    ASSERT_GT(bar.narrow, 0.3); // pixels enough to look at single bars
+    const auto pixel = [&image](double xMm, double yMm) { return image.pixel(int(xMm * kScale), int(yMm * kScale)); };
+    const double y = bars.center().y();
+    // Start character: narrow bar, wide gap, narrow bar ... ; stop character last.
+    EXPECT_FALSE(isDark(pixel(bars.left() - bar.quietZone / 2, y)));
+    EXPECT_TRUE(isDark(pixel(bars.left() + bar.narrow / 2, y)));
+    EXPECT_FALSE(isDark(pixel(bars.left() + 2 * bar.narrow, y)));
+    EXPECT_TRUE(isDark(pixel(bars.right() - bar.narrow / 2, y)));
+    EXPECT_FALSE(isDark(pixel(bars.right() + bar.quietZone / 2, y)));
+    // The line under the bars: within their width, caption size shrunk to fit.
+    EXPECT_LT(bar.captionSize, 30);
+    const QRect scaled(QPoint(int(caption.left() * kScale), int(caption.top() * kScale)),
+        QPoint(int(caption.right() * kScale), int(caption.bottom() * kScale)));
+    EXPECT_GT(darkPixelsIn(image, scaled), 50);
+    EXPECT_EQ(darkPixelsIn(image, QRect(0, scaled.top(), scaled.left() - 1, scaled.height())), 0);
+    EXPECT_EQ(darkPixelsIn(image, QRect(scaled.right() + 1, scaled.top(), 999 - scaled.right(), scaled.height())), 0);
+}
+
+TEST(Render, TextShowsWholeLinesOnly)
+{
+    PreparedPage page = blankPage();
+    PreparedText text;
+    text.rect = QRectF(10, 10, 80, 11); // two lines of 12 pt, not three
+    text.text.text = QStringLiteral("pierwszy\ndrugi\ntrzeci");
+    text.font.Size = 12;
+    page.objects.emplace_back(text);
+    const QImage image = paint(page, PaintPurpose::Print);
+    EXPECT_GT(darkPixelsIn(image, QRect(100, 100, 800, 45)), 50);
+    EXPECT_GT(darkPixelsIn(image, QRect(100, 155, 800, 45)), 50);
+    // Nothing of the third line, not even its tops.
+    EXPECT_EQ(darkPixelsIn(image, QRect(0, 206, 1000, 294)), 0);
 }
 
 TEST(Render, DottedFrameWithoutLinesDrawsNothingAndTopLineDrawsTheTop)

@@ -215,7 +215,11 @@ TEST_F(BuiltInTemplate, EightLabelsASheetColumnByColumnAndTheNinthOnPageTwo)
         EXPECT_NEAR(rects[QStringLiteral("plombinkiTytulPlombinki")].topLeft().y(), y + 5, kEps);
         EXPECT_NEAR(rects[QStringLiteral("Picture1")].x(), x + 57, kEps);
         EXPECT_NEAR(rects[QStringLiteral("Picture1")].y(), y + 17, kEps);
-        EXPECT_NEAR(rects[QStringLiteral("BarCode1")].x(), x + 11.81, kEps);
+        // The bars begin at 11.81 mm, their quiet zone before them; the symbol ends
+        // before the picture (printedlabel_test.cpp has the details).
+        EXPECT_GT(rects[QStringLiteral("BarCode1")].x(), x);
+        EXPECT_LT(rects[QStringLiteral("BarCode1")].x(), x + 11.81);
+        EXPECT_LE(rects[QStringLiteral("BarCode1")].right(), x + 57 + kEps);
         EXPECT_NEAR(rects[QStringLiteral("BarCode1")].y(), y + 25, kEps);
         EXPECT_NEAR(rects[QStringLiteral("plombinkiObiektNazwa")].y(), y + 40, kEps);
         EXPECT_NEAR(rects[QStringLiteral("Memo1")].y(), y + 83.94, kEps);

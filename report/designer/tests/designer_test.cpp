@@ -469,12 +469,13 @@ TEST_F(DesignerTest, PanelEditsChangeTheObjectRedrawAndUndo)
     // Text typed, then the alias list inserts a field at the cursor.
     panel()->textEdit->setFocus();
     panel()->textEdit->selectAll();
-    QTest::keyClicks(panel()->textEdit, QStringLiteral("Klient: "));
+    // Short enough for the object's one line (a longer text would end with "…").
+    QTest::keyClicks(panel()->textEdit, QStringLiteral("K: "));
     panel()->aliasBox->setCurrentIndex(1);
     QTest::mouseClick(panel()->insertAliasButton, Qt::LeftButton);
     const auto text = [this] { return dynamic_cast<const TextObject *>(object(QStringLiteral("Memo2"))); };
-    EXPECT_EQ(text()->Text, QStringLiteral("Klient: [plombinki.\"TytulPlombinki\"]"));
-    EXPECT_EQ(preparedText(QStringLiteral("Memo2")), QStringLiteral("Klient: Pomiary"));
+    EXPECT_EQ(text()->Text, QStringLiteral("K: [plombinki.\"TytulPlombinki\"]"));
+    EXPECT_EQ(preparedText(QStringLiteral("Memo2")), QStringLiteral("K: Pomiary"));
 
     QTest::mouseClick(panel()->boldButton, Qt::LeftButton);
     EXPECT_TRUE(text()->Font.Bold);

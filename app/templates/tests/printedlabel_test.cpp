@@ -1,0 +1,326 @@
+// Labels printed through the built-in template with short, typical and very long
+// texts: where the bar code and its line stand against their neighbours, texts
+// shown in whole lines, nothing lost from a label, and a real scanner reading the
+// bar codes of the PDF as a printer renders it.
+#include "app/templates/labeldataset.h"
+#include "app/templates/labeltemplates.h"
+#include "core/recordcursor.h"
+#include "report/barcodelayout.h"
+#include "report/code39.h"
+#include "report/pdfexport.h"
+#include "report/report.h"
+#include "report/reportfonts.h"
+#include "report/textblock.h"
+#include "report/units.h"
+#include "testsupport/barcodescanner.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kEps = 1e-6;
+constexpr int kObjectsPerLabel = 11;
+constexpr double kBandWidth = 71.75;
+constexpr double kBandHeight = 100;
+
+// What a label says; empty fields keep the typical values.
+struct Label
+{
+    QString location = QStringLiteral("ul. Łąkowa 7, kl. b");
+    QString description = QStringLiteral("Badanie samoczynnego wyłączenia.");
+    QString object = QStringLiteral("Rozdzielnica główna");
+    QString person = QStringLiteral("Wiśniewski");
+};
+
+class LabelRecords : public RecordCursor
+{
+public:
+    explicit LabelRecords(std::vector<Label> labels) : m_labels(std::move(labels)) { }
+    void First() override { m_row = 0; }
+    void Next() override { ++m_row; }
+    bool Eof() const override { return m_row >= m_labels.size(); }
+    bool HasField(const QString &name) const override
+    {
+        return name.startsWith(u"string") || name == u"id" || name.endsWith(u"_date");
+    }
+    QVariant FieldValue(const QString &name) const override
+    {
+        const Label &label = m_labels.at(m_row);
+        if (name == u"id")
+            return qint64(m_row);
+        if (name == u"print_date")
+            return QDateTime(QDate(2024, 2, 29), QTime(0, 0));
+        if (name == u"next_date")
+            return QDateTime(QDate(2029, 2, 28), QTime(0, 0));
+        const QMap<QString, QString> values {{QStringLiteral("string1"), QStringLiteral("%1/2024").arg(m_row + 1)},
+            {QStringLiteral("string2"), QStringLiteral("PLOMBINKA Z POMIARÓW")},
+            {QStringLiteral("string3"), label.description}, {QStringLiteral("string6"), label.object},
+            {QStringLiteral("string7"), label.location}, {QStringLiteral("string8"), label.person}};
+        return values.value(name);
+    }
+
+private:
+    std::vector<Label> m_labels;
+    std::size_t m_row = 0;
+};
+
+// A location of exactly `length` characters, all of which Code 39 carries.
+QString locationOf(int length)
+{
+    const QString words = QStringLiteral("UL. GEN. ANDERSA 15/14 85-001 BYDGOSZCZ HALA B SLUP C4 "
+                                         "ROZDZIELNICA RG-1 POLE 12 SZAFA 3 TABLICA TB-3 KOTLOWNI ");
+    return words.left(length - 1) + QLatin1Char('X');
+}
+
+class PrintedLabels : public ::testing::Test
+{
+protected:
+    PrintedLabels()
+    {
+        setUpLabelDataSet(dataSet);
+        report.SetTemplate(builtInLabelTemplate());
+        report.SetDataSet(&dataSet);
+    }
+
+    void print(std::vector<Label> labels)
+    {
+        records = std::make_unique<LabelRecords>(std::move(labels));
+        dataSet.DataSet = records.get();
+        report.PrepareReport();
+    }
+
+    // The prepared objects of label `index`, by name.
+    QMap<QString, const PreparedObject *> label(int index) const
+    {
+        const PreparedPage &page = report.PreparedPageAt(index / 8);
+        QMap<QString, const PreparedObject *> objects;
+        for (int i = 0; i < kObjectsPerLabel; ++i) {
+            const PreparedObject &o = page.objects.at(static_cast<std::size_t>((index % 8) * kObjectsPerLabel + i));
+            objects.insert(preparedName(o), &o);
+        }
+        return objects;
+    }
+    static QRectF bandOf(int index)
+    {
+        return QRectF(5 + ((index % 8) / 2) * kBandWidth, 5 + (index % 2) * kBandHeight, kBandWidth, kBandHeight);
+    }
+
+    std::unique_ptr<LabelRecords> records;
+    ReportDataSet dataSet;
+    Report report;
+};
+
+using LabelObjects = QMap<QString, const PreparedObject *>;
+
+// The object of that name, of that kind; throws (failing the test) when there is none.
+template<class T> const T &as(const LabelObjects &objects, const char16_t *name)
+{
+    const PreparedObject *o = objects.value(QString::fromUtf16(name));
+    if (!o)
+        throw std::runtime_error("no object " + QString::fromUtf16(name).toStdString());
+    if constexpr (std::is_same_v<T, PreparedObject>)
+        return *o;
+    else
+        return std::get<T>(*o);
+}
+
+double captionWidth(const PreparedBarCode &bar)
+{
+    ReportFont font = bar.font;
+    font.Size = bar.captionSize;
+    return units::toMm(QFontMetricsF(layoutFont(font)).horizontalAdvance(bar.caption));
+}
+
+TEST_F(PrintedLabels, BarCodeFillsTheRoomLeftOfThePictureAndItsLineNeverOutgrowsTheBars)
+{
+    struct Case
+    {
+        int length;
+        bool wholeCaption;
+    };
+    const Case cases[] = {{10, true}, {16, true}, {20, true}, {35, true}, {38, true}, {70, false}};
+    std::vector<Label> labels;
+    for (const Case &c : cases)
+        labels.push_back({locationOf(c.length)});
+    print(labels);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const int index = static_cast<int>(k);
+        SCOPED_TRACE(cases[k].length);
+        const auto objects = label(index);
+        const QRectF band = bandOf(index);
+        const auto &bar = as<PreparedBarCode>(objects, u"BarCode1");
+        const QRectF picture = preparedRect(as<PreparedObject>(objects, u"Picture1"));
+        ASSERT_EQ(bar.text.size(), cases[k].length);
+
+        // The bars begin at the designed left edge, the quiet zone before them in
+        // the free space left of it; the quiet zone after them ends at the picture
+        // at the latest. At the designed height.
+        const double modules = code39::symbolModules(bar.runs, 2);
+        const double widest = (57 - 11.81) / (modules + 10);
+        EXPECT_LE(bar.narrow, widest);
+        EXPECT_GT(bar.narrow, widest - barcodelayout::kNarrowStep);
+        EXPECT_NEAR(std::remainder(bar.narrow, barcodelayout::kNarrowStep), 0, kEps);
+        EXPECT_NEAR(bar.quietZone, 10 * bar.narrow, kEps);
+        const QRectF bars = barcodelayout::barsRect(bar);
+        EXPECT_NEAR(bars.left(), band.left() + 11.81, kEps);
+        EXPECT_NEAR(bar.rect.left(), bars.left() - 10 * bar.narrow, kEps);
+        EXPECT_NEAR(bar.rect.right(), bars.right() + 10 * bar.narrow, kEps);
+        EXPECT_LE(bar.rect.right(), picture.left() + kEps);
+        EXPECT_NEAR(bar.rect.top(), band.top() + 25, kEps);
+        EXPECT_NEAR(bar.rect.height(), 11.13, kEps);
+
+        // The line under the bars: within their width, as large as fits.
+        const QRectF caption = barcodelayout::captionRect(bar);
+        EXPECT_NEAR(caption.top(), bars.bottom(), kEps);
+        EXPECT_NEAR(caption.bottom(), bar.rect.bottom(), kEps);
+        EXPECT_LE(captionWidth(bar), bars.width() + kEps);
+        EXPECT_GE(bar.captionSize, barcodelayout::kSmallestCaptionSize);
+        EXPECT_LE(bar.captionSize, 9);
+        if (cases[k].wholeCaption) {
+            EXPECT_EQ(bar.caption, bar.text);
+            if (bar.captionSize < 9) {
+                PreparedBarCode larger = bar;
+                larger.captionSize += 0.25;
+                EXPECT_GT(captionWidth(larger), bars.width());
+            }
+        } else {
+            EXPECT_EQ(bar.captionSize, barcodelayout::kSmallestCaptionSize);
+            EXPECT_TRUE(bar.caption.endsWith(QChar(0x2026))) << bar.caption.toStdString();
+            EXPECT_TRUE(bar.text.startsWith(bar.caption.chopped(1)));
+        }
+
+        // Over no other object of the label, not past its band.
+        EXPECT_TRUE(band.contains(bar.rect));
+        for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+            if (it.key() != u"BarCode1") {
+                EXPECT_FALSE(preparedRect(**it).intersects(bar.rect)) << it.key().toStdString();
+            }
+    }
+}
+
+// Whether a prepared text shows only whole lines inside its object: laid out in
+// its inner width, all its lines stand within its inner height.
+::testing::AssertionResult showsWholeLines(const PreparedText &t)
+{
+    const QRectF inner = t.rect.adjusted(t.gapX, t.gapY, -t.gapX, -t.gapY);
+    const TextBlock block(
+        t.text, t.font, t.horzAlign, t.wordWrap, units::fromMm(inner.width()), units::fromMm(t.lineSpacing));
+    if (block.heightOf(block.lineCount()) > units::fromMm(inner.height()) + 1)
+        return ::testing::AssertionFailure() << block.lineCount() << " lines do not fit " << inner.height() << " mm";
+    if (block.naturalWidth() > units::fromMm(inner.width()) + 1)
+        return ::testing::AssertionFailure() << "wider than " << inner.width() << " mm";
+    return ::testing::AssertionSuccess() << block.lineCount() << " lines";
+}
+
+const QChar kEllipsis(0x2026);
+
+TEST_F(PrintedLabels, LongTextsShowWholeLinesEndingWithAnEllipsis)
+{
+    const QString longName = QStringLiteral("Instalacja elektryczna hali produkcyjnej nr 2 wraz z rozdzielnicą RG-2 "
+                                            "i obwodami oświetlenia awaryjnego");
+    const QString longPerson = QStringLiteral("Wiśniewski-Dąbrowski, Kowalczyk-Zielińska, Szymański");
+    const QString location = QStringLiteral("ul. Gen. Andersa 15/14, 85-001 Bydgoszcz, hala B, słup C4, pole 12 szafa");
+    print({{location, QStringLiteral("Badanie samoczynnego wyłączenia."), longName, longPerson},
+        {QStringLiteral("ul. Polna 3"), QStringLiteral("Krótki opis."), QStringLiteral("Rozdzielnica"),
+            QStringLiteral("Nowak")}});
+    const auto objects = label(0);
+    struct Case
+    {
+        const char16_t *name;
+        QString full;
+    };
+    const Case cut[] = {{u"plombinkiObiektNazwa", longName}, {u"plombinkiObiektLokalizacja", location},
+        {u"plombinkiWykonal1", QStringLiteral("Pomiary wykonał: ") + longPerson}};
+    for (const Case &c : cut) {
+        const auto &t = as<PreparedText>(objects, c.name);
+        SCOPED_TRACE(t.name.toStdString());
+        EXPECT_TRUE(showsWholeLines(t));
+        EXPECT_EQ(t.rect.height(), 5); // one-line objects keep their height
+        EXPECT_TRUE(t.text.text.endsWith(kEllipsis)) << t.text.text.toStdString();
+        const QString shown = t.text.text.chopped(1);
+        EXPECT_GT(shown.size(), 20);
+        EXPECT_TRUE(c.full.startsWith(shown)) << shown.toStdString();
+    }
+    // Texts that fit show as they are.
+    const auto shortOnes = label(1);
+    for (auto it = shortOnes.cbegin(); it != shortOnes.cend(); ++it) {
+        if (const auto *t = std::get_if<PreparedText>(*it)) {
+            EXPECT_TRUE(showsWholeLines(*t)) << t->name.toStdString();
+            EXPECT_FALSE(t->text.text.contains(kEllipsis)) << t->name.toStdString();
+        }
+    }
+}
+
+TEST_F(PrintedLabels, FiveLineDescriptionGrowsOnlySoFarThatTheStampFieldStaysOnTheLabel)
+{
+    const QString fiveLines = QStringLiteral("Oględziny zabezpieczeń i urządzeń.\r\nBadanie rezystancji izolacji.\r\n"
+                                             "Pomiar impedancji pętli zwarcia.\r\nBadanie wyłączników RCD.\r\n"
+                                             "Ciągłość przewodów ochronnych.");
+    const QString twoLines = QStringLiteral("Oględziny zabezpieczeń i urządzeń.\r\nBadanie rezystancji izolacji.");
+    print({{QStringLiteral("ul. Polna 3"), fiveLines}, {QStringLiteral("ul. Polna 3"), twoLines}});
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        const auto objects = label(index);
+        const QRectF band = bandOf(index);
+        ASSERT_EQ(objects.size(), kObjectsPerLabel); // nothing left out
+        for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+            EXPECT_TRUE(band.contains(preparedRect(**it))) << it.key().toStdString();
+            if (const auto *t = std::get_if<PreparedText>(*it)) {
+                EXPECT_TRUE(showsWholeLines(*t)) << t->name.toStdString();
+            }
+        }
+        const auto &stamp = as<PreparedText>(objects, u"Memo1");
+        EXPECT_EQ(stamp.text.text, QStringLiteral("pieczątka oraz podpis\r\n") + stampPromotion());
+        EXPECT_NEAR(stamp.rect.height(), 6, kEps);
+        const auto &description = as<PreparedText>(objects, u"plombinkiOpisPlombinki");
+        const double grown = description.rect.height() - 6;
+        EXPECT_GT(grown, 0);
+        // What lies below the description moved down by as much as it grew.
+        EXPECT_NEAR(stamp.rect.top(), band.top() + 83.94 + grown, kEps);
+        EXPECT_NEAR(preparedRect(as<PreparedObject>(objects, u"BarCode1")).top(), band.top() + 25 + grown, kEps);
+        if (index == 0) {
+            // As far as the band allows: the stamp field ends at most at its foot,
+            // and less than a line of the description away from it.
+            EXPECT_LE(stamp.rect.bottom(), band.bottom() + kEps);
+            EXPECT_GT(stamp.rect.bottom(), band.bottom() - 4);
+            EXPECT_TRUE(description.text.text.endsWith(kEllipsis));
+            EXPECT_TRUE(fiveLines.startsWith(description.text.text.chopped(1)));
+            EXPECT_GE(description.text.text.count(QStringLiteral("\r\n")), 2);
+        } else {
+            EXPECT_EQ(description.text.text, twoLines);
+        }
+    }
+}
+
+TEST_F(PrintedLabels, ScannerReadsTheBarsAsTheTextUnderThemAt600DpiAndShortOnesAt300Dpi)
+{
+    const QString missing = scanner::missingTools();
+    ASSERT_TRUE(missing.isEmpty()) << "missing: " << missing.toStdString() << " (scripts/install-deps)";
+    const int lengths[] = {5, 10, 16, 20, 30, 35, 38, 50, 70};
+    std::vector<Label> labels;
+    for (int length : lengths)
+        labels.push_back({locationOf(length)});
+    print(labels);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("etykiety.pdf"));
+    exportToPdf(report, pdf);
+    for (int k = 0; k < int(std::size(lengths)); ++k) {
+        SCOPED_TRACE(lengths[k]);
+        const auto &bar = as<PreparedBarCode>(label(k), u"BarCode1");
+        ASSERT_EQ(bar.text.size(), lengths[k]);
+        EXPECT_EQ(scanner::readCode39(pdf, k / 8 + 1, 600, bar.rect), QStringList {bar.text});
+        if (lengths[k] <= 16) {
+            EXPECT_EQ(scanner::readCode39(pdf, k / 8 + 1, 300, bar.rect), QStringList {bar.text});
+        }
+    }
+}
+
+} // namespace
