@@ -355,6 +355,30 @@ TEST_F(LabelEditing, CopyNumbersFromTheNewestLabelOfTheWholeTableWhileFiltered)
     EXPECT_EQ(registerNumbers(), QStringList {u"A-007/2023"_s});
 }
 
+TEST_F(LabelEditing, RefusedPostOfANewLabelIsReportedAndLeavesItBeingInserted)
+{
+    startWith(Labels);
+    DataProt->ADOConnection.Execute(
+        u"CREATE TRIGGER refuse BEFORE INSERT ON plombinki BEGIN SELECT RAISE(ABORT, 'zapis odrzucony'); END"_s);
+    DialogDriver editor(EditDetailsDlg, nullptr);
+    // Through the keys, as the application reports what a handler lets through.
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_F5)}) {
+        clickRow(0);
+        QApplication::setActiveWindow(AppForm);
+        QTest::keySequence(AppForm->ControlGrid, keys);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.size(), 1u) << keys.toString().toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(u"zapis odrzucony"_s)) << boxes[0].text;
+        EXPECT_EQ(boxes[0].flags, 0x10u);
+        EXPECT_EQ(labels().State(), TDataSetState::dsInsert) << "the new label is still being inserted";
+        EXPECT_EQ(current("string1"), u"4/2023"_s);
+        labels().Cancel();
+        boxes.clear();
+    }
+    EXPECT_EQ(editor.shows, 0) << "the editor is not opened";
+    EXPECT_EQ(stored().size(), 3u);
+}
+
 TEST_F(LabelEditing, CopyOfAnEmptyRegisterMakesNoLabel)
 {
     startWith({});
