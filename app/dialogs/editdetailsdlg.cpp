@@ -237,8 +237,6 @@ TEditDetailsDlg::TEditDetailsDlg(QWidget *parent)
         if (auto *combo = qobject_cast<QComboBox *>(editor))
             combo->lineEdit()->installEventFilter(this);
     }
-    PrintDateCalendar->installEventFilter(this);
-    NextDateCalendar->installEventFilter(this);
 
     if (DataProt) {
         for (TDBEdit *edit : {String1Edit, String4Edit, String5Edit, String6Edit, String7Edit, String8Edit, String9Edit,
@@ -261,7 +259,7 @@ TEditDetailsDlg::TEditDetailsDlg(QWidget *parent)
 
 TEditDetailsDlg::~TEditDetailsDlg() = default;
 
-QWidget *TEditDetailsDlg::labelled(THeaderPanel *section, const std::vector<std::pair<QWidget *, QLabel *>> &rows)
+void TEditDetailsDlg::labelled(THeaderPanel *section, const std::vector<std::pair<QWidget *, QLabel *>> &rows)
 {
     auto *grid = new QGridLayout(section->Body());
     grid->setContentsMargins(8, 6, 8, 8);
@@ -275,7 +273,6 @@ QWidget *TEditDetailsDlg::labelled(THeaderPanel *section, const std::vector<std:
         m_captions.emplace_back(editor, caption);
         ++row;
     }
-    return section->Body();
 }
 
 QString TEditDetailsDlg::EditorCaption(const QWidget *editor) const

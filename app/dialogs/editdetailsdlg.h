@@ -101,7 +101,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *labelled(THeaderPanel *section, const std::vector<std::pair<QWidget *, QLabel *>> &rows);
+    // Lays out the section's editors with their captions on the left.
+    void labelled(THeaderPanel *section, const std::vector<std::pair<QWidget *, QLabel *>> &rows);
     void centreOnMainWindow();
     ReportPage *page1() const;
 
