@@ -1,6 +1,7 @@
 // Fuzz entry: the input is parsed as UTF-8; what parses is written compactly, parsed
 // again and written again, and the two texts must be equal. Pretty text of the first
-// tree must parse to the same compact text too.
+// tree must parse to the same compact text too, and so must the input padded to the
+// size from which the parser reads into an arena.
 #include "Json.h"
 
 #include <cstdint>
@@ -80,6 +81,28 @@ void CompareWriter(const TJson &Tree) {
     Fail("the writer's pretty UTF-16 text differs");
 }
 
+// Texts of 4 KiB or more are read into an arena: the same text padded to that size must
+// give the same tree, and a changed tree must be released as cleanly as an untouched one.
+void CompareArena(TJsonParser &Parser, std::string_view Bytes, const TJson &Tree) {
+  std::string Padded(Bytes);
+  Padded.append(4096, ' ');
+  const std::u16string Expected = Tree.ToString();
+  TJsonPtr Large = Parser.ParseUtf8(Padded);
+  if (Large->ToString() != Expected)
+    Fail("a padded text reads differently");
+  TJsonPtr Untouched = Parser.ParseUtf8(Padded);
+  if (auto *Array = dynamic_cast<TJsonArray *>(Large.get()); Array && Array->GetElementCount() > 0)
+    Array->SetNumber(0, 1);
+  else if (auto *Object = dynamic_cast<TJsonObject *>(Large.get());
+           Object && Object->MemberCount() > 0)
+    Object->SetMemberName(0, u"renamed");
+  const TJsonPtr Copy = Large->Clone();
+  Large.reset();
+  if (Copy->ToUtf8() != Utf16ToUtf8(Copy->ToString()))
+    Fail("UTF-8 text differs from the converted UTF-16 text");
+  Untouched.reset();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size) {
@@ -112,6 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
     try {
       RoundTrip(*Tree);
       CompareWriter(*Tree);
+      if (Bytes.size() < 4096)
+        CompareArena(Parser, Bytes, *Tree);
     } catch (const EJsonError &) {
       Fail("the written text does not parse");
     }
