@@ -273,6 +273,28 @@ TEST(JsonTree, DeepTreesBuiltByHandAreWrittenClonedAndReleasedWithoutRecursion) 
   Copy.reset();
 }
 
+namespace {
+
+// A value class of the library's user: written and cloned through its own operations.
+class TCustomValue final : public TJson {
+public:
+  using TJson::Write;
+  TJsonPtr Clone() const override { return TJsonPtr(new TCustomValue()); }
+  void Write(TStringBuilder &Builder) const override { Builder.Append(u"\"c\u0142\""); }
+};
+
+} // namespace
+
+TEST(JsonTree, ValuesOfOtherClassesAreWrittenAndClonedThroughTheirOwnOperations) {
+  auto Root = TJsonArray::Create(1);
+  Root->SetObject(0)->SetRawMember(-1, u"v", TJsonPtr(new TCustomValue()));
+  EXPECT_EQ(Root->ToString(), u"[{\"v\":\"c\u0142\"}]");
+  EXPECT_EQ(Root->ToString(true, false, 1), u"[\r\n {\r\n  \"v\": \"c\u0142\"\r\n }\r\n]");
+  EXPECT_EQ(Root->ToUtf8(), "[{\"v\":\"c\xC5\x82\"}]");
+  const TJsonPtr Copy = Root->Clone();
+  EXPECT_EQ(Copy->ToString(), Root->ToString());
+}
+
 struct TDateTimeCase {
   const char16_t *Text;
   bool IsDateTime;
