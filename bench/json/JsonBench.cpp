@@ -67,7 +67,7 @@ std::string LoadAverage()
 
 long MinorFaults()
 {
-    rusage Usage{};
+    rusage Usage {};
     ::getrusage(RUSAGE_SELF, &Usage);
     return Usage.ru_minflt;
 }
@@ -114,7 +114,7 @@ struct TRow
 struct TCell
 {
     double Megabytes = 0; // per second; 0: not measured
-    double Faults = 0;    // minor page faults per run
+    double Faults = 0; // minor page faults per run
 };
 
 double Median(std::vector<double> Values)
@@ -124,13 +124,16 @@ double Median(std::vector<double> Values)
     return Values.size() % 2 ? Values[Half] : (Values[Half - 1] + Values[Half]) / 2;
 }
 
+// Rounds run before the measured ones, until the allocator has settled with every peer.
+constexpr int WarmUpRounds = 3;
+
 std::vector<TCell> MeasureRow(const TRow &Row, double Megabytes, int Samples)
 {
     UseMemory(Row.Memory);
     const std::size_t Count = Row.Peers.size();
     std::vector<std::vector<double>> Seconds(Count);
     std::vector<long> Faults(Count, 0);
-    for (int Sample = -1; Sample < Samples; ++Sample) { // the first round warms up
+    for (int Sample = -WarmUpRounds; Sample < Samples; ++Sample) {
         for (std::size_t Peer = 0; Peer < Count; ++Peer) {
             if (!Row.Peers[Peer])
                 continue;
@@ -204,37 +207,37 @@ const char *const PeerNames[] = {"VuzEroz", "RapidJSON", "nlohmann", "Qt", "simd
 constexpr std::size_t PeerCount = 5;
 
 // The rows of one file, each with its measure for every peer.
-std::vector<TRow> RowsFor(const std::string &Bytes, const QByteArray &QtBytes,
-    const simdjson::padded_string &Padded, simdjson::dom::parser &SimdParser, const VuzEroz::TJson &Tree,
-    const rapidjson::Document &Rapid, const nlohmann::json &Lohmann, const QJsonDocument &QtTree,
-    simdjson::dom::element SimdTree)
+std::vector<TRow> RowsFor(const std::string &Bytes, const QByteArray &QtBytes, const simdjson::padded_string &Padded,
+    simdjson::dom::parser &SimdParser, const VuzEroz::TJson &Tree, const rapidjson::Document &Rapid,
+    const nlohmann::json &Lohmann, const QJsonDocument &QtTree, simdjson::dom::element SimdTree)
 {
     using namespace VuzEroz;
-    const auto Ours = [](auto Timed) -> TMeasure { return [Timed] { return TRun{Timed, nullptr}; }; };
+    const auto Ours = [](auto Timed) -> TMeasure { return [Timed] { return TRun {Timed, nullptr}; }; };
     std::vector<TRow> Rows;
 
     // Parse, the tree freed after the clock has stopped.
     Rows.push_back({"parse", TMemory::Default,
         {[&Bytes] {
              auto Parsed = std::make_shared<TJsonPtr>();
-             return TRun{[&Bytes, Parsed] { *Parsed = TJsonParser().ParseUtf8(Bytes); }, [Parsed] { Parsed->reset(); }};
+             return TRun {
+                 [&Bytes, Parsed] { *Parsed = TJsonParser().ParseUtf8(Bytes); }, [Parsed] { Parsed->reset(); }};
          },
             [&Bytes] {
                 auto Document = std::make_shared<rapidjson::Document>();
-                return TRun{[&Bytes, Document] {
-                                Document->Parse<rapidjson::kParseFullPrecisionFlag>(Bytes.data(), Bytes.size());
-                                Sink = Sink + Document->HasParseError();
-                            },
+                return TRun {[&Bytes, Document] {
+                                 Document->Parse<rapidjson::kParseFullPrecisionFlag>(Bytes.data(), Bytes.size());
+                                 Sink = Sink + Document->HasParseError();
+                             },
                     [Document]() mutable { Document.reset(); }};
             },
             [&Bytes] {
                 auto Document = std::make_shared<nlohmann::json>();
-                return TRun{[&Bytes, Document] { *Document = nlohmann::json::parse(Bytes); },
+                return TRun {[&Bytes, Document] { *Document = nlohmann::json::parse(Bytes); },
                     [Document] { *Document = nullptr; }};
             },
             [&QtBytes] {
                 auto Document = std::make_shared<QJsonDocument>();
-                return TRun{[&QtBytes, Document] { *Document = QJsonDocument::fromJson(QtBytes); },
+                return TRun {[&QtBytes, Document] { *Document = QJsonDocument::fromJson(QtBytes); },
                     [Document] { *Document = QJsonDocument(); }};
             },
             Ours([&Padded, &SimdParser] { Sink = Sink + SimdParser.parse(Padded).error(); })}});
@@ -251,7 +254,7 @@ std::vector<TRow> RowsFor(const std::string &Bytes, const QByteArray &QtBytes,
             Ours([&Padded, &SimdParser] { Sink = Sink + SimdParser.parse(Padded).error(); })}});
 
     const auto CompactWrites = [&](const char *Name, TMemory Memory) {
-        return TRow{Name, Memory,
+        return TRow {Name, Memory,
             {Ours([&Tree] { Sink = Sink + Tree.ToUtf8().size(); }), Ours([&Rapid] {
                  rapidjson::StringBuffer Buffer;
                  rapidjson::Writer<rapidjson::StringBuffer> Writer(Buffer);
@@ -344,8 +347,7 @@ int main(int Count, char **Arguments)
         const simdjson::dom::element SimdTree = SimdTreeParser.parse(Padded).value();
 
         std::printf("%s (%.2f MB)\n", File, Megabytes);
-        for (const TRow &Row :
-            RowsFor(Bytes, QtBytes, Padded, SimdParser, *Tree, Rapid, Lohmann, QtTree, SimdTree)) {
+        for (const TRow &Row : RowsFor(Bytes, QtBytes, Padded, SimdParser, *Tree, Rapid, Lohmann, QtTree, SimdTree)) {
             const std::vector<TCell> Cells = MeasureRow(Row, Megabytes, Samples);
             std::printf("  %-34s", Row.Name);
             for (std::size_t Peer = 0; Peer < PeerCount; ++Peer) {
