@@ -146,6 +146,8 @@ private:
     void createGrid();
     void createStatusBar();
     bool connected() const;
+    // Makes the label with the key current, clearing a search that hides it.
+    void showStoredLabel(const QString &key);
 
     bool m_shown = false;
 };

@@ -15,6 +15,8 @@
 #include "store/dataprot.h"
 #include "store/labelcolumns.h"
 
+#include <QLineEdit>
+
 namespace {
 
 bool editing(const TDataSet &dataSet)
@@ -52,9 +54,27 @@ void TAppForm::AddEmptyActionExecute()
     query.FieldByName(labelcolumn::printDate).SetAsDateTime(Today ? Today() : dates::today());
     Next5YearActionExecute();
     postIfNeeded(query);
+    const QString newLabel = query.FieldByName(labelcolumn::id).AsString();
     DataProt->RequeryKeepPosition(query);
+    showStoredLabel(newLabel);
     editIfNeeded(query);
     EditDetailsActionExecute();
+}
+
+void TAppForm::showStoredLabel(const QString &key)
+{
+    TADOQuery &query = DataProt->ControlQuery;
+    if (!query.Active() || query.IsEmpty() || query.FieldByName(labelcolumn::id).AsString() == key)
+        return;
+    // A search that the new label does not match would leave another label current,
+    // and the editor would open on that one: the search goes, as "Usuń filtr" does.
+    RegisterFilter filter = DataProt->RegisterFilterInForce();
+    if (filter.searchText.isEmpty())
+        return;
+    ControlSearchEdit->clear();
+    filter.searchText.clear();
+    DataProt->SetRegisterFilter(filter);
+    query.Locate(labelcolumn::id, key.toLongLong(), {});
 }
 
 void TAppForm::AddCopyActionExecute()

@@ -379,6 +379,29 @@ TEST_F(LabelEditing, RefusedPostOfANewLabelIsReportedAndLeavesItBeingInserted)
     EXPECT_EQ(stored().size(), 3u);
 }
 
+TEST_F(LabelEditing, AddEmptyWhileASearchHidesTheNewLabelEditsTheNewLabel)
+{
+    startWith(Labels);
+    AppForm->ControlSearchEdit->setText(u"Piekarnia"_s);
+    int enter = Qt::Key_Return;
+    AppForm->ControlSearchEditKeyDown(enter, Qt::NoModifier);
+    ASSERT_EQ(registerNumbers(), QStringList {u"2/2023"_s});
+    QString numberInEditor;
+    DialogDriver editor(EditDetailsDlg, [&](QDialog &dialog) {
+        numberInEditor = EditDetailsDlg->String1Edit->text();
+        typeInto(EditDetailsDlg->String4Edit, u"Nowy klient"_s);
+        dialog.reject();
+    });
+    AppForm->AddEmptyActionExecute();
+    EXPECT_EQ(numberInEditor, u"4/2023"_s) << "the editor is on the new label";
+    EXPECT_EQ(AppForm->ControlSearchEdit->text(), QString());
+    EXPECT_EQ(registerNumbers().size(), 4);
+    EXPECT_EQ(current("string1"), u"4/2023"_s);
+    const auto rows = stored();
+    EXPECT_EQ(rows[1].at(u"string4"_s), u"Piekarnia \"Pod Kłosem\""_s) << "the label of the search is untouched";
+    EXPECT_EQ(rows[3].at(u"string4"_s), u"Nowy klient"_s);
+}
+
 TEST_F(LabelEditing, CopyOfAnEmptyRegisterMakesNoLabel)
 {
     startWith({});
