@@ -24,6 +24,8 @@ ReportTemplate load(const QString &fileName);
 // Writes a template file; the old file is replaced only once the new one is
 // complete. Raises Exception naming the file on failure.
 void save(const ReportTemplate &report, const QString &fileName);
+// The same for file content made by write().
+void saveContent(const QByteArray &data, const QString &fileName);
 
 } // namespace templatefile
 

@@ -263,9 +263,10 @@ QByteArray write(const ReportTemplate &report)
     return data;
 }
 
-void save(const ReportTemplate &report, const QString &fileName)
+void save(const ReportTemplate &report, const QString &fileName) { saveContent(write(report), fileName); }
+
+void saveContent(const QByteArray &data, const QString &fileName)
 {
-    const QByteArray data = write(report);
     QSaveFile file(fileName);
     // Unbuffered: a write cut short (disk full, file size limit) shows in the count
     // written; a buffered flush would let it pass and commit a cut-off file.

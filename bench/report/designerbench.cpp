@@ -35,9 +35,8 @@ ReportTemplate bigTemplate()
     MasterDataBand &band = page.addBand(QStringLiteral("MasterData1"));
     band.Height = 277;
     band.DataSetName = QStringLiteral("plombinki");
-    const QStringList aliases {QStringLiteral("Numer"), QStringLiteral("TytulPlombinki"),
-        QStringLiteral("ObiektNazwa"), QStringLiteral("ObiektLokalizacja"), QStringLiteral("Wykonal1"),
-        QStringLiteral("DataPomiarow")};
+    const QStringList aliases {QStringLiteral("Numer"), QStringLiteral("TytulPlombinki"), QStringLiteral("ObiektNazwa"),
+        QStringLiteral("ObiektLokalizacja"), QStringLiteral("Wykonal1"), QStringLiteral("DataPomiarow")};
     for (int i = 0; i < 200; ++i) {
         const double left = (i % 8) * 23.5;
         const double top = (i / 8) * 11;
@@ -86,8 +85,8 @@ QString loadAverage()
 
 void send(QWidget *to, QEvent::Type type, const QPointF &at, Qt::MouseButtons buttons)
 {
-    QMouseEvent event(type, at, to->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-        buttons, Qt::NoModifier);
+    QMouseEvent event(type, at, to->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+        Qt::NoModifier);
     QApplication::sendEvent(to, &event);
 }
 
@@ -149,10 +148,17 @@ int main(int argc, char **argv)
     std::vector<double> moves;
     std::vector<double> firstMoves;
     std::vector<double> drops;
+    std::vector<double> presses;
     for (int drag = 0; drag < 5; ++drag) {
         const QString name = QStringLiteral("Obiekt%1").arg(1 + drag * 9);
         const QPointF from = canvas->objectRect(name).center();
+        QElapsedTimer pressClock;
+        pressClock.start();
         send(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        // The event loop runs while the button is down, before the first move.
+        QApplication::processEvents();
+        canvas->repaint();
+        presses.push_back(static_cast<double>(pressClock.nsecsElapsed()) / 1e6);
         if (window.document().selection() != QStringList {name}) {
             std::fprintf(stderr, "the press missed %s\n", qPrintable(name));
             return 1;
@@ -190,10 +196,11 @@ int main(int argc, char **argv)
     window.document().markSaved();
 
     std::printf("otwarcie projektanta:           mediana %7.1f ms (%zu prób)\n", median(opening), opening.size());
-    std::printf("przeciąganie, ruch myszy:       mediana %7.2f ms, 95%% ruchów < %.2f ms (%zu ruchów)\n",
-        median(moves), percentile(moves, 0.95), moves.size());
-    std::printf("  pierwszy ruch przeciągania:   mediana %7.1f ms (%zu przeciągnięć)\n", median(firstMoves),
-        firstMoves.size());
+    std::printf("przeciąganie, ruch myszy:       mediana %7.2f ms, 95%% ruchów < %.2f ms (%zu ruchów)\n", median(moves),
+        percentile(moves, 0.95), moves.size());
+    std::printf(
+        "  pierwszy ruch przeciągania:   mediana %7.2f ms (%zu przeciągnięć)\n", median(firstMoves), firstMoves.size());
+    std::printf("  wciśnięcie przycisku (zaznaczenie, strona bez obiektu): mediana %5.1f ms\n", median(presses));
     std::printf("  upuszczenie (zmiana, rysunek): mediana %7.1f ms\n", median(drops));
     std::printf("zapis szablonu (%lld bajtów):   mediana %7.1f ms (%zu prób)\n",
         static_cast<long long>(QFile(file).size()), median(saving), saving.size());

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -46,11 +47,11 @@ DesignCanvas::DesignCanvas(
 
 void DesignCanvas::setZoom(double zoom)
 {
-    zoom = std::clamp(zoom, 0.25, 8.0);
+    zoom = std::clamp(zoom, 0.25, 4.0); // the page is kept as a picture: 400 % of A4 is 60 MB
     if (zoom == m_zoom)
         return;
     m_zoom = zoom;
-    m_layerValid = false;
+    ++m_generation;
     updateSize();
     update();
 }
@@ -59,7 +60,7 @@ void DesignCanvas::setGridStep(double mm)
 {
     if (mm > 0) {
         m_grid = mm;
-        m_layerValid = false;
+        ++m_generation;
         update();
     }
 }
@@ -67,7 +68,7 @@ void DesignCanvas::setGridStep(double mm)
 void DesignCanvas::setGridVisible(bool on)
 {
     m_showGrid = on;
-    m_layerValid = false;
+    ++m_generation;
     update();
 }
 
@@ -127,7 +128,7 @@ void DesignCanvas::updateSize()
 void DesignCanvas::invalidate()
 {
     m_rendering.reset();
-    m_layerValid = false;
+    ++m_generation;
     update();
 }
 
@@ -146,13 +147,15 @@ const DesignRendering &DesignCanvas::rendering()
 
 QPixmap &DesignCanvas::layer(const QStringList &except)
 {
+    // Two pictures kept: the whole page, and the page without what is dragged.
+    Layer &cached = m_layers[except.isEmpty() ? 0 : 1];
     const qreal ratio = devicePixelRatioF();
     const QSize size = (QSizeF(this->size()) * ratio).toSize();
-    if (m_layerValid && except == m_layerExcept && m_layer.size() == size)
-        return m_layer;
-    m_layer = QPixmap(size);
-    m_layer.setDevicePixelRatio(ratio);
-    QPainter painter(&m_layer);
+    if (cached.generation == m_generation && except == cached.except && cached.pixmap.size() == size)
+        return cached.pixmap;
+    cached.pixmap = QPixmap(size);
+    cached.pixmap.setDevicePixelRatio(ratio);
+    QPainter painter(&cached.pixmap);
     QLinearGradient gradient(0, 0, 0, height());
     gradient.setColorAt(0, palette().color(QPalette::Window));
     gradient.setColorAt(1, m_workspace);
@@ -166,9 +169,9 @@ QPixmap &DesignCanvas::layer(const QStringList &except)
         paintObjects(painter, except);
     }
     paintRulers(painter);
-    m_layerExcept = except;
-    m_layerValid = true;
-    return m_layer;
+    cached.except = except;
+    cached.generation = m_generation;
+    return cached.pixmap;
 }
 
 void DesignCanvas::paintObjects(QPainter &painter, const QStringList &except)
@@ -551,6 +554,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent *event)
         m_handle = handle->second;
         m_dragged = {handle->first};
         m_startRect = m_document.object(handle->first)->rect();
+        prepareDragLayer();
         return;
     }
     const QString hit = objectAt(pos);
@@ -573,6 +577,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent *event)
         m_drag = Drag::Move;
         m_dragged = m_document.selection();
         m_startRect = m_document.object(hit)->rect();
+        prepareDragLayer();
         return;
     }
     if (const MasterDataBand *foot = bandFootAt(pos); foot && !shift) {
@@ -582,6 +587,16 @@ void DesignCanvas::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_drag = Drag::Rubber;
+}
+
+void DesignCanvas::prepareDragLayer()
+{
+    // The page without what is dragged is drawn once, while the button is down and
+    // before the first move, so that every move only draws the dragged objects.
+    QTimer::singleShot(0, this, [this] {
+        if ((m_drag == Drag::Move || m_drag == Drag::Resize) && !m_dragged.isEmpty())
+            layer(m_dragged);
+    });
 }
 
 void DesignCanvas::mouseMoveEvent(QMouseEvent *event)

@@ -91,6 +91,7 @@ private:
     void paintObjects(QPainter &painter, const QStringList &except);
     void paintDragged(QPainter &painter);
     QPixmap &layer(const QStringList &except);
+    void prepareDragLayer();
 
     DesignDocument &m_document;
     const ReportDataSet *m_dataSet;
@@ -103,9 +104,14 @@ private:
     QColor m_workspace = QColor(218, 214, 182);
 
     std::optional<DesignRendering> m_rendering;
-    QPixmap m_layer;
-    QStringList m_layerExcept;
-    bool m_layerValid = false;
+    struct Layer
+    {
+        QPixmap pixmap;
+        QStringList except;
+        int generation = -1;
+    };
+    Layer m_layers[2];
+    int m_generation = 0; // raised whenever what the page shows changes
 
     Drag m_drag = Drag::None;
     QPointF m_pressPos;

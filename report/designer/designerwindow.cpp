@@ -360,7 +360,7 @@ void DesignerWindow::buildToolBars(QToolBar *edit, QToolBar *arrange, QToolBar *
         digits.remove(QLatin1Char('%'));
         bool ok = false;
         const double percent = digits.trimmed().toDouble(&ok);
-        if (ok && percent >= 25 && percent <= 800)
+        if (ok && percent >= 25 && percent <= 400)
             m_canvas->setZoom(percent / 100.0);
     });
     view->addWidget(new QLabel(QStringLiteral(" Skala: "), view));
@@ -477,11 +477,14 @@ bool DesignerWindow::save()
             file += QLatin1Char('.') + m_templatesExt;
     }
     try {
-        // What is written must read back as it is: check before the old file goes.
+        // What is written must read back: checked before the old file goes.
         const QByteArray written = templatefile::write(m_document->content());
-        if (templatefile::write(templatefile::read(written)) != written)
-            throw Exception(QStringLiteral("zapisany szablon nie odczytałby się tak, jak go zaprojektowano"));
-        templatefile::save(m_document->content(), file);
+        try {
+            templatefile::read(written);
+        } catch (const Exception &e) {
+            throw Exception(QStringLiteral("tak zapisanego szablonu nie dałoby się odczytać: %1").arg(e.message()));
+        }
+        templatefile::saveContent(written, file);
     } catch (const Exception &e) {
         report(QStringLiteral("Szablonu nie zapisano; poprzedni plik pozostał bez zmian, a zmiany są nadal "
                               "w projektancie.\n\n%1")

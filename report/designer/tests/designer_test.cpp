@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -904,6 +905,36 @@ TEST_F(DesignerTest, AFailedSaveLeavesTheOldFileWholeAndTheDesignerOpenWithTheCh
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(boxes[1].text.contains(QStringLiteral("brak/etykieta.tpl")));
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(DesignerTest, DesignReportOpensTheRegisteredDesignerModallyWithTheComponentsSettings)
+{
+    QString caption;
+    designer.OnShow = [&caption](QWidget *designerWindow) {
+        designerWindow->setWindowTitle(QStringLiteral("Edycja szablonu"));
+        caption = designerWindow->windowTitle();
+    };
+    registerTemplateDesigner(samples);
+    bool wasModal = false;
+    QString shownText;
+    QTimer::singleShot(0, [&] {
+        auto *opened = qobject_cast<DesignerWindow *>(QApplication::activeModalWidget());
+        if (!opened)
+            return;
+        wasModal = opened->isModal();
+        opened->document().setSelection({QStringLiteral("Memo1")});
+        for (const PreparedPage &band : opened->canvas()->rendering().bands)
+            for (const PreparedObject &o : band.objects)
+                if (const auto *t = std::get_if<PreparedText>(&o); t && t->name == QStringLiteral("Memo1"))
+                    shownText = t->text.text;
+        opened->close();
+    });
+    report.DesignReport(true, false);
+    Report::SetDesigner({});
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(caption, QStringLiteral("Edycja szablonu"));
+    EXPECT_EQ(shownText, QStringLiteral("Plombinka nr: 1024"));
+    EXPECT_EQ(bytes(report.Template()), original);
 }
 
 TEST_F(DesignerTest, AMalformedTemplateNeverReachesTheDesigner)
