@@ -5,7 +5,6 @@
 #include "db/error.h"
 #include "db/values.h"
 
-
 #include <cmath>
 #include <limits>
 
@@ -48,7 +47,7 @@ TField::TField(TDataSet &dataSet, int index, QString name, TFieldType type, int 
 
 bool TField::IsNull() const { return !m_dataSet.CurrentValue(m_index).isValid(); }
 
-void TField::Clear() { SetAsVariant(QVariant()); }
+void TField::Clear() { m_dataSet.SetCurrentValue(m_index, QVariant()); }
 
 QString TField::AsString() const { return db::cell::toString(m_dataSet.CurrentValue(m_index), m_type); }
 
@@ -195,10 +194,12 @@ void TField::SetAsDateTime(TDateTime value)
     }
 }
 
+// A value goes in by its own type: text as typed, a date as a date, a whole or a
+// fractional number as a number; whatever else by its text.
 void TField::SetAsVariant(const QVariant &value)
 {
     if (!value.isValid() || value.isNull()) {
-        m_dataSet.SetCurrentValue(m_index, QVariant());
+        Clear();
         return;
     }
     switch (value.typeId()) {
@@ -207,16 +208,16 @@ void TField::SetAsVariant(const QVariant &value)
         return;
     // A date that is no date is empty, not day 0.
     case QMetaType::QDateTime:
-        if (!value.toDateTime().isValid())
-            m_dataSet.SetCurrentValue(m_index, QVariant());
-        else
+        if (value.toDateTime().isValid())
             SetAsDateTime(dates::fromQDateTime(value.toDateTime()));
+        else
+            Clear();
         return;
     case QMetaType::QDate:
-        if (!value.toDate().isValid())
-            m_dataSet.SetCurrentValue(m_index, QVariant());
-        else
+        if (value.toDate().isValid())
             SetAsDateTime(dates::fromQDate(value.toDate()));
+        else
+            Clear();
         return;
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -228,54 +229,63 @@ void TField::SetAsVariant(const QVariant &value)
     case QMetaType::Long:
     case QMetaType::ULong: {
         bool ok = false;
-        const qint64 v = value.toLongLong(&ok);
+        const qint64 whole = value.toLongLong(&ok);
         if (!ok)
             throw rangeError(value.toString(), DisplayLabel());
-        switch (m_type) {
-        case TFieldType::ftString:
-            m_dataSet.SetCurrentValue(m_index, QString::number(v));
-            return;
-        case TFieldType::ftFloat:
-        case TFieldType::ftDateTime:
-            m_dataSet.SetCurrentValue(m_index, QVariant(double(v)));
-            return;
-        case TFieldType::ftAutoInc:
-        case TFieldType::ftInteger:
-        case TFieldType::ftLargeint:
-            if (!fits(m_type, v))
-                throw rangeError(QString::number(v), DisplayLabel());
-            m_dataSet.SetCurrentValue(m_index, QVariant(v));
-            return;
-        }
+        setWholeNumber(whole);
         return;
     }
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double v = value.toDouble();
-        switch (m_type) {
-        case TFieldType::ftString:
-            m_dataSet.SetCurrentValue(m_index, db::cell::toString(QVariant(v), TFieldType::ftFloat));
-            return;
-        case TFieldType::ftFloat:
-        case TFieldType::ftDateTime:
-            m_dataSet.SetCurrentValue(m_index, QVariant(v));
-            return;
-        case TFieldType::ftAutoInc:
-        case TFieldType::ftInteger:
-        case TFieldType::ftLargeint: {
-            const double r = std::round(v);
-            const bool inRange = m_type == TFieldType::ftLargeint
-                ? r >= -9223372036854775808.0 && r < 9223372036854775808.0
-                : r >= double(kInt32Min) && r <= double(kInt32Max);
-            if (!inRange)
-                throw rangeError(QString::number(v), DisplayLabel());
-            m_dataSet.SetCurrentValue(m_index, QVariant(qint64(r)));
-            return;
-        }
-        }
+    case QMetaType::Float:
+        setFractionalNumber(value.toDouble());
         return;
-    }
     default:
         SetAsString(value.toString());
+    }
+}
+
+void TField::setWholeNumber(qint64 value)
+{
+    switch (m_type) {
+    case TFieldType::ftString:
+        m_dataSet.SetCurrentValue(m_index, QString::number(value));
+        return;
+    case TFieldType::ftFloat:
+    case TFieldType::ftDateTime:
+        m_dataSet.SetCurrentValue(m_index, QVariant(double(value)));
+        return;
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+        if (!fits(m_type, value))
+            throw rangeError(QString::number(value), DisplayLabel());
+        m_dataSet.SetCurrentValue(m_index, QVariant(value));
+        return;
+    }
+}
+
+void TField::setFractionalNumber(double value)
+{
+    switch (m_type) {
+    case TFieldType::ftString:
+        m_dataSet.SetCurrentValue(m_index, db::cell::toString(QVariant(value), TFieldType::ftFloat));
+        return;
+    case TFieldType::ftFloat:
+    case TFieldType::ftDateTime:
+        m_dataSet.SetCurrentValue(m_index, QVariant(value));
+        return;
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint: {
+        // An integer column takes the nearest whole number.
+        const double rounded = std::round(value);
+        const bool inRange = m_type == TFieldType::ftLargeint
+            ? rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0
+            : rounded >= double(kInt32Min) && rounded <= double(kInt32Max);
+        if (!inRange)
+            throw rangeError(QString::number(value), DisplayLabel());
+        m_dataSet.SetCurrentValue(m_index, QVariant(qint64(rounded)));
+        return;
+    }
     }
 }

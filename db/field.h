@@ -51,6 +51,10 @@ public:
     void SetAsVariant(const QVariant &value);
 
 private:
+    // The steps of SetAsVariant for a whole and a fractional number.
+    void setWholeNumber(qint64 value);
+    void setFractionalNumber(double value);
+
     TDataSet &m_dataSet;
     int m_index;
     QString m_name;

@@ -22,6 +22,16 @@ QByteArray quoteName(const QByteArray &name)
     return '"' + quoted + '"';
 }
 
+// What a result's columns say beyond their field definitions.
+struct ResultColumns
+{
+    QByteArray table; // the table the columns come from (empty: none)
+    bool singleTable = true; // all from that one table of the main database
+    std::vector<bool> autoInc; // the table's automatic key
+    std::vector<bool> wide; // a 64-bit integer column
+    std::vector<int> firstType; // SQLite's type of the first value that is not null
+};
+
 } // namespace
 
 struct TADOQuery::Private
@@ -44,6 +54,15 @@ struct TADOQuery::Private
         return connection->Handle();
     }
     void bindCell(Statement &stmt, int index, const QVariant &cell, ColumnKind kind) const;
+
+    // The steps of opening (InternalOpen).
+    Statement prepare();
+    ResultColumns describeColumns(sqlite3_stmt *s, std::vector<FieldDef> &fields);
+    static void nameJoinedColumns(sqlite3_stmt *s, std::vector<FieldDef> &fields);
+    void chooseWritableTable(const ResultColumns &result);
+    void readRows(Statement &stmt, RowWriter &rows, ResultColumns &result) const;
+    void typeFields(std::vector<FieldDef> &fields, const ResultColumns &result);
+
     [[noreturn]] void readOnly() const
     {
         throw EDatabaseError(
@@ -110,60 +129,81 @@ int TADOQuery::ExecSQL()
     return d->connection->Execute(d->sql.Text());
 }
 
+// Opening reads the result in steps: prepare the statement, describe its columns
+// (where each comes from), find the one table a posted row can go back to, read the
+// rows, and give each field its type.
 void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows)
 {
-    if (!d->connection)
+    Statement stmt = d->prepare();
+    ResultColumns result = d->describeColumns(stmt.get(), fields);
+    Private::nameJoinedColumns(stmt.get(), fields);
+    d->chooseWritableTable(result);
+    d->readRows(stmt, rows, result);
+    d->typeFields(fields, result);
+}
+
+Statement TADOQuery::Private::prepare()
+{
+    if (!connection)
         throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
-    if (!d->connection->Connected())
-        d->connection->Open();
-    sqlite3 *db = d->db();
-    Statement stmt(db, db::jet::translate(d->sql.Text()).toUtf8());
-    sqlite3_stmt *s = stmt.get();
-    const int columns = sqlite3_column_count(s);
-    if (columns == 0)
+    if (!connection->Connected())
+        connection->Open();
+    Statement stmt(db(), db::jet::translate(sql.Text()).toUtf8());
+    if (sqlite3_column_count(stmt.get()) == 0)
         throw EDatabaseError(u"Polecenie SQL nie zwraca wierszy; nie można go otworzyć jako zapytania."_s);
+    return stmt;
+}
 
-    d->table.clear();
-    d->keyColumn = -1;
-    d->columnNames.assign(std::size_t(columns), QByteArray());
-    d->kinds.assign(std::size_t(columns), ColumnKind::Other);
-    fields.resize(std::size_t(columns));
+ResultColumns TADOQuery::Private::describeColumns(sqlite3_stmt *s, std::vector<FieldDef> &fields)
+{
+    const int columns = sqlite3_column_count(s);
+    const auto count = std::size_t(columns);
+    table.clear();
+    keyColumn = -1;
+    columnNames.assign(count, QByteArray());
+    kinds.assign(count, ColumnKind::Other);
+    fields.resize(count);
 
-    QByteArray table;
-    bool singleTable = true;
-    std::vector<bool> autoInc(std::size_t(columns), false);
-    std::vector<bool> wide(std::size_t(columns), false);
+    ResultColumns result;
+    result.autoInc.assign(count, false);
+    result.wide.assign(count, false);
     for (int c = 0; c < columns; ++c) {
         FieldDef &def = fields[std::size_t(c)];
         def.name = QString::fromUtf8(sqlite3_column_name(s, c));
         const db::jet::ColumnType type = db::jet::parseDeclaredType(sqlite3_column_decltype(s, c));
-        d->kinds[std::size_t(c)] = type.kind;
-        wide[std::size_t(c)] = type.wide;
+        kinds[std::size_t(c)] = type.kind;
+        result.wide[std::size_t(c)] = type.wide;
         def.size = type.kind == ColumnKind::Text ? type.size : 0;
         const char *columnTable = sqlite3_column_table_name(s, c);
         const char *origin = sqlite3_column_origin_name(s, c);
         const char *database = sqlite3_column_database_name(s, c);
-        if (columnTable && origin) {
-            if (table.isEmpty())
-                table = columnTable;
-            else if (table != columnTable)
-                singleTable = false;
-            if (database && qstrcmp(database, "main") != 0)
-                singleTable = false;
-            int notNull = 0, primaryKey = 0, autoIncrement = 0;
-            const char *declared = nullptr;
-            const char *collation = nullptr;
-            if (sqlite3_table_column_metadata(
-                    db, database, columnTable, origin, &declared, &collation, &notNull, &primaryKey, &autoIncrement)
-                == SQLITE_OK) {
-                autoInc[std::size_t(c)] = autoIncrement != 0;
-                if (primaryKey && declared && qstricmp(declared, "INTEGER") == 0)
-                    d->keyColumn = d->keyColumn == -1 ? c : -2;
-            }
-            d->columnNames[std::size_t(c)] = origin;
+        if (!columnTable || !origin)
+            continue; // an expression
+        if (result.table.isEmpty())
+            result.table = columnTable;
+        else if (result.table != columnTable)
+            result.singleTable = false;
+        if (database && qstrcmp(database, "main") != 0)
+            result.singleTable = false;
+        int notNull = 0, primaryKey = 0, autoIncrement = 0;
+        const char *declared = nullptr;
+        const char *collation = nullptr;
+        if (sqlite3_table_column_metadata(
+                db(), database, columnTable, origin, &declared, &collation, &notNull, &primaryKey, &autoIncrement)
+            == SQLITE_OK) {
+            result.autoInc[std::size_t(c)] = autoIncrement != 0;
+            if (primaryKey && declared && qstricmp(declared, "INTEGER") == 0)
+                keyColumn = keyColumn == -1 ? c : -2;
         }
+        columnNames[std::size_t(c)] = origin;
     }
+    return result;
+}
+
+void TADOQuery::Private::nameJoinedColumns(sqlite3_stmt *s, std::vector<FieldDef> &fields)
+{
     // Two columns of one name (a join): the later ones carry their table's name.
+    const int columns = int(fields.size());
     for (int c = 1; c < columns; ++c)
         for (int e = 0; e < c; ++e)
             if (fields[std::size_t(c)].name.compare(fields[std::size_t(e)].name, Qt::CaseInsensitive) == 0) {
@@ -172,25 +212,33 @@ void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows)
                     = QString::fromUtf8(columnTable ? columnTable : "") + u'.' + fields[std::size_t(c)].name;
                 break;
             }
-    if (singleTable && !table.isEmpty() && d->keyColumn >= 0) {
-        // The key must be the table's only primary key column to be its row key.
-        Statement info(db, "SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0");
-        info.bind(1, table);
-        if (info.step() && sqlite3_column_int(info.get(), 0) == 1)
-            d->table = table;
-    }
-    if (d->table.isEmpty())
-        d->keyColumn = -1;
+}
 
-    const std::vector<ColumnKind> &kinds = d->kinds;
+void TADOQuery::Private::chooseWritableTable(const ResultColumns &result)
+{
+    if (result.singleTable && !result.table.isEmpty() && keyColumn >= 0) {
+        // The key must be the table's only primary key column to be its row key.
+        Statement info(db(), "SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0");
+        info.bind(1, result.table);
+        if (info.step() && sqlite3_column_int(info.get(), 0) == 1)
+            table = result.table;
+    }
+    if (table.isEmpty())
+        keyColumn = -1;
+}
+
+void TADOQuery::Private::readRows(Statement &stmt, RowWriter &rows, ResultColumns &result) const
+{
+    sqlite3_stmt *s = stmt.get();
+    const int columns = int(kinds.size());
     // Expressions have no declared type: the first value that is not null types them.
-    std::vector<int> firstType(std::size_t(columns), SQLITE_NULL);
+    result.firstType.assign(std::size_t(columns), SQLITE_NULL);
     while (stmt.step()) {
         for (int c = 0; c < columns; ++c) {
             const int storage = sqlite3_column_type(s, c);
             const ColumnKind kind = kinds[std::size_t(c)];
-            if (kind == ColumnKind::Other && firstType[std::size_t(c)] == SQLITE_NULL)
-                firstType[std::size_t(c)] = storage;
+            if (kind == ColumnKind::Other && result.firstType[std::size_t(c)] == SQLITE_NULL)
+                result.firstType[std::size_t(c)] = storage;
             switch (storage) {
             case SQLITE_NULL:
                 rows.Null();
@@ -219,14 +267,17 @@ void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows)
         }
         rows.EndRow();
     }
+}
 
-    for (int c = 0; c < columns; ++c) {
-        FieldDef &def = fields[std::size_t(c)];
-        switch (d->kinds[std::size_t(c)]) {
+void TADOQuery::Private::typeFields(std::vector<FieldDef> &fields, const ResultColumns &result)
+{
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        FieldDef &def = fields[c];
+        switch (kinds[c]) {
         case ColumnKind::Integer:
-            def.type = autoInc[std::size_t(c)] ? TFieldType::ftAutoInc
-                : wide[std::size_t(c)]         ? TFieldType::ftLargeint
-                                               : TFieldType::ftInteger;
+            def.type = result.autoInc[c] ? TFieldType::ftAutoInc
+                : result.wide[c]         ? TFieldType::ftLargeint
+                                         : TFieldType::ftInteger;
             break;
         case ColumnKind::Float:
             def.type = TFieldType::ftFloat;
@@ -238,12 +289,12 @@ void TADOQuery::InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows)
             def.type = TFieldType::ftString;
             break;
         case ColumnKind::Other:
-            if (firstType[std::size_t(c)] == SQLITE_INTEGER) {
+            if (result.firstType[c] == SQLITE_INTEGER) {
                 def.type = TFieldType::ftInteger;
-                d->kinds[std::size_t(c)] = ColumnKind::Integer;
-            } else if (firstType[std::size_t(c)] == SQLITE_FLOAT) {
+                kinds[c] = ColumnKind::Integer;
+            } else if (result.firstType[c] == SQLITE_FLOAT) {
                 def.type = TFieldType::ftFloat;
-                d->kinds[std::size_t(c)] = ColumnKind::Float;
+                kinds[c] = ColumnKind::Float;
             } else {
                 def.type = TFieldType::ftString;
             }

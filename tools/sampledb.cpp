@@ -281,11 +281,17 @@ struct Protocol
     std::vector<int> persons;
 };
 
-Summary fill(TADOConnection &connection, const Options &options)
+// What the later tables refer to: the rows written so far.
+struct Written
 {
-    Random random(options.seed);
-    Summary summary;
+    std::vector<Customer> customers;
+    std::vector<Object> objects;
+    std::vector<QString> userLastNames;
+    std::vector<Protocol> protocols;
+};
 
+void createProtocolTables(TADOConnection &connection)
+{
     connection.Execute(QStringLiteral("CREATE TABLE settings (id COUNTER PRIMARY KEY, param_name TEXT(50), param_int "
                                       "INTEGER, param_str TEXT(255))"));
     connection.Execute(QStringLiteral("CREATE TABLE customers (id COUNTER PRIMARY KEY, firm TEXT(255), address "
@@ -299,184 +305,216 @@ Summary fill(TADOConnection &connection, const Options &options)
         "customer_id INTEGER, customer_firm TEXT(255), customer_address TEXT(255), object_id INTEGER, "
         "object_description TEXT(255), object_address TEXT(255), kind TEXT(255), remarks TEXT(255))"));
     connection.Execute(QStringLiteral("CREATE TABLE p_users (id COUNTER PRIMARY KEY, p_id INTEGER, user_id INTEGER)"));
+}
 
+void insertSettings(TADOConnection &connection, const Options &options)
+{
     connection.Execute(
         QStringLiteral("INSERT INTO settings (param_name, param_int, param_str) VALUES "
                        "('db_version', 12, ''), ('firma', 0, %1), ('nastepny_numer', %2, '')")
             .arg(lit(QStringLiteral("Zakład Usług Elektrycznych „Iskra” Jan Nowak")), num(options.protocols + 1)));
+}
 
-    // Customers and their objects.
+void insertCustomers(TADOConnection &connection, const Options &options, Random &random, Written &written)
+{
     const int customerCount = options.protocols == 0 ? 3 : qBound(3, options.protocols / 20, 5000);
-    std::vector<Customer> customers;
+    std::vector<Customer> &customers = written.customers;
     customers.reserve(static_cast<std::size_t>(customerCount));
-    {
-        BatchInsert insert(connection, QStringLiteral("INSERT INTO customers (id, firm, address, nip, phone)"));
-        for (int i = 0; i < customerCount; ++i) {
-            QString firm = u16(random.pick(firmStems));
-            const QString form = u16(random.pick(firmForms));
-            if (!form.isEmpty())
-                firm += QLatin1Char(' ') + form;
-            customers.push_back({firm, address(random)});
-            const QString nip = QStringLiteral("%1-%2-%3-%4")
-                                    .arg(100 + random.below(900))
-                                    .arg(100 + random.below(900))
-                                    .arg(10 + random.below(90))
-                                    .arg(10 + random.below(90));
-            const QString phone = QStringLiteral("+48 %1 %2 %3")
-                                      .arg(500 + random.below(400))
-                                      .arg(100 + random.below(900))
-                                      .arg(100 + random.below(900));
+    BatchInsert insert(connection, QStringLiteral("INSERT INTO customers (id, firm, address, nip, phone)"));
+    for (int i = 0; i < customerCount; ++i) {
+        QString firm = u16(random.pick(firmStems));
+        const QString form = u16(random.pick(firmForms));
+        if (!form.isEmpty())
+            firm += QLatin1Char(' ') + form;
+        customers.push_back({firm, address(random)});
+        const QString nip = QStringLiteral("%1-%2-%3-%4")
+                                .arg(100 + random.below(900))
+                                .arg(100 + random.below(900))
+                                .arg(10 + random.below(90))
+                                .arg(10 + random.below(90));
+        const QString phone = QStringLiteral("+48 %1 %2 %3")
+                                  .arg(500 + random.below(400))
+                                  .arg(100 + random.below(900))
+                                  .arg(100 + random.below(900));
+        insert.add(row({num(i + 1), lit(customers.back().firm), lit(customers.back().address), lit(nip), lit(phone)}));
+    }
+    insert.flush();
+}
+
+void insertObjects(TADOConnection &connection, Random &random, Written &written)
+{
+    BatchInsert insert(connection, QStringLiteral("INSERT INTO objects (id, customer_id, description, address)"));
+    const int customerCount = static_cast<int>(written.customers.size());
+    for (int c = 0; c < customerCount; ++c) {
+        const int count = 1 + random.below(3);
+        for (int k = 0; k < count; ++k) {
+            // The first object stands at the customer's address, the others elsewhere.
+            Object object {
+                c, u16(random.pick(objectKinds)), k == 0 ? written.customers[std::size_t(c)].address : address(random)};
+            written.objects.push_back(object);
             insert.add(
-                row({num(i + 1), lit(customers.back().firm), lit(customers.back().address), lit(nip), lit(phone)}));
+                row({num(qint64(written.objects.size())), num(c + 1), lit(object.description), lit(object.address)}));
         }
-        insert.flush();
     }
-    summary.customers = customerCount;
+    insert.flush();
+}
 
-    std::vector<Object> objects;
-    {
-        BatchInsert insert(connection, QStringLiteral("INSERT INTO objects (id, customer_id, description, address)"));
-        for (int c = 0; c < customerCount; ++c) {
-            const int count = 1 + random.below(3);
-            for (int k = 0; k < count; ++k) {
-                // The first object stands at the customer's address, the others elsewhere.
-                Object object {
-                    c, u16(random.pick(objectKinds)), k == 0 ? customers[std::size_t(c)].address : address(random)};
-                objects.push_back(object);
-                insert.add(
-                    row({num(qint64(objects.size())), num(c + 1), lit(object.description), lit(object.address)}));
-            }
-        }
-        insert.flush();
-    }
-    summary.objects = static_cast<int>(objects.size());
-
-    // The firm's electricians.
+// The firm's electricians.
+void insertUsers(TADOConnection &connection, const Options &options, Random &random, Written &written)
+{
     const int userCount = qBound(4, 3 + options.protocols / 2500, 40);
-    std::vector<QString> userLastNames;
-    {
-        BatchInsert insert(connection, QStringLiteral("INSERT INTO users (id, lastname, firstname, licence)"));
-        for (int i = 0; i < userCount; ++i) {
-            const QString last = u16(lastNames[std::size_t(i) % lastNames.size()]);
-            userLastNames.push_back(last);
-            const QString licence
-                = QStringLiteral("E/%1/%2").arg(1000 + random.below(9000)).arg(2000 + random.below(20));
-            insert.add(row({num(i + 1), lit(last), lit(u16(random.pick(firstNames))), lit(licence)}));
-        }
-        insert.flush();
+    BatchInsert insert(connection, QStringLiteral("INSERT INTO users (id, lastname, firstname, licence)"));
+    for (int i = 0; i < userCount; ++i) {
+        const QString last = u16(lastNames[std::size_t(i) % lastNames.size()]);
+        written.userLastNames.push_back(last);
+        const QString licence = QStringLiteral("E/%1/%2").arg(1000 + random.below(9000)).arg(2000 + random.below(20));
+        insert.add(row({num(i + 1), lit(last), lit(u16(random.pick(firstNames))), lit(licence)}));
     }
-    summary.users = userCount;
+    insert.flush();
+}
 
-    // Protocols, in the order they were written: dates grow with the number.
+// One protocol (the `index`-th of `count`) with its dates, object and persons.
+Protocol makeProtocol(int index, int count, int &yearSeq, int &lastYear, Random &random, const Written &written)
+{
     const QDate first(2015, 1, 12);
     const int span = static_cast<int>(first.daysTo(QDate(2024, 12, 20)));
-    std::vector<Protocol> protocols;
-    protocols.reserve(static_cast<std::size_t>(options.protocols));
-    {
-        BatchInsert insert(connection,
-            QStringLiteral("INSERT INTO prot (id, number, print_date, next_date, customer_id, "
-                           "customer_firm, customer_address, object_id, object_description, "
-                           "object_address, kind, remarks)"));
-        BatchInsert persons(connection, QStringLiteral("INSERT INTO p_users (p_id, user_id)"));
-        int yearSeq = 0;
-        int lastYear = 0;
-        for (int i = 0; i < options.protocols; ++i) {
-            Protocol p;
-            const qint64 offset = options.protocols > 1 ? qint64(span) * i / (options.protocols - 1) : 0;
-            p.printDate = first.addDays(offset);
-            if (p.printDate.year() != lastYear) {
-                lastYear = p.printDate.year();
-                yearSeq = 0;
-            }
-            p.number = QStringLiteral("%1/%2").arg(++yearSeq).arg(lastYear);
-            const int kind = random.below(20);
-            if (kind < 12)
-                p.nextDate = p.printDate.addYears(5);
-            else if (kind < 17)
-                p.nextDate = p.printDate.addYears(1);
-            // else: no next date noted
-            if (random.below(200) == 0) // an unfinished protocol without dates
-                p.printDate = p.nextDate = QDate();
-            p.object = random.below(static_cast<int>(objects.size()));
-            p.customer = objects[std::size_t(p.object)].customer;
-            const int personCount = std::array<int, 20> {
-                0, 0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 1}[std::size_t(random.below(20))];
-            while (int(p.persons.size()) < personCount) {
-                const int user = random.below(userCount);
-                bool taken = false;
-                for (int u : p.persons)
-                    taken = taken || u == user;
-                if (!taken)
-                    p.persons.push_back(user);
-            }
-            const Customer &customer = customers[std::size_t(p.customer)];
-            const Object &object = objects[std::size_t(p.object)];
-            const QString kindText = lit(u16(random.pick(protocolKinds)));
-            const QString remarks
-                = random.below(10) == 0 ? lit(QStringLiteral("Wymienić wyłącznik różnicowoprądowy.")) : null;
-            insert.add(row({num(i + 1), lit(p.number), dateLiteral(p.printDate), dateLiteral(p.nextDate),
-                num(p.customer + 1), lit(customer.firm), lit(customer.address), num(p.object + 1),
-                lit(object.description), lit(object.address), kindText, remarks}));
-            for (int user : p.persons)
-                persons.add(row({num(i + 1), num(user + 1)}));
-            summary.protocolPersons += static_cast<int>(p.persons.size());
-            protocols.push_back(std::move(p));
-        }
-        insert.flush();
-        persons.flush();
+    Protocol p;
+    const qint64 offset = count > 1 ? qint64(span) * index / (count - 1) : 0;
+    p.printDate = first.addDays(offset);
+    if (p.printDate.year() != lastYear) {
+        lastYear = p.printDate.year();
+        yearSeq = 0;
     }
-    summary.protocols = options.protocols;
+    p.number = QStringLiteral("%1/%2").arg(++yearSeq).arg(lastYear);
+    const int kind = random.below(20);
+    if (kind < 12)
+        p.nextDate = p.printDate.addYears(5);
+    else if (kind < 17)
+        p.nextDate = p.printDate.addYears(1);
+    // else: no next date noted
+    if (random.below(200) == 0) // an unfinished protocol without dates
+        p.printDate = p.nextDate = QDate();
+    p.object = random.below(static_cast<int>(written.objects.size()));
+    p.customer = written.objects[std::size_t(p.object)].customer;
+    const int userCount = static_cast<int>(written.userLastNames.size());
+    const int personCount = std::array<int, 20> {
+        0, 0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 1}[std::size_t(random.below(20))];
+    while (int(p.persons.size()) < personCount) {
+        const int user = random.below(userCount);
+        bool taken = false;
+        for (int u : p.persons)
+            taken = taken || u == user;
+        if (!taken)
+            p.persons.push_back(user);
+    }
+    return p;
+}
 
-    if (options.labels > 0) {
-        connection.Execute(TDataProt::CreateLabelTableStatement());
-        BatchInsert insert(connection,
-            QStringLiteral("INSERT INTO plombinki (id, control_no, print_date, next_date, string1, "
-                           "string2, string3, string4, string5, string6, string7, string8, string9, "
-                           "string10)"));
-        const QString title = QStringLiteral("PLOMBINKA Z POMIARÓW");
-        const QString description = QStringLiteral("Badanie samoczynnego wyłączenia.");
-        int yearSeq = 0;
-        int lastYear = 0;
-        for (int i = 0; i < options.labels; ++i) {
-            // Labels follow the protocols; with more labels than protocols the later
-            // ones repeat protocols (several labels of one inspection).
-            const Protocol *p = protocols.empty() ? nullptr : &protocols[std::size_t(i) % protocols.size()];
-            QDate printDate = p ? p->printDate : QDate(2020, 1, 2).addDays(i % 1500);
-            if (!printDate.isValid())
-                printDate = QDate(2019, 6, 3);
-            if (printDate.year() != lastYear) {
-                lastYear = printDate.year();
-                yearSeq = 0;
-            }
-            ++yearSeq;
-            QString number;
-            switch (random.below(10)) {
-            case 0:
-                number = QStringLiteral("P-%1/%2").arg(yearSeq, 3, 10, QLatin1Char('0')).arg(lastYear);
-                break;
-            case 1:
-                number = QStringLiteral("%1/%2/E").arg(yearSeq).arg(lastYear % 100, 2, 10, QLatin1Char('0'));
-                break;
-            default:
-                number = QStringLiteral("%1/%2").arg(yearSeq).arg(lastYear);
-                break;
-            }
-            const qint64 controlNo = LabelSortKey(dates::fromQDate(printDate), number.toLocal8Bit());
-            const Customer *customer = p ? &customers[std::size_t(p->customer)] : nullptr;
-            const Object *object = p ? &objects[std::size_t(p->object)] : nullptr;
-            const QString person1 = p && p->persons.size() > 0 ? lit(userLastNames[std::size_t(p->persons[0])]) : null;
-            const QString person2 = p && p->persons.size() > 1 ? lit(userLastNames[std::size_t(p->persons[1])]) : null;
-            insert.add(row({num(i + 1), num(controlNo), dateLiteral(printDate), dateLiteral(printDate.addYears(5)),
-                lit(number), lit(title), lit(description), customer ? lit(customer->firm) : null,
-                customer ? lit(customer->address) : null, object ? lit(object->description) : null,
-                object ? lit(object->address) : null, person1, person2, null}));
+// Protocols, in the order they were written: dates grow with the number.
+void insertProtocols(
+    TADOConnection &connection, const Options &options, Random &random, Written &written, Summary &summary)
+{
+    written.protocols.reserve(static_cast<std::size_t>(options.protocols));
+    BatchInsert insert(connection,
+        QStringLiteral("INSERT INTO prot (id, number, print_date, next_date, customer_id, "
+                       "customer_firm, customer_address, object_id, object_description, "
+                       "object_address, kind, remarks)"));
+    BatchInsert persons(connection, QStringLiteral("INSERT INTO p_users (p_id, user_id)"));
+    int yearSeq = 0;
+    int lastYear = 0;
+    for (int i = 0; i < options.protocols; ++i) {
+        Protocol p = makeProtocol(i, options.protocols, yearSeq, lastYear, random, written);
+        const Customer &customer = written.customers[std::size_t(p.customer)];
+        const Object &object = written.objects[std::size_t(p.object)];
+        const QString kindText = lit(u16(random.pick(protocolKinds)));
+        const QString remarks
+            = random.below(10) == 0 ? lit(QStringLiteral("Wymienić wyłącznik różnicowoprądowy.")) : null;
+        insert.add(row({num(i + 1), lit(p.number), dateLiteral(p.printDate), dateLiteral(p.nextDate),
+            num(p.customer + 1), lit(customer.firm), lit(customer.address), num(p.object + 1), lit(object.description),
+            lit(object.address), kindText, remarks}));
+        for (int user : p.persons)
+            persons.add(row({num(i + 1), num(user + 1)}));
+        summary.protocolPersons += static_cast<int>(p.persons.size());
+        written.protocols.push_back(std::move(p));
+    }
+    insert.flush();
+    persons.flush();
+}
+
+// A label number in one of the forms electricians use, for the `yearSeq`-th label
+// of `year`.
+QString labelNumber(int yearSeq, int year, Random &random)
+{
+    switch (random.below(10)) {
+    case 0:
+        return QStringLiteral("P-%1/%2").arg(yearSeq, 3, 10, QLatin1Char('0')).arg(year);
+    case 1:
+        return QStringLiteral("%1/%2/E").arg(yearSeq).arg(year % 100, 2, 10, QLatin1Char('0'));
+    default:
+        return QStringLiteral("%1/%2").arg(yearSeq).arg(year);
+    }
+}
+
+void insertLabels(TADOConnection &connection, const Options &options, Random &random, const Written &written)
+{
+    connection.Execute(TDataProt::CreateLabelTableStatement());
+    BatchInsert insert(connection,
+        QStringLiteral("INSERT INTO plombinki (id, control_no, print_date, next_date, string1, "
+                       "string2, string3, string4, string5, string6, string7, string8, string9, "
+                       "string10)"));
+    const QString title = QStringLiteral("PLOMBINKA Z POMIARÓW");
+    const QString description = QStringLiteral("Badanie samoczynnego wyłączenia.");
+    const std::vector<Protocol> &protocols = written.protocols;
+    int yearSeq = 0;
+    int lastYear = 0;
+    for (int i = 0; i < options.labels; ++i) {
+        // Labels follow the protocols; with more labels than protocols the later
+        // ones repeat protocols (several labels of one inspection).
+        const Protocol *p = protocols.empty() ? nullptr : &protocols[std::size_t(i) % protocols.size()];
+        QDate printDate = p ? p->printDate : QDate(2020, 1, 2).addDays(i % 1500);
+        if (!printDate.isValid())
+            printDate = QDate(2019, 6, 3);
+        if (printDate.year() != lastYear) {
+            lastYear = printDate.year();
+            yearSeq = 0;
         }
-        insert.flush();
+        ++yearSeq;
+        const QString number = labelNumber(yearSeq, lastYear, random);
+        const qint64 controlNo = LabelSortKey(dates::fromQDate(printDate), number.toLocal8Bit());
+        const Customer *customer = p ? &written.customers[std::size_t(p->customer)] : nullptr;
+        const Object *object = p ? &written.objects[std::size_t(p->object)] : nullptr;
+        const auto person = [&](std::size_t n) {
+            return p && p->persons.size() > n ? lit(written.userLastNames[std::size_t(p->persons[n])]) : null;
+        };
+        insert.add(row({num(i + 1), num(controlNo), dateLiteral(printDate), dateLiteral(printDate.addYears(5)),
+            lit(number), lit(title), lit(description), customer ? lit(customer->firm) : null,
+            customer ? lit(customer->address) : null, object ? lit(object->description) : null,
+            object ? lit(object->address) : null, person(0), person(1), null}));
+    }
+    insert.flush();
+}
+
+Summary fill(TADOConnection &connection, const Options &options)
+{
+    Random random(options.seed);
+    Summary summary;
+    Written written;
+    createProtocolTables(connection);
+    insertSettings(connection, options);
+    insertCustomers(connection, options, random, written);
+    summary.customers = static_cast<int>(written.customers.size());
+    insertObjects(connection, random, written);
+    summary.objects = static_cast<int>(written.objects.size());
+    insertUsers(connection, options, random, written);
+    summary.users = static_cast<int>(written.userLastNames.size());
+    insertProtocols(connection, options, random, written, summary);
+    summary.protocols = options.protocols;
+    if (options.labels > 0) {
+        insertLabels(connection, options, random, written);
         summary.labels = options.labels;
     }
     return summary;
 }
-
 } // namespace
 
 Summary create(const QString &fileName, const Options &options)
