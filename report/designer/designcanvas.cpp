@@ -541,6 +541,13 @@ void DesignCanvas::commit(const QString &text, const std::function<void(ReportTe
 void DesignCanvas::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::RightButton) {
+        // The context menu acts on the object under the mouse.
+        const QString hit = objectAt(event->position());
+        if (!hit.isEmpty() && !m_document.selection().contains(hit))
+            m_document.setSelection({hit});
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF pos = event->position();

@@ -147,6 +147,12 @@ DesignerWindow::DesignerWindow(
 
     buildActions();
     buildMenus();
+    m_canvas->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_canvas->addActions({cutAction, copyAction, pasteAction, deleteAction});
+    auto *separator = new QAction(this);
+    separator->setSeparator(true);
+    m_canvas->addAction(separator);
+    m_canvas->addActions({bringToFrontAction, sendToBackAction});
     buildToolBars(editBar, arrangeBar, viewBar);
 
     connect(m_document, &DesignDocument::selectionChanged, this, &DesignerWindow::updateActions);

@@ -807,6 +807,23 @@ TEST_F(DesignerTest, RefusedValuesAreReportedAndChangeNothing)
     EXPECT_EQ(panel()->nameEdit->text(), QStringLiteral("Memo2"));
 }
 
+TEST_F(DesignerTest, PicturesLoadFromPngBmpAndJpegFiles)
+{
+    open();
+    click(centre(QStringLiteral("Picture1")));
+    for (const char *format : {"png", "bmp", "jpg"}) {
+        nextPicture = dir.filePath(QStringLiteral("obraz.") + QLatin1String(format));
+        ASSERT_TRUE(picture(qRgb(0, 0, 250), 12, 30).save(nextPicture, format));
+        QTest::mouseClick(panel()->loadPictureButton, Qt::LeftButton);
+        const auto *pic = dynamic_cast<const PictureObject *>(object(QStringLiteral("Picture1")));
+        EXPECT_EQ(pic->Picture.size(), QSize(12, 30)) << format;
+        EXPECT_EQ(pictureFolders.last(), dir.path());
+        window->undoAction->trigger();
+        EXPECT_EQ(bytes(doc().content()), original) << format;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(DesignerTest, APictureFileThatCannotBeReadIsReportedAndChangesNothing)
 {
     const QString bad = dir.filePath(QStringLiteral("zepsuty.png"));
