@@ -517,6 +517,14 @@ Summary fill(TADOConnection &connection, const Options &options)
 }
 } // namespace
 
+Options demoOptions()
+{
+    Options options;
+    options.protocols = 40;
+    options.labels = 25;
+    return options;
+}
+
 Summary create(const QString &fileName, const Options &options)
 {
     if (options.protocols < 0 || options.protocols > 1000000 || options.labels < 0 || options.labels > 1000000)

@@ -25,6 +25,9 @@ struct Summary
     int labels = 0;
 };
 
+// The demo database that the run script makes where none is configured.
+Options demoOptions();
+
 // Makes the file with the database password of the program. Refuses a file that
 // exists already; throws Exception (EDatabaseError) on any failure, after which a
 // partly written file is removed.

@@ -78,6 +78,13 @@ void AppFixture::makeDatabase(const std::vector<SampleLabel> &labels)
     }
 }
 
+void AppFixture::makeDemoDatabase()
+{
+    const QString file = databaseFile();
+    QDir().mkpath(QFileInfo(file).path());
+    sampledb::create(file, sampledb::demoOptions());
+}
+
 void AppFixture::storeSetting(const QString &name, const QString &value)
 {
     TRegistry registry;

@@ -45,6 +45,8 @@ protected:
 
     // Makes the database file at the default path with the labels.
     void makeDatabase(const std::vector<SampleLabel> &labels);
+    // Makes the demo database (the run script's) at the default path.
+    void makeDemoDatabase();
     // Stores settings values before the program starts.
     void storeSetting(const QString &name, const QString &value);
     QString storedSetting(const QString &name) const;

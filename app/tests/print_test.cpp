@@ -10,6 +10,7 @@
 #include "core/codepage.h"
 #include "platform/errorreport.h"
 #include "platform/helpviewer.h"
+#include "report/pdfexport.h"
 #include "report/previewwindow.h"
 #include "report/report.h"
 #include "report/reportdataset.h"
@@ -17,6 +18,7 @@
 #include "report/textobject.h"
 #include "store/dataprot.h"
 #include "store/settings.h"
+#include "testsupport/barcodescanner.h"
 #include "widgets/dbgrid.h"
 #include "widgets/errorsink.h"
 
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -105,6 +108,15 @@ protected:
     void startWith(const std::vector<SampleLabel> &labels)
     {
         makeDatabase(labels);
+        startPrinting();
+    }
+    void startWithDemoDatabase()
+    {
+        makeDemoDatabase();
+        startPrinting();
+    }
+    void startPrinting()
+    {
         start();
         ASSERT_TRUE(boxes.empty());
         ASSERT_NE(PrintControlsDlg, nullptr);
@@ -208,6 +220,8 @@ protected:
     void setTemplateDefault(const QString &path) { AppForm->ProgramSettings->TemplateDefault = toAnsi(path); }
 
     std::vector<Shown> shown;
+    // Called with the report when it has been prepared for showing.
+    std::function<void(Report &)> onPrepared;
     std::vector<std::vector<ListRow>> lists;
     std::vector<int> listResults;
 
@@ -272,6 +286,8 @@ private:
         s.embeddedPreview = report.Preview() != nullptr;
         report.PrepareReport(true);
         s.pages = report.PreparedPageCount();
+        if (onPrepared)
+            onPrepared(report);
         shown.push_back(s);
     }
 
@@ -772,4 +788,47 @@ TEST_F(Printing, ReportComponentsAndTheKitsOwnPreviewWindow)
     EXPECT_EQ(report.PreparedPageCount(), 1);
     EXPECT_EQ(AppForm->frxDBDataset->DataSet, nullptr);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Printing, EveryLabelOfTheDemoDatabaseScansToTheTextUnderItsBars)
+{
+    const QString missing = scanner::missingTools();
+    ASSERT_TRUE(missing.isEmpty()) << "missing: " << missing.toStdString() << " (scripts/install-deps)";
+    startWithDemoDatabase();
+    // All labels chosen: the first, then to the last with Shift.
+    clickRow(0);
+    QTest::keyClick(AppForm->ControlGrid, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+    const int count = AppForm->ControlGrid->SelectedRows().Count();
+    ASSERT_EQ(count, 25);
+
+    // The print as the preview shows it, to PDF, which a printer renders.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"plombinki.pdf"_s);
+    struct Code
+    {
+        int page;
+        QRectF rect;
+        QString text, caption;
+    };
+    std::vector<Code> codes;
+    onPrepared = [&](Report &report) {
+        exportToPdf(report, pdf);
+        for (int p = 0; p < report.PreparedPageCount(); ++p)
+            for (const PreparedObject &o : report.PreparedPageAt(p).objects)
+                if (const auto *bar = std::get_if<PreparedBarCode>(&o))
+                    codes.push_back({p + 1, bar->rect, bar->text, bar->caption});
+    };
+    print([](TPrintControlsDlg &dlg) { pressEnter(dlg); });
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(codes.size(), std::size_t(count));
+
+    for (const Code &code : codes) {
+        SCOPED_TRACE(code.text.toStdString());
+        ASSERT_FALSE(code.text.isEmpty());
+        EXPECT_EQ(code.caption, code.text); // the whole text under the bars
+        EXPECT_EQ(scanner::readCode39(pdf, code.page, 600, code.rect), QStringList {code.text});
+        if (code.text.size() <= 16) {
+            EXPECT_EQ(scanner::readCode39(pdf, code.page, 300, code.rect), QStringList {code.text});
+        }
+    }
 }

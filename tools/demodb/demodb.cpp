@@ -29,10 +29,7 @@ int main(int argc, char **argv)
             return 0;
         }
         QDir().mkpath(QFileInfo(defaultFile).path());
-        sampledb::Options options;
-        options.protocols = 40;
-        options.labels = 25;
-        const sampledb::Summary made = sampledb::create(defaultFile, options);
+        const sampledb::Summary made = sampledb::create(defaultFile, sampledb::demoOptions());
         std::printf("Utworzono przykładową bazę danych %s (%d protokołów, %d plombinek).\n", qPrintable(defaultFile),
             made.protocols, made.labels);
         if (!configured.isEmpty() && configured != defaultFile)
