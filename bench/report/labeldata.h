@@ -14,6 +14,9 @@ class LabelRecords : public RecordCursor
 {
 public:
     explicit LabelRecords(int count);
+    // Eight labels from short to very long texts (five-line descriptions, locations
+    // of 70 characters, long names), for looking at how a label copes.
+    static LabelRecords lengthSamples();
 
     void First() override { m_row = 0; }
     void Next() override { ++m_row; }
@@ -22,6 +25,8 @@ public:
     QVariant FieldValue(const QString &name) const override { return m_rows.at(m_row).value(name.toLower()); }
 
 private:
+    LabelRecords() = default;
+
     QList<QMap<QString, QVariant>> m_rows;
     qsizetype m_row = 0;
 };

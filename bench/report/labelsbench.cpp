@@ -1,6 +1,8 @@
 // Prints label records through the built-in label template into a PDF file and
 // reports the time taken and the peak memory.
 //   report_labels_bench COUNT OUT.pdf          labels to PDF
+//   report_labels_bench --lengths OUT.pdf      eight labels from short to very long
+//                                              texts to PDF (docs/sample-labels-long-texts.pdf)
 //   report_labels_bench --peer COUNT DIR       the same records as DIR/labels.tsv (tab
 //                                              separated, first line the field names)
 //                                              and the picture as DIR/bolt.png, for gLabels
@@ -67,6 +69,18 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--peer")
         return writePeerData(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && QByteArray(argv[1]) == "--lengths") {
+        LabelRecords records = LabelRecords::lengthSamples();
+        ReportDataSet dataSet;
+        setUpLabelDataSet(dataSet);
+        dataSet.DataSet = &records;
+        Report report;
+        report.SetTemplate(builtInLabelTemplate());
+        report.SetDataSet(&dataSet);
+        report.PrepareReport(true);
+        exportToPdf(report, QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s COUNT OUT.pdf\n", argv[0]);
         return 2;
