@@ -171,7 +171,6 @@ void TAppForm::createSearchPanel()
 
     RemoveFilterBtn = new QPushButton(QStringLiteral("Usuń filtr"), SearchPanel);
     RemoveFilterBtn->setObjectName(QStringLiteral("RemoveFilterBtn"));
-    RemoveFilterBtn->setFlat(true);
     RemoveFilterBtn->setFocusPolicy(Qt::NoFocus);
     RemoveFilterBtn->setGeometry(250, 26, 81, 22);
     connect(RemoveFilterBtn, &QPushButton::clicked, this, [this] { RemoveFilterBtnClick(); });

@@ -1,5 +1,7 @@
 #include "app/toolbar.h"
 
+#include "app/narrowfont.h"
+
 #include <QAction>
 #include <QActionEvent>
 #include <QFrame>
@@ -48,6 +50,8 @@ TToolBar::TToolBar(QWidget *parent) : QWidget(parent), m_rows(new QVBoxLayout(th
     m_rows->setContentsMargins(2, 2, 2, 2);
     m_rows->setSpacing(0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Every caption whole on its button.
+    setFont(narrowFont(font()));
 }
 
 QHBoxLayout *TToolBar::row()

@@ -54,8 +54,9 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     painter->save();
     if (model()) {
         const QVariant font = model()->headerData(logicalIndex, orientation(), Qt::FontRole);
+        // A title's own font (bold) keeps what it does not set from the header's.
         if (font.canConvert<QFont>())
-            painter->setFont(font.value<QFont>());
+            painter->setFont(font.value<QFont>().resolve(painter->font()));
     }
     style()->drawControl(QStyle::CE_Header, &opt, painter, this);
     painter->restore();

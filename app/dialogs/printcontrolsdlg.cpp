@@ -1,5 +1,6 @@
 #include "app/dialogs/printcontrolsdlg.h"
 
+#include "app/narrowfont.h"
 #include "platform/application.h"
 #include "platform/helpviewer.h"
 #include "store/labelcolumns.h"
@@ -7,6 +8,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
@@ -74,6 +76,8 @@ TPrintControlsDlg::TPrintControlsDlg(QWidget *parent) : QDialog(parent), m_helpC
         copies,
     });
     ControlGrid->SetStretchColumns(true);
+    // "Numer plombinki" whole over its 100 pixels.
+    ControlGrid->horizontalHeader()->setFont(narrowFont(ControlGrid->horizontalHeader()->font()));
 
     auto *panelLayout = new QVBoxLayout(PrintHeaderPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);

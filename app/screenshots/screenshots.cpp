@@ -1,9 +1,11 @@
 // plombinki-screenshots <folder>: under an X server (scripts/screenshot runs it in
 // Xvfb), opens the program's windows on the configured database as a user would and
 // saves the screen with each dialog open: editor.png (the label editor on the
-// register's first label, with its preview) and protocols.png (the protocol picker).
+// register's first label, with its preview), protocols.png (the protocol picker) and
+// printlist.png (the print list of the current label; closed, nothing is printed).
 // Message boxes are answered with their default button and written to standard error.
 #include "app/dialogs/editdetailsdlg.h"
+#include "app/dialogs/printcontrolsdlg.h"
 #include "app/dialogs/selectprotdlg.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
@@ -78,7 +80,9 @@ int main(int argc, char **argv)
             AppForm->EditDetailsActionExecute();
             ShootWhenShown picker(SelectProt, QDir(folder).filePath(QStringLiteral("protocols.png")));
             AppForm->AddFromProtActionExecute();
-            exitCode = editor.saved && picker.saved ? 0 : 1;
+            ShootWhenShown printList(PrintControlsDlg, QDir(folder).filePath(QStringLiteral("printlist.png")));
+            AppForm->PrintPreviewActionExecute();
+            exitCode = editor.saved && picker.saved && printList.saved ? 0 : 1;
             app.quit();
         });
         app.exec();

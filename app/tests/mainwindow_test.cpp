@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QWindow>
 
@@ -150,6 +151,10 @@ TEST_F(MainWindow, MenusPopupAndToolBarHoldTheirItemsInOrder)
         EXPECT_FALSE(button->icon().isNull());
         EXPECT_EQ(button->toolTip(), expected[i].tip);
         EXPECT_EQ(button->isVisible(), expected[i].visible);
+        // The whole caption on the button ("Na podstawie protokołu" the longest).
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 2 * margin)
+            << button->text().toStdString();
     }
     EXPECT_EQ(f->SelectProtToolButton->defaultAction(), f->AddFromProtAction);
     EXPECT_EQ(f->SelectObjToolButton->defaultAction(), f->AddFromObjAction);
@@ -309,6 +314,8 @@ TEST_F(MainWindow, SearchPanelLaysOutFieldAndButton)
         EXPECT_EQ(f->RemoveFilterBtn->y(), f->ControlSearchEdit->y());
         EXPECT_EQ(f->RemoveFilterBtn->size(), QSize(81, 22));
     }
+    // It looks like the button it is, not like a label.
+    EXPECT_FALSE(f->RemoveFilterBtn->isFlat());
 }
 
 TEST(Forms, VariableIsSetBeforeTheConstructorRunsAndClearedWhenItThrows)

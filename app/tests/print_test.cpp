@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -366,6 +367,12 @@ TEST_F(Printing, PrintListDialogIsLaidOutAsTheUserExpects)
         EXPECT_GT(d.btnEdit->y(), d.ControlGrid->mapTo(&d, QPoint(0, d.ControlGrid->height())).y());
         EXPECT_GE(d.btnEdit->x() + d.btnEdit->width(), d.width() - 20);
         EXPECT_EQ(QApplication::focusWidget(), d.btnOK);
+        // The first column's title whole within its 100 pixels.
+        QHeaderView *header = d.ControlGrid->horizontalHeader();
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const QString title = header->model()->headerData(0, Qt::Horizontal).toString();
+        EXPECT_EQ(title, u"Numer plombinki"_s);
+        EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + 2 * margin, header->sectionSize(0));
         QTest::mouseClick(d.btnEdit, Qt::LeftButton);
     });
     EXPECT_EQ(listResults, std::vector<int> {TPrintControlsDlg::mrCancel});
