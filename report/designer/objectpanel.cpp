@@ -266,14 +266,21 @@ void ObjectPanel::build()
     font->addRow(QStringLiteral("Rozmiar:"), fontSizeEdit);
     font->addRow(QStringLiteral("Styl i kolor:"), styleRow);
     layout->addWidget(fontGroup);
-    connect(fontNameBox, &QComboBox::currentTextChanged, this, [this](const QString &name) {
-        if (name.trimmed().isEmpty())
+    // A family is taken when picked from the list or when the typed name is left,
+    // not at every letter typed.
+    const auto takeFamily = [this] {
+        const QString name = fontNameBox->currentText().trimmed();
+        const auto selected = m_document.selectedObjects();
+        const ReportFont *current = selected.empty() ? nullptr : fontOf(*selected.front());
+        if (name.isEmpty() || !current || current->Name == name)
             return;
         apply<ReportObject>(QStringLiteral("Czcionka"), [name](ReportObject &o) {
             if (ReportFont *rf = fontOf(o))
-                rf->Name = name.trimmed();
+                rf->Name = name;
         });
-    });
+    };
+    connect(fontNameBox, &QComboBox::activated, this, takeFamily);
+    connect(fontNameBox->lineEdit(), &QLineEdit::editingFinished, this, takeFamily);
     connect(fontSizeEdit, &QDoubleSpinBox::valueChanged, this, [this](double size) {
         apply<ReportObject>(QStringLiteral("Rozmiar czcionki"), [size](ReportObject &o) {
             if (ReportFont *rf = fontOf(o))

@@ -481,6 +481,15 @@ TEST_F(DesignerTest, PanelEditsChangeTheObjectRedrawAndUndo)
     QTest::mouseClick(panel()->boldButton, Qt::LeftButton);
     EXPECT_TRUE(text()->Font.Bold);
     setSpin(panel()->fontSizeEdit, 12);
+    // A family typed letter by letter is one change, taken with Enter.
+    const int steps = doc().undoStack().count();
+    panel()->fontNameBox->lineEdit()->setFocus();
+    panel()->fontNameBox->lineEdit()->selectAll();
+    QTest::keyClicks(panel()->fontNameBox->lineEdit(), QStringLiteral("Courier New"));
+    EXPECT_EQ(text()->Font.Name, QStringLiteral("Arial"));
+    QTest::keyClick(panel()->fontNameBox->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(text()->Font.Name, QStringLiteral("Courier New"));
+    EXPECT_EQ(doc().undoStack().count(), steps + 1);
     EXPECT_DOUBLE_EQ(text()->Font.Size, 12);
     panel()->horzAlignBox->setCurrentIndex(2);
     EXPECT_EQ(text()->HorzAlign, HAlign::Center);
@@ -694,32 +703,60 @@ TEST_F(DesignerTest, ShowHandlerSetsTheCaptionAndHidesTheMenusButEveryCommandSta
     EXPECT_EQ(shown, 2);
 }
 
-TEST_F(DesignerTest, TheProgramsRestrictionsOfferNoPageReportDataOrPreviewCommand)
+// Each restriction of the program's set, with the words its commands would carry and
+// the keys report designers give them: with the restriction set (alone, and all
+// together) no such command exists and the keys change nothing and open nothing.
+TEST_F(DesignerTest, EachOfTheProgramsRestrictionsLeavesNoWayToWhatItForbids)
 {
-    open();
-    const QStringList forbidden = {QStringLiteral("stron"), QStringLiteral("nowy"), QStringLiteral("otwórz"),
-        QStringLiteral("podgląd"), QStringLiteral("zmienn"), QStringLiteral("opcje"), QStringLiteral("dane"),
-        QStringLiteral("skrypt"), QStringLiteral("ostatnio"), QStringLiteral("ustawienia")};
-    for (QAction *action : window->findChildren<QAction *>())
-        for (const QString &word : forbidden)
-            EXPECT_FALSE(action->text().contains(word, Qt::CaseInsensitive)) << action->text().toStdString();
-    // The keys a report designer uses for those do nothing here.
-    const std::string before = bytes(doc().content());
-    for (int k : {Qt::Key_N, Qt::Key_O, Qt::Key_P})
-        shortcut(k, Qt::ControlModifier);
-    for (int k : {Qt::Key_F4, Qt::Key_F9, Qt::Key_F11, Qt::Key_F12})
-        shortcut(k, {});
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(bytes(doc().content()), before);
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(saveFolders.isEmpty());
-    EXPECT_TRUE(pictureFolders.isEmpty());
-    // The page itself cannot be selected or set up: a click beside the band selects nothing.
-    click(canvas()->toWidget(QPointF(95, 95)).toPoint());
-    EXPECT_TRUE(doc().selection().isEmpty());
-    EXPECT_TRUE(doc().selectedBand().isEmpty());
-    EXPECT_TRUE(window->insertTextAction->isVisible());
-    EXPECT_TRUE(window->saveAction->isVisible());
+    struct Case
+    {
+        ReportDesigner::Restriction restriction;
+        QStringList words;
+        QList<QKeyCombination> keys;
+    };
+    const Case cases[] = {
+        {ReportDesigner::drDontDeletePage, {QStringLiteral("usuń stronę")}, {}},
+        {ReportDesigner::drDontCreatePage, {QStringLiteral("nowa strona"), QStringLiteral("dodaj stronę")}, {}},
+        {ReportDesigner::drDontChangePageOptions, {QStringLiteral("ustawienia strony"), QStringLiteral("papier")}, {}},
+        {ReportDesigner::drDontCreateReport, {QStringLiteral("nowy")}, {Qt::CTRL | Qt::Key_N}},
+        {ReportDesigner::drDontLoadReport, {QStringLiteral("otwórz")}, {Qt::CTRL | Qt::Key_O}},
+        {ReportDesigner::drDontPreviewReport, {QStringLiteral("podgląd")}, {Qt::CTRL | Qt::Key_P, Qt::Key_F4}},
+        {ReportDesigner::drDontEditVariables, {QStringLiteral("zmienn")}, {}},
+        {ReportDesigner::drDontChangeReportOptions, {QStringLiteral("opcje raportu"), QStringLiteral("opcje")}, {}},
+        {ReportDesigner::drDontEditReportData, {QStringLiteral("dane raportu"), QStringLiteral("źródł")}, {}},
+        {ReportDesigner::drDontShowRecentFiles, {QStringLiteral("ostatnio")}, {}},
+        {ReportDesigner::drDontEditReportScript, {QStringLiteral("skrypt")}, {Qt::Key_F9, Qt::Key_F11, Qt::Key_F12}},
+        {ReportDesigner::drDontEditInternalDatasets, {QStringLiteral("zbiory danych")}, {}},
+    };
+    ReportDesigner::RestrictionSet all;
+    for (const Case &c : cases)
+        all |= c.restriction;
+    ASSERT_EQ(all, kProgramRestrictions);
+    for (const ReportDesigner::RestrictionSet set : {kProgramRestrictions, ReportDesigner::RestrictionSet()}) {
+        for (const Case &c : cases) {
+            designer.Restrictions = set == kProgramRestrictions ? set : ReportDesigner::RestrictionSet(c.restriction);
+            open();
+            for (QAction *action : window->findChildren<QAction *>())
+                for (const QString &word : c.words)
+                    EXPECT_FALSE(action->text().remove(u'&').contains(word, Qt::CaseInsensitive))
+                        << action->text().toStdString();
+            for (const QKeyCombination key : c.keys)
+                QTest::keyClick(canvas(), key.key(), key.keyboardModifiers());
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(bytes(doc().content()), original);
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(saveFolders.isEmpty());
+            EXPECT_TRUE(pictureFolders.isEmpty());
+            // The page cannot be selected or set up: a click beside the band selects nothing.
+            click(canvas()->toWidget(QPointF(95, 95)).toPoint());
+            EXPECT_TRUE(doc().selection().isEmpty());
+            EXPECT_TRUE(doc().selectedBand().isEmpty());
+            // Inserting and saving stay allowed.
+            EXPECT_TRUE(window->insertTextAction->isVisible());
+            EXPECT_TRUE(window->saveAction->isVisible());
+            window.reset();
+        }
+    }
 }
 
 TEST_F(DesignerTest, NoInsertingWhenRestricted)
