@@ -4,6 +4,9 @@
 #include "app/mainwindow.h"
 #include "app/toolbar.h"
 #include "platform/helpviewer.h"
+#include "report/designer/designcanvas.h"
+#include "report/designer/designerwindow.h"
+#include "report/report.h"
 #include "store/dataprot.h"
 #include "store/settings.h"
 #include "widgets/dbgrid.h"
@@ -21,6 +24,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 using namespace Qt::StringLiterals;
@@ -316,6 +320,28 @@ TEST_F(MainWindow, SearchPanelLaysOutFieldAndButton)
     }
     // It looks like the button it is, not like a label.
     EXPECT_FALSE(f->RemoveFilterBtn->isFlat());
+}
+
+// The program's start-up registers the kit's template designer, showing a sample label.
+TEST_F(MainWindow, DesignReportOpensTheTemplateDesignerOnASampleLabel)
+{
+    start();
+    QString number;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto *window = qobject_cast<DesignerWindow *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        modal = window->isModal();
+        for (const PreparedPage &band : window->canvas()->rendering().bands)
+            for (const PreparedObject &o : band.objects)
+                if (const auto *t = std::get_if<PreparedText>(&o); t && t->name == u"plombinkiNumer"_s)
+                    number = t->text.text;
+        window->close();
+    });
+    AppForm->frxReport->DesignReport(true, false);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(number, u"Plombinka nr: 1024"_s);
 }
 
 TEST(Forms, VariableIsSetBeforeTheConstructorRunsAndClearedWhenItThrows)
