@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void ReportPage::setColumns(int columns)
+void ReportPage::SetColumns(int columns)
 {
     m_columns = std::max(columns, 0);
     m_columnPositions.clear();
@@ -15,7 +15,7 @@ void ReportPage::setColumns(int columns)
         m_columnPositions.append(i * m_columnWidth);
 }
 
-void ReportPage::setColumnLayout(int columns, double columnWidth, QList<double> positions)
+void ReportPage::SetColumnLayout(int columns, double columnWidth, QList<double> positions)
 {
     m_columns = std::max(columns, 0);
     m_columnWidth = columnWidth;

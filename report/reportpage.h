@@ -18,9 +18,9 @@ public:
     // width between the margins, side by side from the left margin. No columns
     // (0) means the bands use the whole width between the margins.
     int Columns() const { return m_columns; }
-    void setColumns(int columns);
+    void SetColumns(int columns);
     // Columns exactly as stored (a template file may keep its own positions).
-    void setColumnLayout(int columns, double columnWidth, QList<double> positions);
+    void SetColumnLayout(int columns, double columnWidth, QList<double> positions);
 
     double ColumnWidth() const { return m_columnWidth; }
     const QList<double> &ColumnPositions() const { return m_columnPositions; }

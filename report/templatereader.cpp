@@ -383,7 +383,7 @@ private:
                 fail(QStringLiteral("atrybut „ColumnPositions” zawiera niepoprawną liczbę „%1”").arg(p.toString()));
             positions.append(v);
         }
-        page.setColumnLayout(columns, columnWidth, positions);
+        page.SetColumnLayout(columns, columnWidth, positions);
         page.Color = color(QStringLiteral("Color"), QColor(255, 255, 255));
         page.BackPictureVisible = boolean(QStringLiteral("BackPictureVisible"), true);
         page.BackPicturePrintable = boolean(QStringLiteral("BackPicturePrintable"), true);

@@ -374,7 +374,7 @@ void TEditDetailsDlg::PreviewBtnClick()
     report.SetPreview(frxPreview);
     ReportPage *page = m_geometrySaved ? page1() : nullptr;
     if (page) {
-        page->setColumns(0);
+        page->SetColumns(0);
         if (SavedColumns > 0)
             page->PaperWidth = SavedPaperWidth / SavedColumns + page->LeftMargin + page->RightMargin;
     }
@@ -397,7 +397,7 @@ void TEditDetailsDlg::FormClose()
     page->PaperHeight = SavedPaperHeight;
     page->PaperSize = SavedPaperSize;
     // Last, so that the columns are laid out over the restored width.
-    page->setColumns(SavedColumns);
+    page->SetColumns(SavedColumns);
 }
 
 void TEditDetailsDlg::done(int result)

@@ -86,7 +86,7 @@ ReportTemplate builtInLabelTemplate()
     page.PaperHeight = 210;
     page.LeftMargin = page.TopMargin = page.RightMargin = page.BottomMargin = 5;
     page.Color = QColor(255, 255, 255);
-    page.setColumns(4); // 4 x 71.75 mm at 0, 71.75, 143.5 and 215.25 mm
+    page.SetColumns(4); // 4 x 71.75 mm at 0, 71.75, 143.5 and 215.25 mm
 
     MasterDataBand &band = page.addBand(QStringLiteral("MasterData1"));
     band.Height = 100;
@@ -166,7 +166,7 @@ ReportTemplate scratchReportTemplate()
     page.PaperWidth = 210;
     page.PaperHeight = 297;
     page.LeftMargin = page.TopMargin = page.RightMargin = page.BottomMargin = 5;
-    page.setColumnLayout(3, 66.67, {0, 66.67, 133.33});
+    page.SetColumnLayout(3, 66.67, {0, 66.67, 133.33});
 
     MasterDataBand &band = page.addBand(QStringLiteral("MasterData1"));
     band.Height = 90;

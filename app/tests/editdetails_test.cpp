@@ -632,7 +632,7 @@ TEST_F(LabelEditing, PageGeometryIsSavedInWholeMillimetresAndPutBack)
         setTemplateDefault(writeTemplate(QLatin1String(c.file), [&](ReportPage &page) {
             page.PaperWidth = c.width;
             page.PaperSize = 256;
-            page.setColumns(c.columns);
+            page.SetColumns(c.columns);
         }));
         PreviewShown shown;
         editWithEnter([&](TEditDetailsDlg &dlg) {
@@ -650,7 +650,7 @@ TEST_F(LabelEditing, DefaultTemplateEmptyMissingOrInAnotherLetterCase)
     startWith(Labels);
     const QString narrow = writeTemplate(u"Waski.tpl"_s, [](ReportPage &page) {
         page.PaperWidth = 120;
-        page.setColumns(2);
+        page.SetColumns(2);
     });
     struct Case
     {

@@ -111,7 +111,7 @@ DesignRendering renderForDesign(
     sheet.RightMargin = page.RightMargin;
     sheet.BottomMargin = 0; // a band below the foot still shows where it is
     sheet.TopMargin = page.TopMargin;
-    sheet.setColumnLayout(page.Columns(), page.ColumnWidth(), page.ColumnPositions());
+    sheet.SetColumnLayout(page.Columns(), page.ColumnWidth(), page.ColumnPositions());
     sheet.Color = page.Color;
     sheet.BackPicture = page.BackPicture;
     sheet.BackPictureVisible = page.BackPictureVisible;

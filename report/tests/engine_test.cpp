@@ -47,7 +47,7 @@ protected:
         page.PaperWidth = 100;
         page.PaperHeight = 100;
         page.LeftMargin = page.TopMargin = page.RightMargin = page.BottomMargin = 10;
-        page.setColumns(2);
+        page.SetColumns(2);
         MasterDataBand &band = page.addBand(QStringLiteral("MasterData1"));
         band.Height = 30;
         band.DataSetName = QStringLiteral("dane");
@@ -97,7 +97,7 @@ TEST_F(EngineTest, ABandThatEndsExactlyAtTheBottomMarginStillFits)
 
 TEST_F(EngineTest, WithoutColumnsBandsStackDownTheWholeWidth)
 {
-    page().setColumns(0);
+    page().SetColumns(0);
     EXPECT_EQ(page().bandWidth(), 80);
     cursor = MemoryCursor(numberedRows(3));
     report.PrepareReport();
@@ -171,7 +171,7 @@ TEST_F(EngineTest, BoundFieldsAndDates)
 TEST_F(EngineTest, StretchedTextMovesWhatLiesBelowItWithinTheBand)
 {
     band().Height = 80;
-    page().setColumns(0);
+    page().SetColumns(0);
     auto &memo = band().add<TextObject>(QStringLiteral("Opis"));
     memo.Left = 0;
     memo.Top = 10;
@@ -368,16 +368,16 @@ TEST(ReportPageColumns, SettingTheCountLaysColumnsOutOverTheWidth)
     ReportPage page(QStringLiteral("Page1"));
     page.PaperWidth = 297;
     page.LeftMargin = page.RightMargin = 5;
-    page.setColumns(4);
+    page.SetColumns(4);
     EXPECT_DOUBLE_EQ(page.ColumnWidth(), 71.75);
     EXPECT_EQ(page.ColumnPositions(), (QList<double> {0, 71.75, 143.5, 215.25}));
     // The label editor's preview: no columns, one label wide, then put back.
-    page.setColumns(0);
+    page.SetColumns(0);
     page.PaperWidth = 297 / 4 + page.LeftMargin + page.RightMargin;
     EXPECT_EQ(page.PaperWidth, 84);
     EXPECT_EQ(page.bandWidth(), 74);
     page.PaperWidth = 297;
-    page.setColumns(4);
+    page.SetColumns(4);
     EXPECT_DOUBLE_EQ(page.ColumnWidth(), 71.75);
     EXPECT_DOUBLE_EQ(page.columnLeft(3), 215.25);
 }

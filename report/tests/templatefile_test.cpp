@@ -46,7 +46,7 @@ ReportTemplate everyProperty()
     page.TopMargin = 2.25;
     page.RightMargin = 3.125;
     page.BottomMargin = 4;
-    page.setColumnLayout(3, 66.67, {0, 66.67, 133.33});
+    page.SetColumnLayout(3, 66.67, {0, 66.67, 133.33});
     page.Color = QColor(250, 240, 230);
     page.BackPicture = smallPicture(qRgb(0, 0, 255));
     page.BackPictureVisible = false;
@@ -111,7 +111,7 @@ ReportTemplate everyProperty()
     ReportPage &second = t.addPage(QStringLiteral("Strona2"));
     second.PaperWidth = 100;
     second.PaperHeight = 50;
-    second.setColumns(0);
+    second.SetColumns(0);
     return t;
 }
 

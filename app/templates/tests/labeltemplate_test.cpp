@@ -281,7 +281,7 @@ TEST_F(BuiltInTemplate, LabelEditorGeometryChangeAndRestore)
     const int savedWidth = static_cast<int>(page->PaperWidth);
     const int savedHeight = static_cast<int>(page->PaperHeight);
     const int savedSize = page->PaperSize;
-    page->setColumns(0);
+    page->SetColumns(0);
     page->PaperWidth = savedWidth / savedColumns + page->LeftMargin + page->RightMargin;
     page->BackPictureVisible = false;
     PrintRecords records(1);
@@ -294,7 +294,7 @@ TEST_F(BuiltInTemplate, LabelEditorGeometryChangeAndRestore)
     page->PaperWidth = savedWidth;
     page->PaperHeight = savedHeight;
     page->PaperSize = savedSize;
-    page->setColumns(savedColumns);
+    page->SetColumns(savedColumns);
     EXPECT_EQ(page->PaperWidth, 297);
     EXPECT_EQ(page->PaperSize, 9);
     EXPECT_EQ(page->ColumnPositions(), (QList<double> {0, 71.75, 143.5, 215.25}));
