@@ -69,6 +69,9 @@ void showExpressions(PreparedPage &prepared, const MasterDataBand &band)
             else
                 text->text = expandText(source->Text, source->AllowHTMLTags,
                     [](const QString &e) { return QLatin1Char('[') + e + QLatin1Char(']'); });
+            // Expressions are longer than their values: one line each, cut at the
+            // object's edge, rather than wrapped out of sight below it.
+            text->wordWrap = false;
         } else if (auto *bar = std::get_if<PreparedBarCode>(&object)) {
             const auto *source = dynamic_cast<const BarCodeObject *>(findIn(band, bar->name));
             if (!source)
