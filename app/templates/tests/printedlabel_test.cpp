@@ -10,6 +10,7 @@
 #include "report/pdfexport.h"
 #include "report/report.h"
 #include "report/reportfonts.h"
+#include "report/reportprinter.h"
 #include "report/textblock.h"
 #include "report/units.h"
 #include "testsupport/barcodescanner.h"
@@ -17,6 +18,7 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QMap>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -300,7 +302,7 @@ TEST_F(PrintedLabels, FiveLineDescriptionGrowsOnlySoFarThatTheStampFieldStaysOnT
     }
 }
 
-TEST_F(PrintedLabels, ScannerReadsTheBarsAsTheTextUnderThemAt600DpiAndShortOnesAt300Dpi)
+TEST_F(PrintedLabels, ScannerReadsTheBarsAsTheTextUnderThemAt600DpiAndShortOnesAt300DpiFromPdfAndPrinter)
 {
     const QString missing = scanner::missingTools();
     ASSERT_TRUE(missing.isEmpty()) << "missing: " << missing.toStdString() << " (scripts/install-deps)";
@@ -309,16 +311,24 @@ TEST_F(PrintedLabels, ScannerReadsTheBarsAsTheTextUnderThemAt600DpiAndShortOnesA
     for (int length : lengths)
         labels.push_back({locationOf(length)});
     print(labels);
+    // The PDF export and the printer (here printing to a PDF file) paint alike.
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("etykiety.pdf"));
     exportToPdf(report, pdf);
+    const QString printed = dir.filePath(QStringLiteral("wydruk.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    printReport(report, printer);
     for (int k = 0; k < int(std::size(lengths)); ++k) {
         SCOPED_TRACE(lengths[k]);
         const auto &bar = as<PreparedBarCode>(label(k), u"BarCode1");
         ASSERT_EQ(bar.text.size(), lengths[k]);
         EXPECT_EQ(scanner::readCode39(pdf, k / 8 + 1, 600, bar.rect), QStringList {bar.text});
+        EXPECT_EQ(scanner::readCode39(printed, k / 8 + 1, 600, bar.rect), QStringList {bar.text});
         if (lengths[k] <= 16) {
             EXPECT_EQ(scanner::readCode39(pdf, k / 8 + 1, 300, bar.rect), QStringList {bar.text});
+            EXPECT_EQ(scanner::readCode39(printed, k / 8 + 1, 300, bar.rect), QStringList {bar.text});
         }
     }
 }
