@@ -4,6 +4,8 @@
 
 TAppForm *AppForm = nullptr;
 TDataProt *DataProt = nullptr;
+TOptionsDlg *OptionsDlg = nullptr;
+TAboutDialog *AboutDialog = nullptr;
 TPrintControlsDlg *PrintControlsDlg = nullptr;
 TSelectProt *SelectProt = nullptr;
 TSelectObj *SelectObj = nullptr;

@@ -11,6 +11,8 @@
 //   AboutDialog, EditDetailsDlg, PrintControlsDlg.
 class TAppForm;
 class TDataProt;
+class TOptionsDlg;
+class TAboutDialog;
 class TPrintControlsDlg;
 class TSelectProt;
 class TSelectObj;
@@ -18,6 +20,8 @@ class TEditDetailsDlg;
 
 extern TAppForm *AppForm;
 extern TDataProt *DataProt;
+extern TOptionsDlg *OptionsDlg;
+extern TAboutDialog *AboutDialog;
 extern TPrintControlsDlg *PrintControlsDlg;
 extern TSelectProt *SelectProt;
 extern TSelectObj *SelectObj;

@@ -14,6 +14,7 @@
 #include "platform/webpage.h"
 #include "report/report.h"
 #include "report/reportdataset.h"
+#include "report/reportdesigner.h"
 #include "store/dataprot.h"
 #include "store/settings.h"
 #include "widgets/dbgrid.h"
@@ -70,6 +71,7 @@ TAppForm::TAppForm(QWidget *parent) : QMainWindow(parent)
     frxReport = std::make_unique<Report>();
     frxReport->SetTemplate(builtInLabelTemplate());
     frxReport->SetDataSet(frxDBDataset.get());
+    createDesigner();
 
     ProgramSettings = std::make_unique<TSettings>();
     ProgramSettings->LoadFromRegistry();
@@ -169,6 +171,3 @@ void TAppForm::PrintPreviewActionExecute()
         throw Exception(QStringLiteral("Okno listy wydruku nie zostało utworzone."));
     LabelPrint {*ControlGrid, *ProgramSettings, *frxReport, *frxDBDataset, *PrintControlsDlg}.Execute();
 }
-
-void TAppForm::SettingsActionExecute() { }
-void TAppForm::AboutActionExecute() { }

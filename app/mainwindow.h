@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class ReportDesigner;
 class Report;
 class ReportDataSet;
 class QFrame;
@@ -77,6 +78,9 @@ public:
     // template file is loaded) and the data set through which templates read them.
     std::unique_ptr<Report> frxReport;
     std::unique_ptr<ReportDataSet> frxDBDataset;
+    // The designer component: settings and restrictions of every report opened in
+    // the designer, and its show handler.
+    std::unique_ptr<ReportDesigner> frxDesigner;
 
     // Own fields.
     std::unique_ptr<TSettings> ProgramSettings;
@@ -123,6 +127,7 @@ public:
     void PrintPreviewActionExecute();
     void SettingsActionExecute();
     void AboutActionExecute();
+    void frxDesignerShow(QWidget *designerWindow);
 
     // The day a new label is measured on: today (tests give another day).
     std::function<double()> Today;
@@ -145,6 +150,7 @@ private:
     void createSearchPanel();
     void createGrid();
     void createStatusBar();
+    void createDesigner();
     bool connected() const;
     // Makes the label with the key current, clearing a search that hides it.
     void showStoredLabel(const QString &key);

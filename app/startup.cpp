@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "app/dialogs/aboutdialog.h"
 #include "app/dialogs/editdetailsdlg.h"
+#include "app/dialogs/optionsdlg.h"
 #include "app/dialogs/printcontrolsdlg.h"
 #include "app/dialogs/selectobjdlg.h"
 #include "app/dialogs/selectprotdlg.h"
@@ -69,6 +71,8 @@ void CreateProgramInstances()
     // SelectProt, SelectObj, OptionsDlg, AboutDialog, EditDetailsDlg, PrintControlsDlg.
     forms::CreateForm(SelectProt, AppForm);
     forms::CreateForm(SelectObj, AppForm);
+    forms::CreateForm(OptionsDlg, AppForm);
+    forms::CreateForm(AboutDialog, AppForm);
     forms::CreateForm(EditDetailsDlg, AppForm);
     forms::CreateForm(PrintControlsDlg, AppForm);
 }

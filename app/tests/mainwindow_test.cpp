@@ -1,5 +1,6 @@
 #include "appfixture.h"
 
+#include "app/dialogs/optionsdlg.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
 #include "app/toolbar.h"
@@ -298,9 +299,16 @@ TEST_F(MainWindow, HelpWebPageAndDatabaseButtonWork)
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0].toString(), TAppForm::WebPageAddress());
 
+    // The database button opens the options.
     QSignalSpy settings(f->SettingsAction, &QAction::triggered);
+    bool optionsShown = false;
+    QTimer::singleShot(0, OptionsDlg, [&optionsShown] {
+        optionsShown = OptionsDlg->isVisible();
+        OptionsDlg->reject();
+    });
     QTest::mouseClick(f->DataBaseNameBtn, Qt::LeftButton);
     EXPECT_EQ(settings.count(), 1);
+    EXPECT_TRUE(optionsShown);
 }
 
 TEST_F(MainWindow, SearchPanelLaysOutFieldAndButton)

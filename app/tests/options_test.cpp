@@ -1,0 +1,649 @@
+#include "appfixture.h"
+
+#include "app/dialogs/aboutdialog.h"
+#include "app/dialogs/optionsdlg.h"
+#include "app/forms.h"
+#include "app/mainwindow.h"
+#include "app/templates/labeltemplates.h"
+#include "core/codepage.h"
+#include "platform/ftpclient.h"
+#include "platform/helpviewer.h"
+#include "report/report.h"
+#include "report/reportdesigner.h"
+#include "store/dataprot.h"
+#include "store/settings.h"
+#include "widgets/fileedits.h"
+#include "widgets/shelllist.h"
+
+#include "platform/tests/net/ftptestserver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeTemplate(const QString &file)
+{
+    Report report;
+    report.SetTemplate(scratchReportTemplate());
+    report.SaveToFile(file);
+}
+
+void writeBytes(const QString &file, const QByteArray &content)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+// The options dialog's open-file dialogs answered by the test: each call notes its
+// title, folder and filter and returns the next queued file.
+struct FileChoices
+{
+    struct Call
+    {
+        QString title, dir, filter;
+    };
+    std::vector<Call> calls;
+    std::deque<QString> answers;
+    TFileOpenEdit::OpenFileDialog previous;
+
+    FileChoices()
+    {
+        previous = TFileOpenEdit::SetOpenFileDialog(
+            [this](QWidget *, const QString &title, const QString &dir, const QString &filter) {
+                calls.push_back({title, dir, filter});
+                if (answers.empty())
+                    return QString();
+                QString answer = answers.front();
+                answers.pop_front();
+                return answer;
+            });
+    }
+    ~FileChoices() { TFileOpenEdit::SetOpenFileDialog(std::move(previous)); }
+};
+
+class Options : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        QDir home(m_home.path());
+        templates = home.filePath(u"szablony"_s);
+        other = home.filePath(u"inne"_s);
+        home.mkpath(templates);
+        home.mkpath(other);
+        for (const QString &name : {u"a.tpl"_s, u"b.tpl"_s, u"c.tpl"_s})
+            writeTemplate(QDir(templates).filePath(name));
+        writeBytes(QDir(templates).filePath(u"notatka.txt"_s), "nie szablon");
+        writeTemplate(QDir(other).filePath(u"inny.tpl"_s));
+    }
+
+    // Starts the program with a database of three labels and the stored settings.
+    void startWith(const QString &templatesDir, const QString &templateDefault = {})
+    {
+        makeDatabase({{u"1"_s, u"K1"_s, u"O1"_s}, {u"2"_s, u"K2"_s, u"O2"_s}, {u"3"_s, u"K3"_s, u"O3"_s}});
+        storeSetting(u"TemplatesDir"_s, templatesDir);
+        storeSetting(u"TemplateDefault"_s, templateDefault);
+        start();
+        boxes.clear();
+        ASSERT_TRUE(DataProt->ADOConnection.Connected());
+    }
+
+    QString tpl(const QString &name) const { return QDir(templates).filePath(name); }
+
+    // Runs the options command; `drive` runs once the dialog is up, then the dialog
+    // ends with OK or Cancel. Errors of the command reach the test.
+    void runOptions(const std::function<void(TOptionsDlg &)> &drive, bool ok)
+    {
+        bool driven = false;
+        QTimer::singleShot(0, OptionsDlg, [&] {
+            driven = true;
+            QApplication::setActiveWindow(OptionsDlg);
+            drive(*OptionsDlg);
+            if (OptionsDlg->isVisible())
+                QTest::mouseClick(ok ? OptionsDlg->btnOK : OptionsDlg->btnCancel, Qt::LeftButton);
+        });
+        AppForm->SettingsActionExecute();
+        EXPECT_TRUE(driven);
+    }
+
+    // Waits until the list shows that many files of the folder in the folder edit.
+    static bool waitForList(TOptionsDlg &dlg, int files)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QStringList paths = dlg.LMDShellList->Paths();
+                return paths.size() == files && std::all_of(paths.begin(), paths.end(), [&](const QString &path) {
+                    return QFileInfo(path).absolutePath()
+                        == QFileInfo(dlg.TemplateBrowseEdit->Path()).absoluteFilePath();
+                });
+            },
+            10000);
+    }
+
+    static QPoint itemCentre(TOptionsDlg &dlg, const QString &path)
+    {
+        auto *model = qobject_cast<QFileSystemModel *>(dlg.LMDShellList->model());
+        dlg.LMDShellList->doItemsLayout();
+        return dlg.LMDShellList->visualRect(model->index(path)).center();
+    }
+
+    // Counts the reopenings of the label register: a reconnection reopens it.
+    int registerOpenings = 0;
+    void countRegisterOpenings()
+    {
+        auto previous = DataProt->ControlQuery.BeforeOpen;
+        DataProt->ControlQuery.BeforeOpen = [this, previous](TDataSet &set) {
+            ++registerOpenings;
+            if (previous)
+                previous(set);
+        };
+    }
+
+    TSettings &settings() { return *AppForm->ProgramSettings; }
+
+    QString templates, other;
+};
+
+} // namespace
+
+TEST_F(Options, DialogLaysOutThePagesAndStartsOnTheDatabasePage)
+{
+    startWith(templates);
+    TOptionsDlg &dlg = *OptionsDlg;
+    EXPECT_EQ(dlg.windowTitle(), u"Opcje programu"_s);
+    EXPECT_EQ(dlg.HelpContext(), 1060);
+    ASSERT_EQ(dlg.PageControl->count(), 2);
+    EXPECT_EQ(dlg.PageControl->tabText(0), u"Pliki oraz bazy danych"_s);
+    EXPECT_EQ(dlg.PageControl->tabText(1), u"Szablony wydruku"_s);
+    EXPECT_EQ(dlg.FilesGroupBox->title(), u"Położenie plików programu "_s);
+    EXPECT_EQ(dlg.TemplatesGroupBox->title(), u"Folder szablonów wydruku"_s);
+    EXPECT_EQ(dlg.DataFileEdit->toolTip(), u"Plik bazy danych w której znajdują się wszystkie dane"_s);
+    EXPECT_EQ(dlg.TemplateFileOpenEdit->toolTip(), u"Domyślny szablon wydruku"_s);
+    for (TFileOpenEdit *edit : {dlg.DataFileEdit, dlg.TemplateFileOpenEdit}) {
+        EXPECT_TRUE(edit->Edit->isReadOnly());
+        EXPECT_TRUE(edit->Edit->font().bold());
+    }
+    EXPECT_EQ(dlg.btnSetTemplate->text(), u"Ustaw szablon domyślny"_s);
+    EXPECT_EQ(dlg.btnEdit->text(), u"Edytuj szablon"_s);
+    EXPECT_EQ(dlg.btnHelp->text(), u"Pomo&c"_s);
+    EXPECT_EQ(dlg.btnOK->text(), u"OK"_s);
+    EXPECT_TRUE(dlg.btnOK->isDefault());
+    EXPECT_EQ(dlg.btnCancel->text(), u"Anuluj"_s);
+
+    runOptions(
+        [&](TOptionsDlg &d) {
+            EXPECT_EQ(d.PageControl->currentWidget(), d.DBaseTabSheet);
+            EXPECT_FALSE(d.GetFromNetBtn->isVisible());
+            EXPECT_FALSE(d.SendToNetBtn->isVisible());
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            // Only template files, in ascending order.
+            EXPECT_EQ(d.LMDShellList->Paths(), (QStringList {tpl(u"a.tpl"_s), tpl(u"b.tpl"_s), tpl(u"c.tpl"_s)}));
+            EXPECT_FALSE(d.btnSetTemplate->isEnabled());
+            EXPECT_FALSE(d.btnEdit->isEnabled());
+        },
+        false);
+    // Every opening starts on the database page again.
+    runOptions([](TOptionsDlg &d) { EXPECT_EQ(d.PageControl->currentWidget(), d.DBaseTabSheet); }, false);
+}
+
+TEST_F(Options, OkWithoutChangeReloadsTheDefaultTemplateAndRefreshesTheConnectionState)
+{
+    startWith(templates, tpl(u"b.tpl"_s));
+    countRegisterOpenings();
+    AppForm->frxReport->SetTemplate(builtInLabelTemplate());
+    AppForm->frxReport->SetFileName(QString());
+    AppForm->DataBaseNameBtn->setText(u"stale"_s);
+
+    runOptions([](TOptionsDlg &) {}, true);
+
+    EXPECT_EQ(registerOpenings, 0) << "no reconnection";
+    EXPECT_EQ(AppForm->frxReport->FileName(), tpl(u"b.tpl"_s));
+    EXPECT_EQ(fromAnsi(settings().TemplatesDir), templates);
+    EXPECT_EQ(AppForm->DataBaseNameBtn->text(), u"Baza danych: "_s + databaseFile());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Options, OkWithoutAConnectionShowsTheMissingConnectionAgain)
+{
+    storeSetting(u"TemplatesDir"_s, templates);
+    start(); // no database file
+    boxes.clear();
+    runOptions([](TOptionsDlg &) {}, true);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Brak połączenia z bazą danych."_s);
+    EXPECT_EQ(AppForm->DataBaseNameBtn->text(), u"Brak połączenia z bazą danych!"_s);
+    EXPECT_FALSE(AppForm->AddEmptyAction->isEnabled());
+}
+
+TEST_F(Options, ADatabasePathDifferingOnlyInLetterCaseReconnects)
+{
+    startWith(templates);
+    const QString stored = databaseFile();
+    const QString otherCase = QFileInfo(stored).path() + u"/Plombinki.mdb"_s;
+    ASSERT_TRUE(QFile::copy(stored, otherCase));
+    countRegisterOpenings();
+    FileChoices choices;
+    choices.answers.push_back(otherCase);
+
+    runOptions([](TOptionsDlg &d) { QTest::mouseClick(d.DataFileEdit->Button, Qt::LeftButton); }, true);
+
+    // The open-file dialog starts in the folder of the stored file, with the title and
+    // filter of a database file.
+    ASSERT_EQ(choices.calls.size(), 1u);
+    EXPECT_EQ(choices.calls[0].title, u"Wybierz plik bazy danych..."_s);
+    EXPECT_EQ(choices.calls[0].dir, QFileInfo(stored).path() + u'/');
+    EXPECT_EQ(choices.calls[0].filter, u"Pliki bazy danych TARVEX+ (*.mdb)"_s);
+    EXPECT_EQ(fromAnsi(settings().DataFile), otherCase);
+    EXPECT_GE(registerOpenings, 1) << "reconnected";
+    EXPECT_TRUE(DataProt->ADOConnection.Connected());
+    EXPECT_EQ(AppForm->DataBaseNameBtn->text(), u"Baza danych: "_s + otherCase);
+}
+
+TEST_F(Options, CancelAfterEveryKindOfChangeStoresNothing)
+{
+    startWith(templates, tpl(u"a.tpl"_s));
+    const TSettings before = settings();
+    const QString otherDatabase = QFileInfo(databaseFile()).path() + u"/inna.mdb"_s;
+    ASSERT_TRUE(QFile::copy(databaseFile(), otherDatabase));
+    countRegisterOpenings();
+    AppForm->frxReport->SetFileName(u"keep"_s);
+    FileChoices choices;
+    choices.answers.push_back(otherDatabase);
+    choices.answers.push_back(tpl(u"c.tpl"_s));
+
+    for (bool escape : {false, true}) {
+        runOptions(
+            [&](TOptionsDlg &d) {
+                QTest::mouseClick(d.DataFileEdit->Button, Qt::LeftButton);
+                d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+                ASSERT_TRUE(waitForList(d, 3));
+                QTest::mouseClick(d.TemplateFileOpenEdit->Button, Qt::LeftButton);
+                d.LMDShellList->SelectPath(tpl(u"b.tpl"_s));
+                QTest::mouseClick(d.btnSetTemplate, Qt::LeftButton);
+                EXPECT_EQ(d.TemplateFileOpenEdit->Text(), tpl(u"b.tpl"_s));
+                d.TemplateBrowseEdit->SetPath(other);
+                if (escape)
+                    QTest::keyClick(&d, Qt::Key_Escape);
+            },
+            false);
+    }
+
+    EXPECT_EQ(settings().DataFile, before.DataFile);
+    EXPECT_EQ(settings().TemplateDefault, before.TemplateDefault);
+    EXPECT_EQ(settings().TemplatesDir, before.TemplatesDir);
+    EXPECT_EQ(registerOpenings, 0);
+    EXPECT_EQ(AppForm->frxReport->FileName(), u"keep"_s);
+    // The next opening shows the stored values again.
+    runOptions(
+        [&](TOptionsDlg &d) {
+            EXPECT_EQ(d.DataFileEdit->Text(), databaseFile());
+            EXPECT_EQ(d.TemplateFileOpenEdit->Text(), tpl(u"a.tpl"_s));
+            EXPECT_EQ(d.TemplateBrowseEdit->Path(), templates);
+        },
+        false);
+}
+
+TEST_F(Options, SetDefaultTestLoadsTheSelectedFileAndAMissingFileDoesNothing)
+{
+    startWith(templates);
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            QTest::mouseClick(d.LMDShellList->viewport(), Qt::LeftButton, {}, itemCentre(d, tpl(u"c.tpl"_s)));
+            ASSERT_TRUE(d.btnSetTemplate->isEnabled());
+            QTest::mouseClick(d.btnSetTemplate, Qt::LeftButton);
+            EXPECT_EQ(d.TemplateFileOpenEdit->Text(), tpl(u"c.tpl"_s));
+            EXPECT_EQ(d.tmpfrxReport->FileName(), tpl(u"c.tpl"_s));
+
+            // Deleted since the list was filled: nothing happens.
+            d.LMDShellList->SelectPath(tpl(u"c.tpl"_s), false);
+            d.LMDShellList->SelectPath(tpl(u"a.tpl"_s));
+            ASSERT_TRUE(QFile::remove(tpl(u"a.tpl"_s)));
+            d.btnSetTemplateClick();
+            EXPECT_EQ(d.TemplateFileOpenEdit->Text(), tpl(u"c.tpl"_s));
+            EXPECT_EQ(d.tmpfrxReport->FileName(), tpl(u"c.tpl"_s));
+        },
+        true);
+    EXPECT_EQ(fromAnsi(settings().TemplateDefault), tpl(u"c.tpl"_s));
+    EXPECT_EQ(AppForm->frxReport->FileName(), tpl(u"c.tpl"_s));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Options, DeselectingOneOfSeveralFilesDisablesTheButtons)
+{
+    startWith(templates);
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            QWidget *items = d.LMDShellList->viewport();
+            QTest::mouseClick(items, Qt::LeftButton, {}, itemCentre(d, tpl(u"a.tpl"_s)));
+            QTest::mouseClick(items, Qt::LeftButton, Qt::ControlModifier, itemCentre(d, tpl(u"b.tpl"_s)));
+            EXPECT_EQ(d.LMDShellList->SelectedPaths(), (QStringList {tpl(u"a.tpl"_s), tpl(u"b.tpl"_s)}));
+            EXPECT_TRUE(d.btnSetTemplate->isEnabled());
+            EXPECT_TRUE(d.btnEdit->isEnabled());
+            EXPECT_TRUE(d.SendToNetBtn->isEnabled());
+            // Apart from the last click, or the two would make a double click.
+            QTest::mouseClick(
+                items, Qt::LeftButton, Qt::ControlModifier, itemCentre(d, tpl(u"b.tpl"_s)) + QPoint(8, 0));
+            EXPECT_EQ(d.LMDShellList->SelectedPaths(), QStringList {tpl(u"a.tpl"_s)});
+            EXPECT_FALSE(d.btnSetTemplate->isEnabled());
+            EXPECT_FALSE(d.btnEdit->isEnabled());
+            EXPECT_FALSE(d.SendToNetBtn->isEnabled());
+        },
+        false);
+}
+
+TEST_F(Options, TheFolderEditDrivesTheListAndAMissingFolderIsStoredAsTyped)
+{
+    startWith(templates);
+    const QString missing = m_home.filePath(u"nie ma/szablonów"_s);
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            d.TemplateBrowseEdit->Edit->clear();
+            QTest::keyClicks(d.TemplateBrowseEdit->Edit, other);
+            const QStringList inOther {QDir(other).filePath(u"inny.tpl"_s)};
+            ASSERT_TRUE(QTest::qWaitFor([&] { return d.LMDShellList->Paths() == inOther; }, 10000));
+            // A folder that does not exist leaves the list as it was.
+            QTest::keyClicks(d.TemplateBrowseEdit->Edit, u"/brak"_s);
+            d.TemplateBrowseEdit->SetPath(missing);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(d.LMDShellList->Paths(), inOther);
+        },
+        true);
+    EXPECT_EQ(fromAnsi(settings().TemplatesDir), missing);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Options, EditSetsTheDesignersFoldersFromTheEditAndTheReportsFileName)
+{
+    startWith(templates);
+    struct Seen
+    {
+        QString templateDir, openDir, saveDir, ext, fileName;
+        bool modal;
+    };
+    std::vector<Seen> seen;
+    Report::SetDesigner([&seen](Report &report, bool modal) {
+        const ReportDesigner *d = ReportDesigner::Current();
+        ASSERT_NE(d, nullptr);
+        seen.push_back({d->TemplateDir, d->OpenDir, d->SaveDir, d->TemplatesExt, report.FileName(), modal});
+    });
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            d.TemplateBrowseEdit->SetPath(other);
+            ASSERT_TRUE(waitForList(d, 1));
+            const QString inny = QDir(other).filePath(u"inny.tpl"_s);
+            d.LMDShellList->SelectPath(inny);
+            QTest::mouseClick(d.btnEdit, Qt::LeftButton);
+            // A double click opens the designer as well.
+            QTest::mouseDClick(d.LMDShellList->viewport(), Qt::LeftButton, {}, itemCentre(d, inny));
+            ASSERT_EQ(seen.size(), 2u);
+            for (const Seen &s : seen) {
+                EXPECT_EQ(s.templateDir, other);
+                EXPECT_EQ(s.openDir, other);
+                EXPECT_EQ(s.saveDir, other);
+                EXPECT_EQ(s.ext, u"tpl"_s);
+                EXPECT_EQ(s.fileName, inny);
+                EXPECT_TRUE(s.modal);
+            }
+        },
+        false);
+    Report::SetDesigner({});
+    // The folder of that opening was not stored.
+    EXPECT_EQ(fromAnsi(settings().TemplatesDir), templates);
+}
+
+TEST_F(Options, ATemplateTheKitCannotReadIsReportedWhileTheEarlierStepsStayStored)
+{
+    startWith(templates);
+    const QString otherDatabase = QFileInfo(databaseFile()).path() + u"/inna.mdb"_s;
+    ASSERT_TRUE(QFile::copy(databaseFile(), otherDatabase));
+    const QString broken = tpl(u"zepsuty.tpl"_s);
+    writeBytes(broken, "to nie jest szablon");
+    const QString buttonBefore = AppForm->DataBaseNameBtn->text();
+    FileChoices choices;
+    choices.answers.push_back(otherDatabase);
+    choices.answers.push_back(broken);
+
+    bool raised = false;
+    try {
+        runOptions(
+            [&](TOptionsDlg &d) {
+                QTest::mouseClick(d.DataFileEdit->Button, Qt::LeftButton);
+                d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+                // Chosen with the edit's own button: no test-load.
+                QTest::mouseClick(d.TemplateFileOpenEdit->Button, Qt::LeftButton);
+                EXPECT_EQ(d.TemplateFileOpenEdit->Text(), broken);
+                d.TemplateBrowseEdit->SetPath(other);
+            },
+            true);
+    } catch (const std::exception &error) {
+        raised = true;
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(u"zepsuty.tpl"_s)) << error.what();
+    }
+    EXPECT_TRUE(raised);
+    ASSERT_EQ(choices.calls.size(), 2u);
+    EXPECT_EQ(choices.calls[1].title, u"Wybierz plik szablonu wydruku..."_s);
+    EXPECT_EQ(choices.calls[1].filter, u"Szablony programu Plombinki Elektryczne (*.tpl)"_s);
+    EXPECT_EQ(fromAnsi(settings().DataFile), otherDatabase);
+    EXPECT_TRUE(DataProt->ADOConnection.Connected());
+    EXPECT_EQ(fromAnsi(settings().TemplateDefault), broken);
+    EXPECT_EQ(fromAnsi(settings().TemplatesDir), templates) << "later steps do not run";
+    EXPECT_EQ(AppForm->DataBaseNameBtn->text(), buttonBefore);
+}
+
+TEST_F(Options, DeletingATemplateFromTheListAsksFirst)
+{
+    startWith(templates);
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            d.LMDShellList->SelectPath(tpl(u"b.tpl"_s));
+            d.LMDShellList->setFocus();
+            answers = {IDNO, IDYES};
+            QTest::keyClick(d.LMDShellList, Qt::Key_Delete);
+            EXPECT_TRUE(QFile::exists(tpl(u"b.tpl"_s)));
+            d.LMDShellList->DeleteItem->trigger();
+            EXPECT_FALSE(QFile::exists(tpl(u"b.tpl"_s)));
+            EXPECT_TRUE(waitForList(d, 2));
+        },
+        false);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, u"Czy usunąć plik szablonu \"b.tpl\"?"_s);
+    EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+}
+
+TEST_F(Options, TheDesignerComponentKeepsInsertingAndSavingAndItsWindowShowsNoMenu)
+{
+    startWith(templates);
+    const ReportDesigner &designer = *AppForm->frxDesigner;
+    EXPECT_EQ(ReportDesigner::Current(), &designer);
+    EXPECT_FALSE(designer.Restrictions.testFlag(ReportDesigner::drDontInsertObject));
+    EXPECT_FALSE(designer.Restrictions.testFlag(ReportDesigner::drDontSaveReport));
+    EXPECT_TRUE(designer.Restrictions.testFlag(ReportDesigner::drDontLoadReport));
+    EXPECT_EQ(designer.TemplatesExt, u"tpl"_s);
+
+    QMainWindow window;
+    window.setWindowTitle(u"Designer"_s);
+    window.menuBar()->addMenu(u"&Plik"_s);
+    window.menuBar()->addMenu(u"&Edycja"_s);
+    window.menuBar()->addMenu(u"&Pomoc"_s);
+    ASSERT_TRUE(designer.OnShow);
+    designer.OnShow(&window);
+    EXPECT_EQ(window.windowTitle(), u"Edycja szablonu"_s);
+    for (QAction *item : window.menuBar()->actions())
+        EXPECT_FALSE(item->isVisible()) << item->text().toStdString();
+}
+
+TEST_F(Options, HelpOpensTopic1060FromF1AndTheButton)
+{
+    startWith(templates);
+    QDir home(m_home.path());
+    home.mkdir(u"bin"_s);
+    const QString log = m_home.filePath(u"xchm.log"_s);
+    QFile script(home.filePath(u"bin/xchm"_s));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$@\" >> \"" + QFile::encodeName(log) + "\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString helpFile = m_home.filePath(u"plombinki.chm"_s);
+    writeBytes(helpFile, "ITSF");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(home.filePath(u"bin"_s)) + ':' + path);
+    SetApplicationHelpFile(helpFile);
+
+    runOptions(
+        [](TOptionsDlg &d) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+            QTest::mouseClick(d.btnHelp, Qt::LeftButton);
+            EXPECT_TRUE(d.isVisible());
+        },
+        false);
+    qputenv("PATH", path);
+    SetApplicationHelpFile(QString());
+    EXPECT_TRUE(boxes.empty());
+    QStringList lines;
+    (void)QTest::qWaitFor(
+        [&] {
+            QFile f(log);
+            if (f.open(QIODevice::ReadOnly))
+                lines = QString::fromLocal8Bit(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+            return lines.size() >= 2;
+        },
+        10000);
+    const QString expected = u"-c 1060 "_s + helpFile;
+    EXPECT_EQ(lines, (QStringList {expected, expected}));
+}
+
+// --- template exchange ---------------------------------------------------------------
+
+TEST_F(Options, SendingATemplateStoresItByteForByteInTheExchangeFolder)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.Started()) << server.Error().toStdString();
+    ASSERT_TRUE(QDir(server.Root()).mkpath(u"plombinki/szablony"_s));
+    startWith(templates);
+    TOptionsDlg &dlg = *OptionsDlg;
+    dlg.ExchangeHost = u"127.0.0.1"_s;
+    dlg.ExchangePort = server.Port();
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            d.LMDShellList->SelectPath(tpl(u"b.tpl"_s));
+            d.SendToNetBtnClick();
+            EXPECT_FALSE(d.FTPClient->Connected());
+            d.GetFromNetBtnClick();
+            EXPECT_FALSE(d.FTPClient->Connected());
+        },
+        false);
+    QFile sent(QDir(server.Root()).filePath(u"plombinki/szablony/b.tpl"_s));
+    QFile original(tpl(u"b.tpl"_s));
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sent.readAll(), original.readAll());
+    ASSERT_TRUE(server.WaitForDisconnect());
+    const QStringList log = server.Log();
+    for (const QString &command : {u"USER anonymous"_s, u"PASS zubrowaty"_s, u"CWD plombinki"_s, u"CWD szablony"_s,
+             u"TYPE I"_s, u"STOR b.tpl"_s, u"QUIT"_s})
+        EXPECT_TRUE(log.contains(command)) << command.toStdString();
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Options, TheExchangeFailsSilentlyAndLeavesTheConnectionClosed)
+{
+    FtpTestServer refusing(true);
+    FtpTestServer withoutFolders;
+    ASSERT_TRUE(refusing.Started()) << refusing.Error().toStdString();
+    ASSERT_TRUE(withoutFolders.Started()) << withoutFolders.Error().toStdString();
+    FtpTestServer::SilentListener silent;
+    startWith(templates);
+    TOptionsDlg &dlg = *OptionsDlg;
+    dlg.ExchangeHost = u"127.0.0.1"_s;
+    dlg.FTPClient->ConnectTimeoutMs = 1500;
+    dlg.FTPClient->ResponseTimeoutMs = 1500;
+
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            d.LMDShellList->SelectPath(tpl(u"a.tpl"_s));
+            for (int port : {refusing.Port(), withoutFolders.Port(), FtpTestServer::ClosedPort(), silent.Port()}) {
+                d.ExchangePort = port;
+                d.SendToNetBtnClick();
+                EXPECT_FALSE(d.FTPClient->Connected()) << "port " << port;
+                d.GetFromNetBtnClick();
+                EXPECT_FALSE(d.FTPClient->Connected()) << "port " << port;
+            }
+        },
+        false);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(QFile::exists(QDir(withoutFolders.Root()).filePath(u"a.tpl"_s)));
+    ASSERT_TRUE(withoutFolders.WaitForDisconnect());
+    EXPECT_TRUE(withoutFolders.Log().contains(u"CWD plombinki"_s));
+    EXPECT_FALSE(withoutFolders.Log().contains(u"STOR a.tpl"_s));
+}
+
+// --- about box -------------------------------------------------------------------------
+
+TEST_F(Options, AboutBoxShowsTheVersionAndTheYearOfEachShowing)
+{
+    startWith(templates);
+    TAboutDialog &box = *AboutDialog;
+    EXPECT_EQ(box.windowTitle(), u"O programie"_s);
+    EXPECT_EQ(box.HelpContext(), 1020);
+    EXPECT_EQ(box.size(), QSize(435, 234));
+    EXPECT_EQ(box.ProductName->text(), u"Plombinki Elektryczne"_s);
+    EXPECT_TRUE(box.btnOK->isDefault());
+    QDate today(2025, 12, 31);
+    box.Today = [&today] { return today; };
+
+    struct Shown
+    {
+        QString version, copyright;
+    };
+    std::vector<Shown> shown;
+    auto showAndClose = [&](int key) {
+        QTimer::singleShot(0, &box, [&, key] {
+            shown.push_back({box.Version->text(), box.Copyright->text()});
+            QTest::keyClick(&box, static_cast<Qt::Key>(key));
+        });
+        AppForm->AboutAction->trigger();
+        EXPECT_FALSE(box.isVisible());
+    };
+    showAndClose(Qt::Key_Escape);
+    today = QDate(2026, 1, 1); // after midnight on New Year's Eve
+    showAndClose(Qt::Key_Return);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].version, u"Wersja: 8.22.2022"_s);
+    EXPECT_EQ(shown[1].version, u"Wersja: 8.22.2022"_s);
+    EXPECT_EQ(shown[0].copyright, TAboutDialog::CopyrightNotice() + u"2025"_s);
+    EXPECT_EQ(shown[1].copyright, TAboutDialog::CopyrightNotice() + u"2026"_s);
+    EXPECT_TRUE(TAboutDialog::CopyrightNotice().endsWith(u'-'));
+    EXPECT_EQ(box.result(), TAboutDialog::mrOk);
+    EXPECT_TRUE(boxes.empty());
+}

@@ -1,0 +1,230 @@
+#include "widgets/shelllist.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+TShellFolder::TShellFolder(QObject *parent) : QObject(parent) { }
+
+bool TShellFolder::ChangeFolder(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return false;
+    m_path = QFileInfo(path).absoluteFilePath();
+    emit folderChanged(m_path);
+    return true;
+}
+
+TShellList::TShellList(QWidget *parent) : QListView(parent), m_model(new QFileSystemModel(this))
+{
+    m_model->setReadOnly(false); // renaming in place and dropping files in
+    m_model->setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    m_model->setNameFilterDisables(false);
+    setModel(m_model);
+
+    setViewMode(QListView::IconMode);
+    setIconSize(QSize(32, 32));
+    setGridSize(QSize(110, 72));
+    setWordWrap(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+
+    // The selection stays visible when the list loses the focus.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(
+        QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(colours);
+
+    ContextMenu = new QMenu(this);
+    OpenItem = ContextMenu->addAction(QStringLiteral("&Otwórz w edytorze szablonów"));
+    ContextMenu->addSeparator();
+    RenameItem = ContextMenu->addAction(QStringLiteral("&Zmień nazwę"));
+    DeleteItem = ContextMenu->addAction(QStringLiteral("&Usuń"));
+    QFont bold = OpenItem->font();
+    bold.setBold(true);
+    OpenItem->setFont(bold);
+    connect(OpenItem, &QAction::triggered, this, &TShellList::opened);
+    connect(RenameItem, &QAction::triggered, this, [this] { RenameCurrent(); });
+    connect(DeleteItem, &QAction::triggered, this, [this] { DeleteSelected(); });
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this](const QItemSelection &selected, const QItemSelection &deselected) {
+            for (const QModelIndex &index : deselected.indexes())
+                emit selectItem(m_model->filePath(index), false);
+            for (const QModelIndex &index : selected.indexes())
+                emit selectItem(m_model->filePath(index), true);
+        });
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
+        m_model->sort(0, Qt::AscendingOrder);
+        keepRoot();
+        emit folderLoaded(path);
+    });
+    for (auto signal : {&QFileSystemModel::rowsRemoved, &QFileSystemModel::rowsInserted})
+        connect(m_model, signal, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { keepRoot(); }, Qt::QueuedConnection);
+        });
+    connect(m_model, &QFileSystemModel::layoutChanged, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { keepRoot(); }, Qt::QueuedConnection);
+    });
+}
+
+void TShellList::SetShellFolder(TShellFolder *folder)
+{
+    if (m_folder)
+        disconnect(m_folder, nullptr, this, nullptr);
+    m_folder = folder;
+    if (!folder)
+        return;
+    m_model->setNameFilters(folder->Filter.isEmpty() ? QStringList() : QStringList {folder->Filter});
+    connect(folder, &TShellFolder::folderChanged, this, [this](const QString &path) { showFolder(path); });
+    if (!folder->Path().isEmpty())
+        showFolder(folder->Path());
+}
+
+void TShellList::showFolder(const QString &path)
+{
+    if (m_shown == path && rootIndex().isValid())
+        return;
+    m_shown = path;
+    clearSelection();
+    setRootIndex(m_model->setRootPath(path));
+    m_model->sort(0, Qt::AscendingOrder);
+}
+
+void TShellList::keepRoot()
+{
+    if (m_shown.isEmpty())
+        return;
+    const QModelIndex shown = m_model->index(m_shown);
+    if (shown.isValid() && rootIndex() != shown)
+        setRootIndex(shown);
+}
+
+QStringList TShellList::Paths() const
+{
+    QStringList paths;
+    const QModelIndex root = rootIndex();
+    if (!root.isValid())
+        return paths;
+    for (int row = 0; row < m_model->rowCount(root); ++row)
+        paths.append(m_model->filePath(m_model->index(row, 0, root)));
+    return paths;
+}
+
+QStringList TShellList::SelectedPaths() const
+{
+    QModelIndexList indexes = selectionModel()->selectedIndexes();
+    std::sort(
+        indexes.begin(), indexes.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList paths;
+    for (const QModelIndex &index : indexes)
+        if (index.column() == 0 && index.parent() == rootIndex())
+            paths.append(m_model->filePath(index));
+    return paths;
+}
+
+QString TShellList::FirstSelectedPath() const
+{
+    const QStringList paths = SelectedPaths();
+    return paths.isEmpty() ? QString() : paths.first();
+}
+
+bool TShellList::SelectPath(const QString &path, bool selected)
+{
+    const QModelIndex index = m_model->index(path);
+    if (!index.isValid() || index.parent() != rootIndex())
+        return false;
+    selectionModel()->select(index, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    if (selected)
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    return true;
+}
+
+void TShellList::RenameCurrent()
+{
+    QModelIndex index = currentIndex();
+    if (!index.isValid() || !selectionModel()->isSelected(index)) {
+        const QString first = FirstSelectedPath();
+        index = first.isEmpty() ? QModelIndex() : m_model->index(first);
+    }
+    if (index.isValid())
+        edit(index);
+}
+
+void TShellList::DeleteSelected()
+{
+    const QStringList paths = SelectedPaths();
+    if (paths.isEmpty())
+        return;
+    if (!Confirm || !Confirm(paths))
+        return;
+    QStringList failed;
+    for (const QString &path : paths)
+        if (!QFile::remove(path))
+            failed.append(path);
+    if (!failed.isEmpty() && ReportFailure)
+        ReportFailure(failed);
+}
+
+bool TShellList::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // A click with Ctrl or Shift on a selected file changes the selection; only a plain
+    // click renames.
+    if (trigger == SelectedClicked && event && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->modifiers() != Qt::NoModifier)
+        return false;
+    return QListView::edit(index, trigger, event);
+}
+
+void TShellList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A double click on a file opens it here, in place of the system's default action.
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) {
+        emit opened();
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+}
+
+void TShellList::keyPressEvent(QKeyEvent *event)
+{
+    if (state() != QAbstractItemView::EditingState && event->modifiers() == Qt::NoModifier) {
+        if (event->key() == Qt::Key_Delete) {
+            DeleteSelected();
+            return;
+        }
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !SelectedPaths().isEmpty()) {
+            emit opened();
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TShellList::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex at = indexAt(event->pos());
+    if (at.isValid() && !selectionModel()->isSelected(at))
+        selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
+    const bool any = !SelectedPaths().isEmpty();
+    OpenItem->setEnabled(any);
+    RenameItem->setEnabled(any);
+    DeleteItem->setEnabled(any);
+    if (any)
+        ContextMenu->exec(event->globalPos());
+}
