@@ -5,6 +5,7 @@
 #include "report/designer/designdocument.h"
 #include "report/pagerenderer.h"
 #include "report/reporttemplate.h"
+#include "report/textobject.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -373,6 +374,20 @@ void DesignCanvas::paintEvent(QPaintEvent *)
             for (const auto &o : band.Objects)
                 if (!m_document.selection().contains(o->Name))
                     painter.drawRect(objectRect(o->Name));
+        // A text that grows with its text when printed is drawn at its designed
+        // height here; a small arrow at its foot says that it grows.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 90, 200, 170));
+        for (const MasterDataBand &band : page->Bands)
+            for (const auto &o : band.Objects)
+                if (const auto *text = dynamic_cast<const TextObject *>(o.get());
+                    text && text->Stretch == StretchMode::ActualHeight) {
+                    const QRectF r = objectRect(o->Name);
+                    const QPointF foot(r.right() - 8, r.bottom() - 2);
+                    const QPointF arrow[] = {foot + QPointF(-4, -5), foot + QPointF(4, -5), foot};
+                    painter.drawPolygon(arrow, 3);
+                }
+        painter.setBrush(Qt::NoBrush);
     }
     const QStringList &selection = m_document.selection();
     for (qsizetype i = 0; i < selection.size(); ++i) {
