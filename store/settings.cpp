@@ -2,6 +2,7 @@
 
 #include "platform/documentsfolder.h"
 #include "platform/settingsstore.h"
+#include "store/labelcolumns.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ void TSettings::LoadFromRegistry()
     if (registry.ValueExists(valueGridSortCol)) {
         GridSortCol = toAnsi(registry.ReadString(valueGridSortCol));
         // The label number column sorts by its sort key.
-        if (GridSortCol == AnsiString("string1"))
-            GridSortCol = AnsiString("control_no");
+        if (GridSortCol == toAnsi(labelcolumn::number))
+            GridSortCol = toAnsi(labelcolumn::sortKey);
     } else {
-        GridSortCol = AnsiString("id");
+        GridSortCol = toAnsi(labelcolumn::id);
     }
 }
 
