@@ -164,15 +164,18 @@ void TDataProt::WidenSortKeyColumn()
     // into one of the current kind under its own name, keys and the automatic key's
     // counter included, so no label changes and ids are never given twice. Keys
     // that the old column had to cut down to its limit are computed again.
+    // The column's declared type says which kind the table is, without reading a row.
     SQL.Close();
     SQL.SQL().Clear();
-    SQL.SQL().Add(
-        QStringLiteral("SELECT id, print_date, string1, control_no FROM plombinki WHERE control_no >= 2147483647"));
+    SQL.SQL().Add(QStringLiteral("SELECT control_no FROM plombinki WHERE 0"));
     SQL.Open();
-    if (SQL.Fields(3).DataType() != TFieldType::ftInteger) {
-        SQL.Close();
+    const bool narrow = SQL.Fields(0).DataType() == TFieldType::ftInteger;
+    SQL.Close();
+    if (!narrow)
         return;
-    }
+    SQL.SQL().Clear();
+    SQL.SQL().Add(QStringLiteral("SELECT id, print_date, string1 FROM plombinki WHERE control_no >= 2147483647"));
+    SQL.Open();
     QStringList statements;
     QString create = CreateLabelTableStatement();
     create.replace(QStringLiteral("CREATE TABLE plombinki "), QStringLiteral("CREATE TABLE plombinki_64 "));
