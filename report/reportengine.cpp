@@ -12,6 +12,8 @@
 #include "report/textfit.h"
 #include "report/units.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <optional>
 
@@ -181,6 +183,14 @@ private:
             units::fromMm(height - 2 * text.GapY), units::fromMm(text.LineSpacing));
     }
 
+    StyledText fittedFor(const TextObject &text, const StyledText &styled, double height)
+    {
+        LastFit &last = m_lastFits[&text];
+        if (last.height != height || last.text.text != styled.text || last.text.runs != styled.runs)
+            last = {styled, height, fitInto(text, styled, height).text};
+        return last.fitted;
+    }
+
     void emitBand(const MasterDataBand &band, const QPointF &origin)
     {
         const std::size_t count = band.Objects.size();
@@ -228,7 +238,7 @@ private:
                 PreparedText t;
                 t.name = text->Name;
                 t.rect = rect;
-                t.text = fitInto(*text, texts[i], rect.height()).text;
+                t.text = fittedFor(*text, texts[i], rect.height());
                 t.font = text->Font;
                 t.horzAlign = text->HorzAlign;
                 t.vertAlign = text->VertAlign;
@@ -407,6 +417,15 @@ private:
     std::vector<PreparedPage> &m_out;
     Budget &m_budget;
     std::vector<QImage> m_pictures;
+    // The last text each object was fitted with and what it gave: labels repeat most
+    // of their texts (titles, the stamp field, descriptions), and fitting lays out.
+    struct LastFit
+    {
+        StyledText text;
+        double height = 0;
+        StyledText fitted;
+    };
+    QHash<const TextObject *, LastFit> m_lastFits;
     std::size_t m_bandPictures = 0;
     int m_column = 0;
     double m_y = 0;
