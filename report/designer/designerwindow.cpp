@@ -782,36 +782,35 @@ void DesignerWindow::paste()
     if (clip.Pages.empty() || clip.Pages.front().Bands.empty())
         return;
     const QString band = targetBand();
+    // Copies get names of their own: the original's, or its stem numbered anew.
+    QStringList pasted;
+    const auto taken = [this, &pasted](const QString &name) {
+        return m_document->content().findComponent(name) != nullptr || pasted.contains(name, Qt::CaseInsensitive);
+    };
+    for (auto &o : clip.Pages.front().Bands.front().Objects) {
+        QString name = o->Name;
+        for (int n = 1; taken(name); ++n)
+            name = namePrefix(o->Name) + QString::number(n);
+        o->Name = name;
+        pasted.append(name);
+    }
     // Each paste lands a little further down and right, so copies do not hide each other.
     const double offset = 2.0 * ++m_pastes;
-    QStringList pasted;
     run(
         QStringLiteral("Wklejenie"),
         [&](ReportTemplate &t) {
             MasterDataBand *target = bandNamed(t, m_document->pageIndex(), band);
             const ReportPage &page = t.Pages[static_cast<std::size_t>(m_document->pageIndex())];
-            for (auto &o : clip.Pages.front().Bands.front().Objects) {
-                QString name = o->Name;
-                if (t.findComponent(name)) {
-                    const QString prefix = namePrefix(name);
-                    for (int n = 1;; ++n)
-                        if (!t.findComponent(prefix + QString::number(n))) {
-                            name = prefix + QString::number(n);
-                            break;
-                        }
-                }
-                o->Name = name;
-                if (o->Left + offset + o->Width <= page.bandWidth())
-                    o->Left += offset;
-                if (o->Top + offset + o->Height <= target->Height)
-                    o->Top += offset;
-                pasted.append(name);
-                target->Objects.push_back(std::move(o));
+            for (const auto &o : clip.Pages.front().Bands.front().Objects) {
+                std::unique_ptr<ReportObject> copy = o->clone();
+                if (copy->Left + offset + copy->Width <= page.bandWidth())
+                    copy->Left += offset;
+                if (copy->Top + offset + copy->Height <= target->Height)
+                    copy->Top += offset;
+                target->Objects.push_back(std::move(copy));
             }
         },
         pasted);
-    // The selection names were only known inside the edit.
-    m_document->setSelection(pasted);
 }
 
 // --- registration ---------------------------------------------------------------------------

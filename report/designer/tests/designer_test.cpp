@@ -454,6 +454,9 @@ TEST_F(DesignerTest, CopyAndPasteMakeRenamedCopies)
     window->undoAction->trigger();
     window->undoAction->trigger();
     EXPECT_EQ(bytes(doc().content()), original);
+    // Redone, the copy is selected again.
+    window->redoAction->trigger();
+    EXPECT_EQ(doc().selection(), QStringList {QStringLiteral("Memo3")});
 }
 
 // --- the object panel -----------------------------------------------------------------------
