@@ -1,5 +1,6 @@
 #include "widgets/shelllist.h"
 
+#include <QAbstractFileIconProvider>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +8,53 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// A page with a folded corner and a few lines: the picture of every listed file, so
+// that the large icons show even where the desktop offers no icon theme.
+QIcon documentIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48}) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 32.0, size / 32.0);
+        const QPolygonF page {{6.5, 2.5}, {20, 2.5}, {26.5, 9}, {26.5, 29.5}, {6.5, 29.5}};
+        p.setPen(QPen(QColor(0x55, 0x5A, 0x64), 1));
+        p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+        p.drawPolygon(page);
+        p.setBrush(QColor(0xD8, 0xDC, 0xE4));
+        p.drawPolygon(QPolygonF {{20, 2.5}, {20, 9}, {26.5, 9}});
+        p.setPen(QPen(QColor(0xC8, 0x2A, 0x2A), 1.6));
+        for (double y : {14.0, 18.5, 23.0})
+            p.drawLine(QPointF(10, y), QPointF(23, y));
+        p.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
+}
+
+class DocumentIcons : public QAbstractFileIconProvider
+{
+public:
+    QIcon icon(IconType type) const override
+    {
+        return type == File ? m_document : QAbstractFileIconProvider::icon(type);
+    }
+    QIcon icon(const QFileInfo &info) const override
+    {
+        return info.isFile() ? m_document : QAbstractFileIconProvider::icon(info);
+    }
+
+private:
+    QIcon m_document = documentIcon();
+};
+
+} // namespace
 
 TShellFolder::TShellFolder(QObject *parent) : QObject(parent) { }
 
@@ -19,8 +67,10 @@ bool TShellFolder::ChangeFolder(const QString &path)
     return true;
 }
 
-TShellList::TShellList(QWidget *parent) : QListView(parent), m_model(new QFileSystemModel(this))
+TShellList::TShellList(QWidget *parent)
+    : QListView(parent), m_model(new QFileSystemModel(this)), m_icons(std::make_unique<DocumentIcons>())
 {
+    m_model->setIconProvider(m_icons.get());
     m_model->setReadOnly(false); // renaming in place and dropping files in
     m_model->setFilter(QDir::Files | QDir::NoDotAndDotDot);
     m_model->setNameFilterDisables(false);
@@ -80,6 +130,13 @@ TShellList::TShellList(QWidget *parent) : QListView(parent), m_model(new QFileSy
         QMetaObject::invokeMethod(
             this, [this] { keepRoot(); }, Qt::QueuedConnection);
     });
+}
+
+TShellList::~TShellList()
+{
+    // The model reads the provider until it goes.
+    delete m_model;
+    m_model = nullptr;
 }
 
 void TShellList::SetShellFolder(TShellFolder *folder)

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QAbstractFileIconProvider;
 class QFileSystemModel;
 class QMenu;
 
@@ -41,6 +43,7 @@ class TShellList : public QListView
     Q_OBJECT
 public:
     explicit TShellList(QWidget *parent = nullptr);
+    ~TShellList() override;
 
     using QListView::edit;
 
@@ -89,6 +92,7 @@ private:
     void keepRoot();
 
     QFileSystemModel *m_model;
+    std::unique_ptr<QAbstractFileIconProvider> m_icons;
     TShellFolder *m_folder = nullptr;
     QString m_shown;
 };

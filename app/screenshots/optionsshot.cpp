@@ -1,0 +1,125 @@
+// plombinki-options-shot <folder>: under an X server (scripts/screenshot runs it in
+// Xvfb), opens the options dialog on both of its pages (with a few templates in the
+// demo templates folder, made when missing), the about box, and the help on the main
+// window's topic, as a user would, and saves the screen each time: options-files.png,
+// options-templates.png, about.png and help.png. Nothing is stored: the options end
+// with "Anuluj". Message boxes are answered with their default button.
+#include "app/dialogs/aboutdialog.h"
+#include "app/dialogs/optionsdlg.h"
+#include "app/forms.h"
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "app/templates/labeltemplates.h"
+#include "core/codepage.h"
+#include "platform/application.h"
+#include "platform/errorreport.h"
+#include "platform/helpviewer.h"
+#include "platform/messagebox.h"
+#include "report/report.h"
+#include "store/settings.h"
+#include "widgets/errorsink.h"
+#include "widgets/shelllist.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+bool shoot(const QString &file)
+{
+    const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+    std::fprintf(stderr, "screenshot: %s%s\n", qPrintable(file), saved ? "" : " (failed)");
+    return saved;
+}
+
+void makeTemplates(const QString &folder)
+{
+    QDir().mkpath(folder);
+    const struct
+    {
+        const char *name;
+        ReportTemplate content;
+    } samples[] = {
+        {"Plombinka A4 - cztery kolumny.tpl", builtInLabelTemplate()},
+        {"Plombinka A4 - trzy kolumny.tpl", scratchReportTemplate()},
+        {"Plombinka z oględzin.tpl", builtInLabelTemplate()},
+    };
+    for (const auto &sample : samples) {
+        const QString file = QDir(folder).filePath(QString::fromUtf8(sample.name));
+        if (QFileInfo::exists(file))
+            continue;
+        Report report;
+        report.SetTemplate(sample.content);
+        report.SaveToFile(file);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: plombinki-options-shot <folder>\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    int appArgc = 1;
+    char *appArgv[] = {argv[0], nullptr};
+    TApplication app(appArgc, appArgv);
+    app.SetTitle(QStringLiteral("Plombinki Elektryczne"));
+    widgets::setErrorHandler([&app](const std::exception_ptr &error) { ShowErrorReport(error, app.Title()); });
+    SetMessageBoxHandler([](const QString &text, const QString &, unsigned flags) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return DefaultButtonResult(flags);
+    });
+    SetApplicationHelpFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plombinki.chm")));
+
+    int exitCode = 1;
+    try {
+        CreateProgramInstances();
+        TSettings &settings = *AppForm->ProgramSettings;
+        const QString templates = fromAnsi(settings.TemplatesDir);
+        makeTemplates(templates);
+        if (settings.TemplateDefault.isEmpty())
+            settings.TemplateDefault
+                = toAnsi(QDir(templates).filePath(QStringLiteral("Plombinka A4 - cztery kolumny.tpl")));
+        AppForm->showMaximized();
+        QTimer::singleShot(1500, AppForm, [&] {
+            bool saved = true;
+            QTimer::singleShot(1200, OptionsDlg, [&] {
+                saved &= shoot(folder.filePath(QStringLiteral("options-files.png")));
+                OptionsDlg->PageControl->setCurrentWidget(OptionsDlg->TemplatesTabSheet);
+                (void)QTest::qWaitFor([] { return OptionsDlg->LMDShellList->Paths().size() >= 3; }, 5000);
+                OptionsDlg->LMDShellList->SelectPath(OptionsDlg->LMDShellList->Paths().value(1));
+                QTest::qWait(800);
+                saved &= shoot(folder.filePath(QStringLiteral("options-templates.png")));
+                OptionsDlg->reject();
+            });
+            AppForm->SettingsAction->trigger();
+
+            QTimer::singleShot(1200, AboutDialog, [&] {
+                saved &= shoot(folder.filePath(QStringLiteral("about.png")));
+                AboutDialog->reject();
+            });
+            AppForm->AboutAction->trigger();
+
+            // The help viewer is a program of its own; it stays open until the X server ends.
+            AppForm->HelpAction->trigger();
+            QTest::qWait(5000);
+            saved &= shoot(folder.filePath(QStringLiteral("help.png")));
+            exitCode = saved ? 0 : 1;
+            app.quit();
+        });
+        app.exec();
+    } catch (...) {
+        ShowErrorReport(std::current_exception(), app.Title());
+    }
+    DestroyProgramInstances();
+    return exitCode;
+}
