@@ -128,7 +128,8 @@ public:
   // Room for Size bytes of any size, aligned to 16, on its own.
   void *AllocateLarge(std::size_t Size) {
     TArenaState *State = Current();
-    State->Large.reserve(State->Large.size() + 1);
+    if (State->Large.size() == State->Large.capacity())
+      State->Large.reserve(State->Large.empty() ? 8 : 2 * State->Large.size());
     void *Memory = std::malloc(sizeof(TLargeBlock) + Size);
     if (Memory == nullptr)
       throw std::bad_alloc();
