@@ -286,6 +286,24 @@ TEST_F(DataSetStates, HandlersCanBeDetachedAndRestored)
     q->Cancel();
 }
 
+TEST_F(DataSetStates, FailingAfterInsertLeavesTheDataSetAsBeforeTheAppend)
+{
+    connection.Execute(QStringLiteral("INSERT INTO plombinki (string1) VALUES (\"1\")"));
+    connection.Execute(QStringLiteral("INSERT INTO plombinki (string1) VALUES (\"2\")"));
+    auto q = labels();
+    q->First();
+    q->AfterInsert = [](TDataSet &ds) {
+        ds.FieldByName(QStringLiteral("string1")).SetAsString(QStringLiteral("3"));
+        throw EDatabaseError(QStringLiteral("nie"));
+    };
+    EXPECT_THROW(q->Append(), EDatabaseError);
+    EXPECT_EQ(q->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(q->RecNo(), 1);
+    q->Post();
+    EXPECT_EQ(count(), 2);
+}
+
 TEST_F(DataSetStates, BusyDatabaseMakesAWriteWaitNotFail)
 {
     auto q = labels();

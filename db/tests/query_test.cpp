@@ -103,6 +103,33 @@ TEST_F(JetStatements, IntegerColumnsHoldThirtyTwoBits)
     q->Cancel();
 }
 
+TEST_F(JetStatements, BigintColumnsHoldSixtyFourBits)
+{
+    connection.Execute(QStringLiteral("CREATE TABLE wide (id COUNTER PRIMARY KEY, k BIGINT)"));
+    EXPECT_THROW(connection.Execute(QStringLiteral("INSERT INTO wide (k) VALUES (\"abc\")")), EDatabaseError);
+    connection.Execute(QStringLiteral("INSERT INTO wide (k) VALUES (9999000007)"));
+
+    TADOQuery q(&connection);
+    q.SQL().Add(QStringLiteral("SELECT * FROM wide"));
+    q.Open();
+    TField &k = q.FieldByName(QStringLiteral("k"));
+    EXPECT_EQ(k.DataType(), TFieldType::ftLargeint);
+    EXPECT_EQ(k.AsLargeInt(), Q_INT64_C(9999000007));
+    EXPECT_THROW(k.AsInteger(), EDatabaseError);
+    q.Edit();
+    k.SetAsString(QStringLiteral("2147483648"));
+    q.Post();
+    q.Append();
+    q.FieldByName(QStringLiteral("k")).SetAsVariant(QVariant(qint64(1) << 40));
+    q.Post();
+    TADOQuery check(&connection);
+    check.SQL().Add(QStringLiteral("SELECT k FROM wide ORDER BY k"));
+    check.Open();
+    EXPECT_EQ(check.Fields(0).AsLargeInt(), Q_INT64_C(2147483648));
+    check.Next();
+    EXPECT_EQ(check.Fields(0).AsLargeInt(), qint64(1) << 40);
+}
+
 TEST(SqlText, QuotedLiteralNeverEndsEarly)
 {
     EXPECT_EQ(sqltext::quoteLiteral(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
