@@ -116,9 +116,9 @@ void TextBlock::draw(QPainter &painter, const QPointF &topLeft, int count) const
     // QTextLine::draw leaves out the styles of the format ranges; drawing the whole
     // layout clipped to the lines' band keeps them.
     painter.save();
-    constexpr double far = 1e6;
+    constexpr double kFar = 1e6;
     painter.setClipRect(
-        QRectF(topLeft.x() - far, topLeft.y() - far, 2 * far, far + heightOf(count)), Qt::IntersectClip);
+        QRectF(topLeft.x() - kFar, topLeft.y() - kFar, 2 * kFar, kFar + heightOf(count)), Qt::IntersectClip);
     m_layout.draw(&painter, topLeft);
     painter.restore();
 }
