@@ -2,16 +2,14 @@
 
 #include "core/exception.h"
 #include "platform/messagebox.h"
-#include "report/barcodeobject.h"
 #include "report/designer/designcanvas.h"
 #include "report/designer/designdocument.h"
+#include "report/designer/designedits.h"
 #include "report/designer/designericons.h"
 #include "report/designer/objectpanel.h"
-#include "report/pictureobject.h"
 #include "report/report.h"
 #include "report/reportdataset.h"
 #include "report/templatefile.h"
-#include "report/textobject.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,15 +40,6 @@ namespace {
 const QString kClipboardFormat = QStringLiteral("application/x-plombinki-template-objects");
 
 QString polishMm(double value) { return QLocale(QLocale::Polish).toString(value, 'f', 2); }
-
-// The name a copy gets: the original's without its trailing number, numbered anew.
-QString namePrefix(const QString &name)
-{
-    qsizetype end = name.size();
-    while (end > 0 && name.at(end - 1).isDigit())
-        --end;
-    return end == 0 ? QStringLiteral("Obiekt") : name.left(end);
-}
 
 } // namespace
 
@@ -100,6 +89,7 @@ DesignerWindow::DesignerWindow(
     resize(1180, 780);
 
     m_document = new DesignDocument(report.Template(), this);
+    m_edits = std::make_unique<DesignEdits>(*m_document, m_defaultFont, m_dataSetName, m_aliases);
     m_canvas = new DesignCanvas(*m_document, report.DataSet(), std::move(samples));
     if (settings)
         m_canvas->setWorkspaceColor(settings->GradientEnd);
@@ -196,13 +186,13 @@ void DesignerWindow::buildActions()
     redoAction->setIcon(s->standardIcon(QStyle::SP_ArrowForward));
     cutAction = make(QStringLiteral("&Wytnij"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] {
         copy();
-        deleteSelection();
+        attempt([this] { m_edits->deleteSelection(); });
     });
     copyAction = make(QStringLiteral("&Kopiuj"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copy(); });
     pasteAction = make(QStringLiteral("Wk&lej"), QKeySequence(Qt::CTRL | Qt::Key_V), [this] { paste(); });
     deleteAction = make(
-        QStringLiteral("&Usuń"), QKeySequence(Qt::Key_Delete), [this] { deleteSelection(); },
-        QStringLiteral("Usuń zaznaczone obiekty"));
+        QStringLiteral("&Usuń"), QKeySequence(Qt::Key_Delete),
+        [this] { attempt([this] { m_edits->deleteSelection(); }); }, QStringLiteral("Usuń zaznaczone obiekty"));
     deleteAction->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
     selectAllAction = make(QStringLiteral("Zaznacz &wszystko"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] {
         QStringList all;
@@ -222,35 +212,37 @@ void DesignerWindow::buildActions()
         QStringLiteral("&Kod kreskowy"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), [this] { insertBarCode(); },
         QStringLiteral("Wstaw kod kreskowy (Code 39)"));
     alignLeftAction = make(
-        QStringLiteral("Do lewej"), {}, [this] { align(Align::Left); },
+        QStringLiteral("Do lewej"), {}, [this] { attempt([this] { m_edits->align(DesignEdits::Align::Left); }); },
         QStringLiteral("Wyrównaj lewe krawędzie do pierwszego zaznaczonego"));
     alignCenterAction = make(
-        QStringLiteral("Do środka"), {}, [this] { align(Align::Center); },
+        QStringLiteral("Do środka"), {}, [this] { attempt([this] { m_edits->align(DesignEdits::Align::Center); }); },
         QStringLiteral("Wyrównaj środki w poziomie do pierwszego zaznaczonego"));
     alignRightAction = make(
-        QStringLiteral("Do prawej"), {}, [this] { align(Align::Right); },
+        QStringLiteral("Do prawej"), {}, [this] { attempt([this] { m_edits->align(DesignEdits::Align::Right); }); },
         QStringLiteral("Wyrównaj prawe krawędzie do pierwszego zaznaczonego"));
     alignTopAction = make(
-        QStringLiteral("Do góry"), {}, [this] { align(Align::Top); },
+        QStringLiteral("Do góry"), {}, [this] { attempt([this] { m_edits->align(DesignEdits::Align::Top); }); },
         QStringLiteral("Wyrównaj górne krawędzie do pierwszego zaznaczonego"));
     alignMiddleAction = make(
-        QStringLiteral("Do połowy"), {}, [this] { align(Align::Middle); },
+        QStringLiteral("Do połowy"), {}, [this] { attempt([this] { m_edits->align(DesignEdits::Align::Middle); }); },
         QStringLiteral("Wyrównaj środki w pionie do pierwszego zaznaczonego"));
     alignBottomAction = make(
-        QStringLiteral("Do dołu"), {}, [this] { align(Align::Bottom); },
+        QStringLiteral("Do dołu"), {}, [this] { attempt([this] { m_edits->align(DesignEdits::Align::Bottom); }); },
         QStringLiteral("Wyrównaj dolne krawędzie do pierwszego zaznaczonego"));
     sameWidthAction = make(
-        QStringLiteral("Ta sama szerokość"), {}, [this] { align(Align::Width); },
+        QStringLiteral("Ta sama szerokość"), {},
+        [this] { attempt([this] { m_edits->align(DesignEdits::Align::Width); }); },
         QStringLiteral("Nadaj zaznaczonym szerokość pierwszego"));
     sameHeightAction = make(
-        QStringLiteral("Ta sama wysokość"), {}, [this] { align(Align::Height); },
+        QStringLiteral("Ta sama wysokość"), {},
+        [this] { attempt([this] { m_edits->align(DesignEdits::Align::Height); }); },
         QStringLiteral("Nadaj zaznaczonym wysokość pierwszego"));
     bringToFrontAction = make(
-        QStringLiteral("Na wierzch"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight), [this] { reorder(true); },
-        QStringLiteral("Przenieś na wierzch"));
+        QStringLiteral("Na wierzch"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight),
+        [this] { attempt([this] { m_edits->reorder(true); }); }, QStringLiteral("Przenieś na wierzch"));
     sendToBackAction = make(
-        QStringLiteral("Pod spód"), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { reorder(false); },
-        QStringLiteral("Przenieś pod spód"));
+        QStringLiteral("Pod spód"), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft),
+        [this] { attempt([this] { m_edits->reorder(false); }); }, QStringLiteral("Przenieś pod spód"));
     zoomInAction = make(QStringLiteral("Powiększ"), QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] {
         m_canvas->setZoom(m_canvas->zoom() * 1.25);
         zoomBox->setEditText(QStringLiteral("%1%").arg(std::lround(m_canvas->zoom() * 100)));
@@ -446,16 +438,6 @@ void DesignerWindow::showEvent(QShowEvent *event)
 
 void DesignerWindow::report(const QString &message) { MessageBox(message, windowTitle(), MB_OK | MB_ICONERROR); }
 
-void DesignerWindow::run(
-    const QString &text, const std::function<void(ReportTemplate &)> &edit, const QStringList &selectAfter)
-{
-    try {
-        m_document->change(text, edit, selectAfter);
-    } catch (const Exception &e) {
-        report(e.message());
-    }
-}
-
 // --- saving and closing -----------------------------------------------------------------
 
 void DesignerWindow::takePendingEdit()
@@ -536,72 +518,27 @@ void DesignerWindow::closeEvent(QCloseEvent *event)
 
 // --- editing --------------------------------------------------------------------------------
 
-QString DesignerWindow::targetBand() const
+void DesignerWindow::attempt(const std::function<void()> &edit)
 {
-    if (!m_document->selection().isEmpty())
-        if (const MasterDataBand *b = m_document->bandOf(m_document->selection().first()))
-            return b->Name;
-    if (!m_document->selectedBand().isEmpty())
-        return m_document->selectedBand();
-    const ReportPage *page = m_document->page();
-    return page && !page->Bands.empty() ? page->Bands.front().Name : QString();
-}
-
-QPointF DesignerWindow::insertPlace(double width, double height) const
-{
-    // Below the selected object when there is room, else at the band's top left.
-    const MasterDataBand *band = m_document->band(targetBand());
-    if (!band)
-        return {};
-    const auto selected = m_document->selectedObjects();
-    if (!selected.empty()) {
-        const ReportObject *o = selected.front();
-        if (o->Top + o->Height + height <= band->Height)
-            return QPointF(o->Left, o->Top + o->Height);
+    try {
+        edit();
+    } catch (const Exception &e) {
+        report(e.message());
     }
-    Q_UNUSED(width);
-    return QPointF(0, 0);
 }
-
-namespace {
-
-MasterDataBand *bandNamed(ReportTemplate &t, int page, const QString &name)
-{
-    for (MasterDataBand &b : t.Pages[static_cast<std::size_t>(page)].Bands)
-        if (b.Name == name)
-            return &b;
-    return nullptr;
-}
-
-} // namespace
 
 void DesignerWindow::insertText()
 {
-    if ((m_restrictions & ReportDesigner::drDontInsertObject) || targetBand().isEmpty())
+    if (m_restrictions & ReportDesigner::drDontInsertObject || m_edits->targetBand().isEmpty())
         return;
-    const QString band = targetBand();
-    const QString name = m_document->freeName(QStringLiteral("Memo"));
-    const double bandWidth = m_document->page()->bandWidth();
-    const double width = bandWidth > 0 ? std::min(50.0, bandWidth) : 50.0;
-    const double height = 5;
-    const QPointF at = insertPlace(width, height);
-    run(QStringLiteral("Wstawienie tekstu"),
-        [&](ReportTemplate &t) {
-            auto &text = bandNamed(t, m_document->pageIndex(), band)->add<TextObject>(name);
-            text.Left = at.x();
-            text.Top = at.y();
-            text.Width = width;
-            text.Height = height;
-            text.Font = m_defaultFont;
-            text.Text = QStringLiteral("Tekst");
-        },
-        {name});
+    attempt([this] { m_edits->insertText(); });
     m_panel->editText();
 }
 
 void DesignerWindow::insertPicture()
 {
-    if ((m_restrictions & ReportDesigner::drDontInsertObject) || targetBand().isEmpty() || !m_dialogs.openPicture)
+    if (m_restrictions & ReportDesigner::drDontInsertObject || m_edits->targetBand().isEmpty()
+        || !m_dialogs.openPicture)
         return;
     const QString file = m_dialogs.openPicture(this, !m_openDir.isEmpty() ? m_openDir : m_templateDir);
     if (file.isEmpty())
@@ -614,156 +551,31 @@ void DesignerWindow::insertPicture()
                    .arg(file, reader.errorString()));
         return;
     }
-    const QString band = targetBand();
-    const QString name = m_document->freeName(QStringLiteral("Picture"));
-    const MasterDataBand *b = m_document->band(band);
-    double width = 20;
-    double height = width * image.height() / std::max(1, image.width());
-    if (b && height > b->Height) {
-        height = b->Height;
-        width = height * image.width() / std::max(1, image.height());
-    }
-    const QPointF at = insertPlace(width, height);
-    run(QStringLiteral("Wstawienie obrazu"),
-        [&](ReportTemplate &t) {
-            auto &picture = bandNamed(t, m_document->pageIndex(), band)->add<PictureObject>(name);
-            picture.Left = at.x();
-            picture.Top = at.y();
-            picture.Width = std::round(width * 100) / 100;
-            picture.Height = std::round(height * 100) / 100;
-            picture.Picture = image;
-        },
-        {name});
+    attempt([&] { m_edits->insertPicture(image); });
 }
 
 void DesignerWindow::insertBarCode()
 {
-    if ((m_restrictions & ReportDesigner::drDontInsertObject) || targetBand().isEmpty())
+    if (m_restrictions & ReportDesigner::drDontInsertObject)
         return;
-    const QString band = targetBand();
-    const QString name = m_document->freeName(QStringLiteral("BarCode"));
-    const QPointF at = insertPlace(40, 12);
-    QString expression;
-    if (m_aliases.contains(QStringLiteral("Numer"), Qt::CaseInsensitive))
-        expression = QStringLiteral("<%1.\"Numer\">").arg(m_dataSetName);
-    else if (!m_aliases.isEmpty())
-        expression = QStringLiteral("<%1.\"%2\">").arg(m_dataSetName, m_aliases.first());
-    run(QStringLiteral("Wstawienie kodu kreskowego"),
-        [&](ReportTemplate &t) {
-            auto &bar = bandNamed(t, m_document->pageIndex(), band)->add<BarCodeObject>(name);
-            bar.Left = at.x();
-            bar.Top = at.y();
-            bar.Width = 40;
-            bar.Height = 12;
-            bar.Expression = expression;
-            bar.Text = QStringLiteral("12345678");
-            bar.Font = m_defaultFont;
-        },
-        {name});
-}
-
-void DesignerWindow::align(Align how)
-{
-    const auto selected = m_document->selectedObjects();
-    if (selected.size() < 2)
-        return;
-    const QRectF first = selected.front()->rect();
-    static const char *const names[] = {"Wyrównanie", "Wyrównanie", "Wyrównanie", "Wyrównanie", "Wyrównanie",
-        "Wyrównanie", "Ta sama szerokość", "Ta sama wysokość"};
-    m_document->changeSelected(QString::fromUtf8(names[static_cast<int>(how)]), [&](ReportObject &o) {
-        switch (how) {
-        case Align::Left:
-            o.Left = first.left();
-            break;
-        case Align::Center:
-            o.Left = first.center().x() - o.Width / 2;
-            break;
-        case Align::Right:
-            o.Left = first.right() - o.Width;
-            break;
-        case Align::Top:
-            o.Top = first.top();
-            break;
-        case Align::Middle:
-            o.Top = first.center().y() - o.Height / 2;
-            break;
-        case Align::Bottom:
-            o.Top = first.bottom() - o.Height;
-            break;
-        case Align::Width:
-            o.Width = first.width();
-            break;
-        case Align::Height:
-            o.Height = first.height();
-            break;
-        }
-        o.Left = std::round(o.Left * 10000) / 10000;
-        o.Top = std::round(o.Top * 10000) / 10000;
-    });
-}
-
-void DesignerWindow::reorder(bool toFront)
-{
-    const QStringList names = m_document->selection();
-    if (names.isEmpty())
-        return;
-    run(
-        toFront ? QStringLiteral("Na wierzch") : QStringLiteral("Pod spód"),
-        [&](ReportTemplate &t) {
-            for (MasterDataBand &band : t.Pages[static_cast<std::size_t>(m_document->pageIndex())].Bands) {
-                std::vector<std::unique_ptr<ReportObject>> moved, kept;
-                for (auto &o : band.Objects)
-                    (names.contains(o->Name) ? moved : kept).push_back(std::move(o));
-                band.Objects.clear();
-                auto &firstPart = toFront ? kept : moved;
-                auto &secondPart = toFront ? moved : kept;
-                for (auto &o : firstPart)
-                    band.Objects.push_back(std::move(o));
-                for (auto &o : secondPart)
-                    band.Objects.push_back(std::move(o));
-            }
-        },
-        names);
-}
-
-void DesignerWindow::deleteSelection()
-{
-    const QStringList names = m_document->selection();
-    if (names.isEmpty())
-        return;
-    run(QStringLiteral("Usunięcie"),
-        [&](ReportTemplate &t) {
-            for (MasterDataBand &band : t.Pages[static_cast<std::size_t>(m_document->pageIndex())].Bands)
-                std::erase_if(band.Objects, [&](const auto &o) { return names.contains(o->Name); });
-        },
-        {});
+    attempt([this] { m_edits->insertBarCode(); });
 }
 
 void DesignerWindow::copy()
 {
-    const auto selected = m_document->selectedObjects();
-    if (selected.empty() || !m_document->page())
-        return;
-    ReportTemplate clip;
-    ReportPage &page = clip.addPage(QStringLiteral("Schowek"));
-    page.PaperWidth = m_document->page()->PaperWidth;
-    page.PaperHeight = m_document->page()->PaperHeight;
-    MasterDataBand &band = page.addBand(QStringLiteral("SchowekPasmo"));
-    band.Height = 100000;
-    for (const ReportObject *o : selected)
-        band.Objects.push_back(o->clone());
-    try {
+    attempt([this] {
+        const QByteArray content = m_edits->copySelection();
+        if (content.isEmpty())
+            return;
         auto *mime = new QMimeData;
-        mime->setData(kClipboardFormat, templatefile::write(clip));
+        mime->setData(kClipboardFormat, content);
         QString names;
-        for (const ReportObject *o : selected)
-            names += o->Name + QLatin1Char('\n');
+        for (const QString &name : m_document->selection())
+            names += name + QLatin1Char('\n');
         mime->setText(names);
         QApplication::clipboard()->setMimeData(mime);
         m_pastes = 0;
-    } catch (const Exception &e) {
-        report(e.message());
-    }
+    });
 }
 
 void DesignerWindow::paste()
@@ -771,46 +583,10 @@ void DesignerWindow::paste()
     if (m_restrictions & ReportDesigner::drDontInsertObject)
         return;
     const QMimeData *mime = QApplication::clipboard()->mimeData();
-    if (!mime || !mime->hasFormat(kClipboardFormat) || targetBand().isEmpty())
+    if (!mime || !mime->hasFormat(kClipboardFormat))
         return;
-    ReportTemplate clip;
-    try {
-        clip = templatefile::read(mime->data(kClipboardFormat));
-    } catch (const Exception &) {
-        return; // not ours after all
-    }
-    if (clip.Pages.empty() || clip.Pages.front().Bands.empty())
-        return;
-    const QString band = targetBand();
-    // Copies get names of their own: the original's, or its stem numbered anew.
-    QStringList pasted;
-    const auto taken = [this, &pasted](const QString &name) {
-        return m_document->content().findComponent(name) != nullptr || pasted.contains(name, Qt::CaseInsensitive);
-    };
-    for (auto &o : clip.Pages.front().Bands.front().Objects) {
-        QString name = o->Name;
-        for (int n = 1; taken(name); ++n)
-            name = namePrefix(o->Name) + QString::number(n);
-        o->Name = name;
-        pasted.append(name);
-    }
-    // Each paste lands a little further down and right, so copies do not hide each other.
-    const double offset = 2.0 * ++m_pastes;
-    run(
-        QStringLiteral("Wklejenie"),
-        [&](ReportTemplate &t) {
-            MasterDataBand *target = bandNamed(t, m_document->pageIndex(), band);
-            const ReportPage &page = t.Pages[static_cast<std::size_t>(m_document->pageIndex())];
-            for (const auto &o : clip.Pages.front().Bands.front().Objects) {
-                std::unique_ptr<ReportObject> copy = o->clone();
-                if (copy->Left + offset + copy->Width <= page.bandWidth())
-                    copy->Left += offset;
-                if (copy->Top + offset + copy->Height <= target->Height)
-                    copy->Top += offset;
-                target->Objects.push_back(std::move(copy));
-            }
-        },
-        pasted);
+    const QByteArray content = mime->data(kClipboardFormat);
+    attempt([&] { m_edits->paste(content, ++m_pastes); });
 }
 
 // --- registration ---------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "report/designer/designedits.h"
 #include "report/designer/designerdialogs.h"
 #include "report/designer/designrender.h"
 #include "report/reportdesigner.h"
 
 #include <QDialog>
+
+#include <memory>
 
 class DesignCanvas;
 class DesignDocument;
@@ -81,7 +84,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    enum class Align { Left, Center, Right, Top, Middle, Bottom, Width, Height };
     void buildActions();
     void buildMenus();
     void buildToolBars(QToolBar *edit, QToolBar *arrange, QToolBar *view);
@@ -89,16 +91,11 @@ private:
     void updateStatus();
     bool mayClose();
     void takePendingEdit();
-    void run(
-        const QString &text, const std::function<void(class ReportTemplate &)> &edit, const QStringList &selectAfter);
-    QString targetBand() const;
-    QPointF insertPlace(double width, double height) const;
+    // Runs an edit; a refusal is reported.
+    void attempt(const std::function<void()> &edit);
     void insertText();
     void insertPicture();
     void insertBarCode();
-    void align(Align how);
-    void reorder(bool toFront);
-    void deleteSelection();
     void copy();
     void paste();
     void report(const QString &message);
@@ -115,6 +112,7 @@ private:
     QStringList m_aliases;
     DesignerDialogs m_dialogs;
     DesignDocument *m_document;
+    std::unique_ptr<DesignEdits> m_edits;
     DesignCanvas *m_canvas;
     ObjectPanel *m_panel;
     QMenuBar *m_menuBar;
