@@ -265,10 +265,6 @@ void TShellList::keyPressEvent(QKeyEvent *event)
             DeleteSelected();
             return;
         }
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !SelectedPaths().isEmpty()) {
-            emit opened();
-            return;
-        }
     }
     QListView::keyPressEvent(event);
 }

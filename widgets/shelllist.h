@@ -36,8 +36,9 @@ private:
 // The files of a shell folder that match its filter, as large icons in ascending
 // order of name; several can be selected, and the selection stays visible without the
 // focus. Files can be renamed in place (F2, a click on a selected item, the context
-// menu), dragged out and dropped in, deleted after a question, and opened (double
-// click, Enter, the context menu) by whatever the owner binds to `opened`.
+// menu), dragged out and dropped in, deleted after a question (Delete, the context
+// menu), and opened (double click, the context menu) by whatever the owner binds to
+// `opened`. Enter is left to the window (a dialog's default button).
 class TShellList : public QListView
 {
     Q_OBJECT
@@ -74,7 +75,7 @@ public:
 signals:
     // An item's selected state changed: its full path and its new state.
     void selectItem(const QString &path, bool selected);
-    // A file is to be opened (double click, Enter, "Otwórz").
+    // A file is to be opened (double click, the context menu's first item).
     void opened();
     // The folder's listing has been read.
     void folderLoaded(const QString &path);

@@ -25,11 +25,13 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -477,6 +479,66 @@ TEST_F(Options, DeletingATemplateFromTheListAsksFirst)
     EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
 }
 
+TEST_F(Options, TemplatesAreRenamedInPlaceDroppedInAndOpenedFromTheContextMenu)
+{
+    startWith(templates);
+    int designs = 0;
+    Report::SetDesigner([&designs](Report &, bool) { ++designs; });
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            TShellList *list = d.LMDShellList;
+            list->SelectPath(tpl(u"a.tpl"_s));
+            list->setFocus();
+
+            // F2, a new name, Enter: the file is renamed; Enter stays with the editor.
+            QTest::keyClick(list, Qt::Key_F2);
+            QWidget *editor = QApplication::focusWidget();
+            ASSERT_NE(editor, list);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, u"nowa nazwa.tpl"_s);
+            QTest::keyClick(editor, Qt::Key_Return);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(tpl(u"nowa nazwa.tpl"_s)); }, 5000));
+            EXPECT_FALSE(QFile::exists(tpl(u"a.tpl"_s)));
+
+            // A template dropped on the list is copied into its folder.
+            QMimeData dropped;
+            dropped.setUrls({QUrl::fromLocalFile(QDir(other).filePath(u"inny.tpl"_s))});
+            EXPECT_TRUE(list->model()->dropMimeData(&dropped, Qt::CopyAction, -1, -1, list->rootIndex()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(tpl(u"inny.tpl"_s)); }, 5000));
+            EXPECT_TRUE(waitForList(d, 4));
+
+            // The context menu's first item opens the selected template in the designer.
+            list->SelectPath(tpl(u"b.tpl"_s));
+            list->OpenItem->trigger();
+            EXPECT_EQ(designs, 1);
+            EXPECT_EQ(d.tmpfrxReport->FileName(), tpl(u"b.tpl"_s));
+        },
+        false);
+    Report::SetDesigner({});
+}
+
+TEST_F(Options, EnterInTheTemplateListPressesOk)
+{
+    startWith(templates);
+    const QString typed = m_home.filePath(u"wpisany"_s);
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            d.TemplateBrowseEdit->SetPath(typed);
+            d.LMDShellList->SelectPath(tpl(u"c.tpl"_s));
+            d.LMDShellList->setFocus();
+            QTest::keyClick(d.LMDShellList, Qt::Key_Return);
+            EXPECT_FALSE(d.isVisible());
+            EXPECT_EQ(d.result(), TOptionsDlg::mrOk);
+        },
+        false);
+    EXPECT_EQ(fromAnsi(settings().TemplatesDir), typed);
+}
+
 TEST_F(Options, TheDesignerComponentKeepsInsertingAndSavingAndItsWindowShowsNoMenu)
 {
     startWith(templates);
@@ -537,6 +599,30 @@ TEST_F(Options, HelpOpensTopic1060FromF1AndTheButton)
         10000);
     const QString expected = u"-c 1060 "_s + helpFile;
     EXPECT_EQ(lines, (QStringList {expected, expected}));
+
+    // The about box's F1 opens its own topic.
+    qputenv("PATH", QFile::encodeName(home.filePath(u"bin"_s)) + ':' + path);
+    SetApplicationHelpFile(helpFile);
+    QTimer::singleShot(0, AboutDialog, [] {
+        QApplication::setActiveWindow(AboutDialog);
+        QTest::keyClick(AboutDialog, Qt::Key_F1);
+        EXPECT_TRUE(AboutDialog->isVisible());
+        AboutDialog->reject();
+    });
+    AppForm->AboutAction->trigger();
+    qputenv("PATH", path);
+    SetApplicationHelpFile(QString());
+    (void)QTest::qWaitFor(
+        [&] {
+            QFile f(log);
+            if (f.open(QIODevice::ReadOnly))
+                lines = QString::fromLocal8Bit(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+            return lines.size() >= 3;
+        },
+        10000);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2], u"-c 1020 "_s + helpFile);
+    EXPECT_TRUE(boxes.empty());
 }
 
 // --- template exchange ---------------------------------------------------------------
