@@ -1,23 +1,32 @@
-// plombinki-designer-shot: for the screenshot script. Puts the built-in label template
-// into the demo templates folder (when it is not there yet), opens the template
-// designer on it as "Edytuj szablon" does (the program's designer settings, caption and
-// hidden menus), selects the label's number, and saves a picture of the screen to
-// the file given. Run under a virtual X server with a window manager.
-#include "app/templates/labeldataset.h"
+// plombinki-designer-shot <file.png>: under an X server with a window manager
+// (scripts/screenshot runs it in Xvfb with openbox), opens the template designer as a
+// user does: the options dialog, its templates page, the built-in label template of
+// the demo templates folder (written there when missing), "Edytuj szablon". Selects
+// the label's number and saves the screen to the file. Nothing is saved: the
+// designer and the options are closed without changes.
+#include "app/dialogs/optionsdlg.h"
+#include "app/forms.h"
+#include "app/mainwindow.h"
+#include "app/startup.h"
 #include "app/templates/labeltemplates.h"
+#include "core/codepage.h"
 #include "platform/application.h"
+#include "platform/errorreport.h"
+#include "platform/messagebox.h"
 #include "report/designer/designdocument.h"
 #include "report/designer/designerwindow.h"
-#include "report/report.h"
-#include "report/reportdataset.h"
 #include "report/templatefile.h"
 #include "store/settings.h"
+#include "widgets/errorsink.h"
+#include "widgets/shelllist.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,59 +34,57 @@
 int main(int argc, char **argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "użycie: plombinki-designer-shot PLIK.png\n");
+        std::fprintf(stderr, "usage: plombinki-designer-shot <file.png>\n");
         return 2;
     }
-    int qtArgc = 1;
-    TApplication app(qtArgc, argv);
     const QString output = QString::fromLocal8Bit(argv[1]);
+    int appArgc = 1;
+    char *appArgv[] = {argv[0], nullptr};
+    TApplication app(appArgc, appArgv);
+    app.SetTitle(QStringLiteral("Plombinki Elektryczne"));
+    widgets::setErrorHandler([&app](const std::exception_ptr &error) { ShowErrorReport(error, app.Title()); });
+    SetMessageBoxHandler([](const QString &text, const QString &, unsigned flags) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return DefaultButtonResult(flags);
+    });
+
+    int exitCode = 1;
     try {
-        TSettings settings;
-        settings.LoadFromRegistry();
-        const QString folder = fromAnsi(settings.TemplatesDir);
+        CreateProgramInstances();
+        // The built-in label template, as the demo templates folder holds it.
+        const QString folder = fromAnsi(AppForm->ProgramSettings->TemplatesDir);
         QDir().mkpath(folder);
-        const QString file = folder + QStringLiteral("/Plombinka standardowa.tpl");
+        const QString file = QDir(folder).filePath(QStringLiteral("Plombinka A4 - cztery kolumny.tpl"));
         if (!QFileInfo::exists(file))
             templatefile::save(builtInLabelTemplate(), file);
+        AppForm->showMaximized();
 
-        ReportDesigner designer;
-        designer.Restrictions = ReportDesigner::drDontDeletePage | ReportDesigner::drDontCreatePage
-            | ReportDesigner::drDontChangePageOptions | ReportDesigner::drDontCreateReport
-            | ReportDesigner::drDontLoadReport | ReportDesigner::drDontPreviewReport
-            | ReportDesigner::drDontEditVariables | ReportDesigner::drDontChangeReportOptions
-            | ReportDesigner::drDontEditReportData | ReportDesigner::drDontShowRecentFiles
-            | ReportDesigner::drDontEditReportScript | ReportDesigner::drDontEditInternalDatasets;
-        designer.TemplatesExt = QStringLiteral("tpl");
-        designer.TemplateDir = designer.OpenDir = designer.SaveDir = folder;
-        designer.OnShow = [](QWidget *window) {
-            window->setWindowTitle(QStringLiteral("Edycja szablonu"));
-            if (auto *bar = window->findChild<QMenuBar *>())
-                for (QAction *item : bar->actions())
-                    item->setVisible(false);
-        };
-        registerTemplateDesigner(sampleLabelValues());
-
-        ReportDataSet dataSet;
-        setUpLabelDataSet(dataSet);
-        Report report;
-        report.SetDataSet(&dataSet);
-        report.LoadFromFile(file, true);
-
-        QTimer::singleShot(1500, &app, [] {
-            if (auto *window = qobject_cast<DesignerWindow *>(QApplication::activeModalWidget()))
-                window->document().setSelection({QStringLiteral("plombinkiNumer")});
+        QTimer::singleShot(1000, AppForm, [&] {
+            QTimer::singleShot(800, OptionsDlg, [&] {
+                OptionsDlg->PageControl->setCurrentWidget(OptionsDlg->TemplatesTabSheet);
+                (void)QTest::qWaitFor([&] { return OptionsDlg->LMDShellList->Paths().contains(file); }, 5000);
+                OptionsDlg->LMDShellList->SelectPath(file);
+                QTimer::singleShot(1500, [&] {
+                    auto *designer = qobject_cast<DesignerWindow *>(QApplication::activeModalWidget());
+                    if (designer) {
+                        designer->document().setSelection({QStringLiteral("plombinkiNumer")});
+                        QTest::qWait(500);
+                        const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(output);
+                        std::fprintf(stderr, "screenshot: %s%s\n", qPrintable(output), saved ? "" : " (failed)");
+                        exitCode = saved ? 0 : 1;
+                        designer->close();
+                    }
+                });
+                QTest::mouseClick(OptionsDlg->btnEdit, Qt::LeftButton); // returns when the designer closes
+                OptionsDlg->reject();
+            });
+            AppForm->SettingsAction->trigger();
+            app.quit();
         });
-        QTimer::singleShot(2500, &app, [output] {
-            const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-            if (!screen.save(output))
-                std::fprintf(stderr, "plombinki-designer-shot: nie zapisano %s\n", qPrintable(output));
-            if (QWidget *window = QApplication::activeModalWidget())
-                window->close();
-        });
-        report.DesignReport(true, false);
-        return QFileInfo::exists(output) ? 0 : 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "plombinki-designer-shot: %s\n", e.what());
-        return 1;
+        app.exec();
+    } catch (...) {
+        ShowErrorReport(std::current_exception(), app.Title());
     }
+    DestroyProgramInstances();
+    return exitCode;
 }
