@@ -330,7 +330,7 @@ int main(int Count, char **Arguments)
     std::printf("%-36s", "file / measure");
     for (const char *Peer : PeerNames)
         std::printf(" %10s", Peer);
-    std::printf(" %9s %9s %12s %12s\n", "x Rapid", "x nlohm.", "faults ours", "faults Rapid");
+    std::printf(" %9s %9s %7s %7s %7s\n", "x Rapid", "x nlohm.", "pf ours", "pf Rap.", "pf nlo.");
 
     for (const char *File : Files) {
         const std::string Bytes = ReadFile(Folder + "/" + File);
@@ -357,8 +357,8 @@ int main(int Count, char **Arguments)
                     std::printf(" %10s", "-");
             }
             if (Cells[1].Megabytes > 0)
-                std::printf(" %9.2f %9.2f %12.0f %12.0f", Cells[0].Megabytes / Cells[1].Megabytes,
-                    Cells[0].Megabytes / Cells[2].Megabytes, Cells[0].Faults, Cells[1].Faults);
+                std::printf(" %9.2f %9.2f %7.0f %7.0f %7.0f", Cells[0].Megabytes / Cells[1].Megabytes,
+                    Cells[0].Megabytes / Cells[2].Megabytes, Cells[0].Faults, Cells[1].Faults, Cells[2].Faults);
             std::printf("\n");
         }
     }
