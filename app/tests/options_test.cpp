@@ -8,8 +8,13 @@
 #include "core/codepage.h"
 #include "platform/ftpclient.h"
 #include "platform/helpviewer.h"
+#include "report/designer/designcanvas.h"
+#include "report/designer/designdocument.h"
+#include "report/designer/designerwindow.h"
 #include "report/report.h"
 #include "report/reportdesigner.h"
+#include "report/templatefile.h"
+#include "report/textobject.h"
 #include "store/dataprot.h"
 #include "store/settings.h"
 #include "widgets/fileedits.h"
@@ -537,6 +542,46 @@ TEST_F(Options, EnterInTheTemplateListPressesOk)
         },
         false);
     EXPECT_EQ(fromAnsi(settings().TemplatesDir), typed);
+}
+
+// "Edytuj szablon" opens the kit's designer with the program's caption and hidden
+// menus; a change saved there is written back into the chosen template file.
+TEST_F(Options, EditOpensTheDesignerWhichSavesTheChangeIntoTheChosenFile)
+{
+    startWith(templates);
+    const double before
+        = dynamic_cast<const ReportObject &>(*templatefile::load(tpl(u"b.tpl"_s)).findComponent(u"plombinkiNumer"_s))
+              .Left;
+    QString caption;
+    bool menusHidden = true;
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            d.LMDShellList->SelectPath(tpl(u"b.tpl"_s));
+            QTimer::singleShot(0, [&] {
+                auto *designer = qobject_cast<DesignerWindow *>(QApplication::activeModalWidget());
+                if (!designer)
+                    return;
+                QApplication::setActiveWindow(designer);
+                caption = designer->windowTitle();
+                for (QAction *item : designer->menuBar()->actions())
+                    menusHidden = menusHidden && !item->isVisible();
+                designer->document().setSelection({u"plombinkiNumer"_s});
+                QTest::keyClick(designer->canvas(), Qt::Key_Right);
+                QTest::keyClick(designer->canvas(), Qt::Key_S, Qt::ControlModifier);
+                designer->close();
+            });
+            QTest::mouseClick(d.btnEdit, Qt::LeftButton); // returns when the designer closes
+        },
+        false);
+    EXPECT_EQ(caption, u"Edycja szablonu"_s);
+    EXPECT_TRUE(menusHidden);
+    const ReportTemplate saved = templatefile::load(tpl(u"b.tpl"_s));
+    EXPECT_DOUBLE_EQ(dynamic_cast<const ReportObject &>(*saved.findComponent(u"plombinkiNumer"_s)).Left, before + 1);
+    // Saved before closing: nothing asked.
+    for (const auto &b : boxes)
+        ADD_FAILURE() << b.text.toStdString();
 }
 
 TEST_F(Options, TheDesignerComponentKeepsInsertingAndSavingAndItsWindowShowsNoMenu)
