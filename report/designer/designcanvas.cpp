@@ -303,6 +303,14 @@ void DesignCanvas::paintBands(QPainter &painter)
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
+    // Where the next records print: the band again in the page's other columns.
+    painter.setPen(QPen(QColor(190, 190, 200), 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    for (const MasterDataBand &band : page->Bands)
+        for (int column = 1; column < page->Columns(); ++column) {
+            const QRectF mm = bandRect(band).translated(page->columnLeft(column) - page->columnLeft(0), 0);
+            painter.drawRect(QRectF(toWidget(mm.topLeft()), mm.size() * s));
+        }
     for (const MasterDataBand &band : page->Bands) {
         const QRectF mm = bandRect(band);
         QRectF r(toWidget(mm.topLeft()), mm.size() * s);
