@@ -220,8 +220,12 @@ QString DesignDocument::freeName(const QString &prefix) const
 void DesignDocument::restore(const ReportTemplate &content, const QStringList &selection, const QString &band)
 {
     m_content = content;
-    m_selection = selection;
-    m_band = band;
+    // The page shown may have changed since the step was made.
+    m_selection.clear();
+    for (const QString &name : selection)
+        if (object(name))
+            m_selection.append(name);
+    m_band = this->band(band) ? band : QString();
     emit contentChanged();
     emit selectionChanged();
 }

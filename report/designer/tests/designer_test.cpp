@@ -553,6 +553,36 @@ TEST_F(DesignerTest, ExpressionsOrSampleValuesAtTheUsersChoice)
     EXPECT_FALSE(doc().isModified());
 }
 
+TEST_F(DesignerTest, ATemplateOfTwoPagesIsDesignedPageByPage)
+{
+    ReportTemplate two = labelTemplate();
+    ReportPage &second = two.addPage(QStringLiteral("Page2"));
+    second.PaperWidth = 50;
+    second.PaperHeight = 50;
+    MasterDataBand &band = second.addBand(QStringLiteral("MasterData2"));
+    band.Height = 20;
+    band.add<TextObject>(QStringLiteral("Drugi")).Width = 10;
+    report.SetTemplate(two);
+    original = bytes(report.Template());
+    open();
+    ASSERT_NE(window->pageBox, nullptr);
+    click(centre(QStringLiteral("Memo1")));
+    window->pageBox->setCurrentIndex(1);
+    EXPECT_TRUE(doc().selection().isEmpty());
+    EXPECT_EQ(object(QStringLiteral("Memo1")), nullptr);
+    click(centre(QStringLiteral("Drugi")));
+    key(Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(object(QStringLiteral("Drugi"))->Left, 1);
+    window->insertTextAction->trigger();
+    EXPECT_EQ(doc().bandOf(QStringLiteral("Memo3"))->Name, QStringLiteral("MasterData2"));
+    // Back on the first page, undoing the second page's steps selects nothing there.
+    window->pageBox->setCurrentIndex(0);
+    window->undoAction->trigger();
+    window->undoAction->trigger();
+    EXPECT_TRUE(doc().selection().isEmpty());
+    EXPECT_EQ(bytes(doc().content()), original);
+}
+
 // --- saving and closing ---------------------------------------------------------------------
 
 TEST_F(DesignerTest, SavedFileReadsBackAsTheDesignedTemplateAndPrintsTheChange)
