@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <limits>
-#include <new>
-#include <vector>
 
 namespace VuzEroz::JsonDetail {
 

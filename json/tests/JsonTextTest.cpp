@@ -216,6 +216,21 @@ TEST(JsonUtf8, TreeBytesAreTheConvertedText) {
   for (const bool Pretty : {false, true})
     for (const bool Tabs : {false, true})
       EXPECT_EQ(Root->ToUtf8(Pretty, Tabs, 3), Utf16ToUtf8(Root->ToString(Pretty, Tabs, 3)));
+  // Every kind of character at every place of runs longer than one block of eight.
+  const std::u16string Specials[] = {u"\"",   u"\\", u"\x1F", u"\x7F",
+                                     u"\x80", u"ł",  Lone,    u"\U0001F600"};
+  for (const std::u16string &Special : Specials)
+    for (std::size_t Place = 0; Place <= 20; ++Place) {
+      std::u16string Text(20, u'a');
+      Text.insert(Place, Special);
+      std::u16string Expected = u"\"";
+      for (const char16_t Unit : Text)
+        Expected += EscapeJsonChar(Unit);
+      Expected += u"\"";
+      const auto Value = TJsonString::Create(Text);
+      EXPECT_EQ(Value->ToString(), Expected);
+      EXPECT_EQ(Value->ToUtf8(), Utf16ToUtf8(Expected));
+    }
   // Huge steps fail as the UTF-16 text does, before anything huge is written.
   TJsonParser Parser;
   EXPECT_THROW(
