@@ -168,7 +168,13 @@ void DesignerWindow::buildActions()
         action->setToolTip(key.isEmpty()
                 ? (tip.isEmpty() ? text : tip)
                 : QStringLiteral("%1 (%2)").arg(tip.isEmpty() ? text : tip, key.toString(QKeySequence::NativeText)));
-        connect(action, &QAction::triggered, this, slot);
+        // A tool button or a key leaves the focus in the panel: a text typed there
+        // belongs to the object it was typed for, before the command changes what
+        // the panel shows.
+        connect(action, &QAction::triggered, this, [this, slot] {
+            takePendingEdit();
+            slot();
+        });
         addAction(action);
         return action;
     };

@@ -689,6 +689,38 @@ TEST_F(DesignerTest, TextStillBeingTypedIsSavedAndAskedAbout)
     EXPECT_TRUE(window->isVisible());
 }
 
+// A text typed into the panel belongs to the object it was typed for, whatever
+// command comes next from the tool bar or a key (which leave the focus in the field).
+TEST_F(DesignerTest, TextStillBeingTypedIsKeptWhenACommandChangesTheSelection)
+{
+    open();
+    const auto typed = [this](const QString &name) {
+        const auto *t = dynamic_cast<const TextObject *>(object(name));
+        return t ? t->Text : QStringLiteral("<brak>");
+    };
+    const std::pair<const char *, std::function<void()>> commands[] = {
+        {"insert text", [this] { window->insertTextAction->trigger(); }},
+        {"insert bar code", [this] { window->insertBarCodeAction->trigger(); }},
+        {"select all", [this] { window->selectAllAction->trigger(); }},
+        {"delete", [this] { window->deleteAction->trigger(); }},
+    };
+    for (const auto &[what, command] : commands) {
+        click(centre(QStringLiteral("Memo2")));
+        panel()->textEdit->setFocus();
+        panel()->textEdit->selectAll();
+        QTest::keyClicks(panel()->textEdit, QStringLiteral("Zleceniodawca"));
+        ASSERT_EQ(QApplication::focusWidget(), panel()->textEdit) << what;
+        command();
+        if (object(QStringLiteral("Memo2")))
+            EXPECT_EQ(typed(QStringLiteral("Memo2")), QStringLiteral("Zleceniodawca")) << what;
+        else
+            doc().undoStack().undo();
+        EXPECT_EQ(typed(QStringLiteral("Memo2")), QStringLiteral("Zleceniodawca")) << what;
+        doc().undoStack().setIndex(0);
+        EXPECT_EQ(typed(QStringLiteral("Memo2")), QStringLiteral("Tytuł")) << what;
+    }
+}
+
 TEST_F(DesignerTest, ATemplateWithoutFileIsSavedUnderANameChosenInTheSaveFolder)
 {
     report.SetFileName(QString());
