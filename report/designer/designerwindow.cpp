@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
@@ -512,14 +511,6 @@ void DesignerWindow::reject()
 {
     if (mayClose())
         QDialog::reject();
-}
-
-void DesignerWindow::closeEvent(QCloseEvent *event)
-{
-    if (mayClose())
-        QDialog::closeEvent(event);
-    else
-        event->ignore();
 }
 
 // --- editing --------------------------------------------------------------------------------

@@ -45,7 +45,8 @@ public:
     // Saves into the report's file (asking for a name in the save folder when it has
     // none). Reports a failure and returns false; the designer stays as it is.
     bool save();
-    // Closes, asking first whether to save unsaved changes.
+    // Closes, asking first whether to save unsaved changes; the window's close box
+    // comes here too (through QDialog's close event), so it asks once.
     void reject() override;
 
     QAction *saveAction = nullptr;
@@ -81,7 +82,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildActions();

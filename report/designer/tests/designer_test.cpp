@@ -689,6 +689,30 @@ TEST_F(DesignerTest, TextStillBeingTypedIsSavedAndAskedAbout)
     EXPECT_TRUE(window->isVisible());
 }
 
+// The window's close box asks once, like the close command; the answer stands.
+TEST_F(DesignerTest, TheCloseBoxAsksOnceAndTheAnswerStands)
+{
+    struct Case
+    {
+        int answer;
+        bool closed;
+        bool saved;
+    };
+    const Case cases[] = {{IDCANCEL, false, false}, {IDNO, true, false}, {IDYES, true, true}};
+    for (const Case &c : cases) {
+        open();
+        click(centre(QStringLiteral("Memo1")));
+        key(Qt::Key_Right);
+        boxes.clear();
+        answers = {c.answer};
+        window->close();
+        EXPECT_EQ(boxes.size(), 1u) << c.answer;
+        EXPECT_EQ(window->isVisible(), !c.closed) << c.answer;
+        EXPECT_EQ(bytes(templatefile::load(file)) != original, c.saved) << c.answer;
+        window.reset();
+    }
+}
+
 // A text typed into the panel belongs to the object it was typed for, whatever
 // command comes next from the tool bar or a key (which leave the focus in the field).
 TEST_F(DesignerTest, TextStillBeingTypedIsKeptWhenACommandChangesTheSelection)
