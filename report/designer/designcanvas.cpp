@@ -191,6 +191,20 @@ void DesignCanvas::paintObjects(QPainter &painter, const QStringList &except)
                 kept.objects.push_back(o);
         paintPreparedPage(painter, kept, page, PaintPurpose::Preview);
     }
+    // A band whose objects could not be prepared says why, where they would be.
+    const ReportPage *shown = m_document.page();
+    const std::vector<QString> &failures = rendering().failures;
+    if (!shown)
+        return;
+    for (std::size_t i = 0; i < failures.size() && i < shown->Bands.size(); ++i) {
+        if (failures[i].isEmpty())
+            continue;
+        const QRectF mm = bandRect(shown->Bands[i]);
+        const QRectF r(toWidget(mm.topLeft()), mm.size() * pixelsPerMm());
+        painter.setPen(QColor(180, 0, 0));
+        painter.drawText(r.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
+            QStringLiteral("Tego pasma nie da się pokazać: %1").arg(failures[i]));
+    }
 }
 
 void DesignCanvas::paintDragged(QPainter &painter)

@@ -1,5 +1,6 @@
 #include "report/designer/designrender.h"
 
+#include "core/exception.h"
 #include "core/recordcursor.h"
 #include "report/barcodelayout.h"
 #include "report/barcodeobject.h"
@@ -133,11 +134,23 @@ DesignRendering renderForDesign(
         for (auto &o : copy.Objects)
             if (auto *text = dynamic_cast<TextObject *>(o.get()))
                 text->Stretch = StretchMode::DontStretch;
-        std::vector<PreparedPage> prepared = ReportEngine::prepare(shape, &data);
-        PreparedPage objects = std::move(prepared.front());
-        if (expressions)
-            showExpressions(objects, band);
+        // A template may hold what no page can print; the designer still shows the
+        // rest and lets that band be mended.
+        PreparedPage objects;
+        QString failure;
+        try {
+            std::vector<PreparedPage> prepared = ReportEngine::prepare(shape, &data);
+            objects = std::move(prepared.front());
+            if (expressions)
+                showExpressions(objects, band);
+        } catch (const Exception &e) {
+            objects = PreparedPage();
+            objects.width = page.PaperWidth;
+            objects.height = page.PaperHeight;
+            failure = e.message();
+        }
         result.bands.push_back(std::move(objects));
+        result.failures.push_back(failure);
         top += band.Height;
     }
     return result;

@@ -23,6 +23,9 @@ struct DesignRendering
 {
     PreparedPage paper;
     std::vector<PreparedPage> bands; // objects only, same page coordinates
+    // For each band, why its objects could not be prepared (more text than a printed
+    // page may hold, say); empty when they were. Such a band's objects are left out.
+    std::vector<QString> failures;
 };
 
 // `dataSet` gives the data set's user name and field aliases (may be null).

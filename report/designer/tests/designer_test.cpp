@@ -1007,6 +1007,45 @@ TEST_F(DesignerTest, ATemplateStaysWithinWhatItsFileCanHold)
     EXPECT_EQ(bytes(templatefile::load(file)), bytes(doc().content()));
 }
 
+// A band holding more text than one printed page may carry (a template from
+// elsewhere, or copies pasted here) is drawn without its objects and says why; the
+// designer stays usable and the band can be mended.
+TEST_F(DesignerTest, ABandThatCannotBePreparedIsShownWithItsReasonAndCanBeMended)
+{
+    ReportTemplate t = labelTemplate();
+    MasterDataBand &band = t.Pages.front().Bands.front();
+    for (int i = 1; i <= 11; ++i) {
+        auto &text = band.add<TextObject>(QStringLiteral("Long%1").arg(i));
+        text.Left = 50;
+        text.Top = 25;
+        text.Width = 10;
+        text.Height = 5;
+        text.Text = QString(19000, QLatin1Char('x'));
+    }
+    templatefile::save(t, file);
+    report.LoadFromFile(file, true);
+    open();
+    const auto failure = [this] {
+        window->grab();
+        return canvas()->rendering().failures.at(0);
+    };
+    EXPECT_TRUE(failure().contains(QStringLiteral("200000"))) << failure().toStdString();
+    EXPECT_EQ(preparedText(QStringLiteral("Memo2")), QStringLiteral("<brak>"));
+
+    click(centre(QStringLiteral("Long11")));
+    ASSERT_EQ(doc().selection(), QStringList {QStringLiteral("Long11")});
+    window->deleteAction->trigger();
+    EXPECT_EQ(failure(), QString());
+    EXPECT_EQ(preparedText(QStringLiteral("Memo2")), QStringLiteral("Tytuł"));
+
+    doc().setSelection({QStringLiteral("Long1")});
+    window->copyAction->trigger();
+    window->pasteAction->trigger();
+    EXPECT_FALSE(failure().isEmpty());
+    doc().undoStack().undo();
+    EXPECT_EQ(failure(), QString());
+}
+
 TEST_F(DesignerTest, AFailedSaveLeavesTheOldFileWholeAndTheDesignerOpenWithTheChanges)
 {
     open();
