@@ -156,7 +156,13 @@ DesignerWindow::DesignerWindow(
     m_canvas->setFocus();
 }
 
-DesignerWindow::~DesignerWindow() = default;
+DesignerWindow::~DesignerWindow()
+{
+    // The document goes with the window's children, after this window's members, and
+    // its history is cleared as it goes: none of that may reach this window's slots.
+    disconnect(&m_document->undoStack(), nullptr, this, nullptr);
+    disconnect(m_document, nullptr, this, nullptr);
+}
 
 void DesignerWindow::buildActions()
 {

@@ -745,6 +745,26 @@ TEST_F(DesignerTest, TextStillBeingTypedIsKeptWhenACommandChangesTheSelection)
     }
 }
 
+// A window with a history of changes is taken down without its own code running on
+// what is left of it: the history, cleared as the document goes, would otherwise have
+// the destroyed window update its tool bar.
+TEST_F(DesignerTest, ClosingAWindowWithAHistoryRunsNothingOfItOnceItIsDestroyed)
+{
+    open();
+    click(centre(QStringLiteral("Memo1")));
+    key(Qt::Key_Right);
+    ASSERT_TRUE(window->undoAction->isEnabled());
+    QObject *const taken = window.get();
+    int late = 0;
+    QObject::connect(window->undoAction, &QAction::changed, [taken, &late] {
+        if (!qobject_cast<DesignerWindow *>(taken))
+            ++late;
+    });
+    window->hide();
+    window.reset();
+    EXPECT_EQ(late, 0);
+}
+
 TEST_F(DesignerTest, ATemplateWithoutFileIsSavedUnderANameChosenInTheSaveFolder)
 {
     report.SetFileName(QString());
