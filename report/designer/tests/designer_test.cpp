@@ -675,8 +675,8 @@ TEST_F(DesignerTest, TextStillBeingTypedIsSavedAndAskedAbout)
     panel()->textEdit->selectAll();
     QTest::keyClicks(panel()->textEdit, QStringLiteral("Zleceniodawca"));
     shortcut(Qt::Key_S, Qt::ControlModifier);
-    const auto *saved
-        = dynamic_cast<const TextObject *>(templatefile::load(file).findComponent(QStringLiteral("Memo2")));
+    const ReportTemplate written = templatefile::load(file);
+    const auto *saved = dynamic_cast<const TextObject *>(written.findComponent(QStringLiteral("Memo2")));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->Text, QStringLiteral("Zleceniodawca"));
 
