@@ -3,10 +3,14 @@
 #include "db/field.h"
 #include "widgets/fielddatalink.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 TDBComboBox::TDBComboBox(QWidget *parent) : QComboBox(parent), m_link(new TFieldDataLink(this))
 {
@@ -72,8 +76,17 @@ void TDBComboBox::editingChanged()
 
 void TDBComboBox::showPopup()
 {
-    if (!ReadOnly())
-        QComboBox::showPopup();
+    if (ReadOnly())
+        return;
+    // The list drops down at least as wide as its longest item, so that a suggestion
+    // longer than the box is read whole rather than cut in the middle.
+    QAbstractItemView *list = view();
+    int widest = 0;
+    for (int row = 0; row < count(); ++row)
+        widest = std::max(widest, list->sizeHintForIndex(model()->index(row, modelColumn())).width());
+    const int scrollBar = count() > maxVisibleItems() ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    list->setMinimumWidth(widest + 2 * list->frameWidth() + scrollBar);
+    QComboBox::showPopup();
 }
 
 void TDBComboBox::keyPressEvent(QKeyEvent *event)

@@ -6,6 +6,7 @@
 #include "widgets/dbedit.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QTest>
@@ -267,6 +268,28 @@ TEST_F(DBComboBoxTest, ChoosingAnItemOrTypingWritesTheField)
     table.dataSet->Post();
     EXPECT_TRUE(control->ReadOnly());
     EXPECT_EQ(control->currentText(), QStringLiteral("PLOMBINKA Z POMIARÓW"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DBComboBoxTest, DroppedDownListShowsItemsLongerThanTheBoxWhole)
+{
+    control->addItem(QStringLiteral("Oględziny zabezpieczeń, instalacji i urządzeń."));
+    control->setFixedWidth(150);
+    table.dataSet->Edit();
+    focusControl();
+
+    control->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView *list = control->view();
+    ASSERT_TRUE(list->isVisible());
+    for (int row = 0; row < control->count(); ++row) {
+        SCOPED_TRACE(control->itemText(row).toStdString());
+        EXPECT_GE(list->viewport()->width(), list->sizeHintForIndex(control->model()->index(row, 0)).width());
+    }
+    control->hidePopup();
 }
 
 } // namespace
