@@ -89,6 +89,7 @@ TShellList::TShellList(QWidget *parent)
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
+    showNothing();
 
     // The selection stays visible when the list loses the focus.
     QPalette colours = palette();
@@ -152,11 +153,21 @@ void TShellList::SetShellFolder(TShellFolder *folder)
         showFolder(folder->Path());
 }
 
+void TShellList::showNothing()
+{
+    // Without a root of its own the view would list the model's top level, the file
+    // system's root "/", as if it were a template. An index of the second column has
+    // no rows, so the list stays empty; nothing can be dropped into no folder.
+    setRootIndex(m_model->index(QDir::rootPath(), 1));
+    setAcceptDrops(false);
+}
+
 void TShellList::showFolder(const QString &path)
 {
     if (m_shown == path && rootIndex().isValid())
         return;
     m_shown = path;
+    setAcceptDrops(true);
     clearSelection();
     setRootIndex(m_model->setRootPath(path));
     m_model->sort(0, Qt::AscendingOrder);
@@ -164,8 +175,11 @@ void TShellList::showFolder(const QString &path)
 
 void TShellList::keepRoot()
 {
-    if (m_shown.isEmpty())
+    if (m_shown.isEmpty()) {
+        if (!rootIndex().isValid())
+            showNothing();
         return;
+    }
     const QModelIndex shown = m_model->index(m_shown);
     if (shown.isValid() && rootIndex() != shown)
         setRootIndex(shown);

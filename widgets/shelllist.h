@@ -88,6 +88,8 @@ protected:
 
 private:
     void showFolder(const QString &path);
+    // Before the first folder: an empty list.
+    void showNothing();
     // The model rebuilds its nodes as it reads folders; the list keeps showing the
     // folder it was given.
     void keepRoot();

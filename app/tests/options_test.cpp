@@ -382,6 +382,33 @@ TEST_F(Options, TheFolderEditDrivesTheListAndAMissingFolderIsStoredAsTyped)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(Options, AMissingTemplatesFolderShowsAnEmptyListWithNothingToChoose)
+{
+    startWith(m_home.filePath(u"nie ma/szablonów"_s));
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            QTest::qWait(200);
+            TShellList &list = *d.LMDShellList;
+            // Nothing of the file system stands in for the folder (not even its root).
+            EXPECT_EQ(0, list.model()->rowCount(list.rootIndex()));
+            EXPECT_FALSE(list.indexAt(QPoint(20, 20)).isValid());
+            list.selectAll();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(list.SelectedPaths().isEmpty());
+            EXPECT_FALSE(d.btnSetTemplate->isEnabled());
+            EXPECT_FALSE(d.btnEdit->isEnabled());
+            EXPECT_FALSE(list.acceptDrops());
+
+            // Once a folder is shown, the list is the usual one.
+            d.TemplateBrowseEdit->SetPath(templates);
+            ASSERT_TRUE(waitForList(d, 3));
+            EXPECT_TRUE(list.acceptDrops());
+        },
+        false);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(Options, EditSetsTheDesignersFoldersFromTheEditAndTheReportsFileName)
 {
     startWith(templates);
