@@ -58,6 +58,9 @@ void TDBComboBox::reload()
     m_reloading = true;
     const TField *field = Field();
     setEditText(field ? field->AsString() : QString());
+    // Shown from its beginning, as in an edit (see TDBEdit::Reload).
+    if (!hasFocus() && !lineEdit()->hasFocus())
+        lineEdit()->setCursorPosition(0);
     m_link->SetModified(false);
     m_reloading = false;
 }

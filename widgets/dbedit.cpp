@@ -66,6 +66,10 @@ void TDBEdit::Reload()
     m_reloading = true;
     const TField *field = Field();
     setText(field ? FieldText(*field) : QString());
+    // A text wider than the edit is shown from its beginning, as the user reads it;
+    // setText leaves the cursor, and so the view, at its end.
+    if (!hasFocus())
+        setCursorPosition(0);
     m_link->SetModified(false);
     m_reloading = false;
 }

@@ -293,3 +293,45 @@ TEST_F(DBComboBoxTest, DroppedDownListShowsItemsLongerThanTheBoxWhole)
 }
 
 } // namespace
+
+namespace {
+
+const QString kLongText = QStringLiteral("Oględziny zabezpieczeń, instalacji i urządzeń.");
+
+// Row 2 gets a text much wider than the controls; the data set stays on row 1.
+void storeLongTextInRow2(TestTable &table)
+{
+    table.dataSet->SetRecNo(2);
+    table.dataSet->Edit();
+    table.dataSet->FieldByName(QStringLiteral("string1")).SetAsString(kLongText);
+    table.dataSet->Post();
+    table.dataSet->First();
+}
+
+TEST_F(DBEditTest, ALongTextIsShownFromItsBeginningUnlessTheUserIsInTheField)
+{
+    control->setFixedWidth(80);
+    storeLongTextInRow2(table);
+    leave();
+    table.dataSet->SetRecNo(2);
+    EXPECT_EQ(control->text(), kLongText);
+    EXPECT_EQ(control->cursorPosition(), 0);
+
+    focusControl();
+    QTest::keyClick(control, Qt::Key_End);
+    table.dataSet->DisableControls();
+    table.dataSet->EnableControls();
+    EXPECT_EQ(control->cursorPosition(), kLongText.size());
+}
+
+TEST_F(DBComboBoxTest, ALongTextIsShownFromItsBeginning)
+{
+    control->setFixedWidth(120);
+    storeLongTextInRow2(table);
+    leave();
+    table.dataSet->SetRecNo(2);
+    EXPECT_EQ(control->currentText(), kLongText);
+    EXPECT_EQ(control->lineEdit()->cursorPosition(), 0);
+}
+
+} // namespace
