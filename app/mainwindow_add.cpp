@@ -64,10 +64,12 @@ void TAppForm::AddEmptyActionExecute()
 void TAppForm::showStoredLabel(const QString &key)
 {
     TADOQuery &query = DataProt->ControlQuery;
-    if (!query.Active() || query.IsEmpty() || query.FieldByName(labelcolumn::id).AsString() == key)
+    if (!query.Active() || (!query.IsEmpty() && query.FieldByName(labelcolumn::id).AsString() == key))
         return;
     // A search that the new label does not match would leave another label current,
-    // and the editor would open on that one: the search goes, as "Usuń filtr" does.
+    // and the editor would open on that one; one that lists no label at all would
+    // have the editor start a second, empty label: the search goes, as "Usuń filtr"
+    // does.
     RegisterFilter filter = DataProt->RegisterFilterInForce();
     if (filter.searchText.isEmpty())
         return;

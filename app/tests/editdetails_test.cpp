@@ -104,6 +104,36 @@ protected:
     }
 
     TADOQuery &labels() { return DataProt->ControlQuery; }
+
+    // Adds an empty label while the search `text` lists `listed` labels: the editor
+    // opens on the new label, with its dates, and the search goes; no other label is
+    // made and the labels of the search are untouched.
+    void addEmptyWhileSearching(const QString &text, int listed)
+    {
+        AppForm->ControlSearchEdit->setText(text);
+        int enter = Qt::Key_Return;
+        AppForm->ControlSearchEditKeyDown(enter, Qt::NoModifier);
+        ASSERT_EQ(registerNumbers().size(), listed);
+        QString numberInEditor, dateInEditor;
+        DialogDriver editor(EditDetailsDlg, [&](QDialog &dialog) {
+            numberInEditor = EditDetailsDlg->String1Edit->text();
+            dateInEditor = EditDetailsDlg->PrintDateCalendar->text();
+            typeInto(EditDetailsDlg->String4Edit, QStringLiteral("Nowy klient"));
+            dialog.reject();
+        });
+        AppForm->AddEmptyActionExecute();
+        EXPECT_EQ(editor.shows, 1);
+        EXPECT_EQ(numberInEditor, QStringLiteral("4/2023")) << "the editor is on the new label";
+        EXPECT_EQ(dateInEditor, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        EXPECT_EQ(AppForm->ControlSearchEdit->text(), QString());
+        EXPECT_EQ(registerNumbers().size(), 4);
+        EXPECT_EQ(current("string1"), QStringLiteral("4/2023"));
+        const auto rows = stored();
+        ASSERT_EQ(rows.size(), 4u) << "one label added, no other";
+        EXPECT_EQ(rows[1].at(QStringLiteral("string4")), QStringLiteral("Piekarnia \"Pod Kłosem\""))
+            << "the label of the search is untouched";
+        EXPECT_EQ(rows[3].at(QStringLiteral("string4")), QStringLiteral("Nowy klient"));
+    }
     QString current(const char *field) { return labels().FieldByName(QLatin1String(field)).AsString(); }
 
     // Rows of the label table straight from the database, in the order of id.
@@ -382,24 +412,13 @@ TEST_F(LabelEditing, RefusedPostOfANewLabelIsReportedAndLeavesItBeingInserted)
 TEST_F(LabelEditing, AddEmptyWhileASearchHidesTheNewLabelEditsTheNewLabel)
 {
     startWith(Labels);
-    AppForm->ControlSearchEdit->setText(u"Piekarnia"_s);
-    int enter = Qt::Key_Return;
-    AppForm->ControlSearchEditKeyDown(enter, Qt::NoModifier);
-    ASSERT_EQ(registerNumbers(), QStringList {u"2/2023"_s});
-    QString numberInEditor;
-    DialogDriver editor(EditDetailsDlg, [&](QDialog &dialog) {
-        numberInEditor = EditDetailsDlg->String1Edit->text();
-        typeInto(EditDetailsDlg->String4Edit, u"Nowy klient"_s);
-        dialog.reject();
-    });
-    AppForm->AddEmptyActionExecute();
-    EXPECT_EQ(numberInEditor, u"4/2023"_s) << "the editor is on the new label";
-    EXPECT_EQ(AppForm->ControlSearchEdit->text(), QString());
-    EXPECT_EQ(registerNumbers().size(), 4);
-    EXPECT_EQ(current("string1"), u"4/2023"_s);
-    const auto rows = stored();
-    EXPECT_EQ(rows[1].at(u"string4"_s), u"Piekarnia \"Pod Kłosem\""_s) << "the label of the search is untouched";
-    EXPECT_EQ(rows[3].at(u"string4"_s), u"Nowy klient"_s);
+    ASSERT_NO_FATAL_FAILURE(addEmptyWhileSearching(u"Piekarnia"_s, 1));
+}
+
+TEST_F(LabelEditing, AddEmptyWhileASearchListsNoLabelEditsTheNewLabelAndMakesNoOther)
+{
+    startWith(Labels);
+    ASSERT_NO_FATAL_FAILURE(addEmptyWhileSearching(u"nie ma takiej"_s, 0));
 }
 
 TEST_F(LabelEditing, CopyOfAnEmptyRegisterMakesNoLabel)
