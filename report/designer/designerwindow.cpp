@@ -472,8 +472,15 @@ bool DesignerWindow::save()
         file = m_dialogs.saveTemplateAs(this, !m_saveDir.isEmpty() ? m_saveDir : m_templateDir, m_templatesExt);
         if (file.isEmpty())
             return false;
-        if (QFileInfo(file).suffix().isEmpty())
+        if (QFileInfo(file).suffix().isEmpty()) {
             file += QLatin1Char('.') + m_templatesExt;
+            // The save dialog asked about the name as typed, not about this file.
+            if (QFileInfo::exists(file)
+                && MessageBox(QStringLiteral("Plik szablonu „%1” już istnieje. Czy go zastąpić?").arg(file),
+                       windowTitle(), MB_YESNO | MB_ICONQUESTION)
+                    != IDYES)
+                return false;
+        }
     }
     try {
         // What is written must read back: checked before the old file goes.

@@ -779,6 +779,42 @@ TEST_F(DesignerTest, ATemplateWithoutFileIsSavedUnderANameChosenInTheSaveFolder)
     EXPECT_FALSE(doc().isModified());
 }
 
+// A name given without the extension gets it; a template already saved under the name
+// that makes is replaced only when the user says so (the save dialog asked about the
+// name as typed, not about that file).
+TEST_F(DesignerTest, ANameThatGetsTheExtensionDoesNotReplaceAnotherTemplateUnasked)
+{
+    const QString other = dir.filePath(QStringLiteral("nowy.tpl"));
+    QFile::copy(file, other);
+    const QByteArray before = [&] {
+        QFile f(other);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    report.SetFileName(QString());
+    nextSaveName = dir.filePath(QStringLiteral("nowy"));
+    open();
+    click(centre(QStringLiteral("Memo1")));
+    key(Qt::Key_Right);
+    struct Case
+    {
+        int answer;
+        bool replaced;
+    };
+    for (const Case &c : {Case {IDNO, false}, Case {IDYES, true}}) {
+        boxes.clear();
+        answers = {c.answer};
+        EXPECT_EQ(window->save(), c.replaced) << c.answer;
+        ASSERT_EQ(boxes.size(), 1u) << c.answer;
+        EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("nowy.tpl"))) << boxes.front().text.toStdString();
+        EXPECT_EQ(boxes.front().flags & MB_TYPEMASK, MB_YESNO);
+        QFile f(other);
+        f.open(QIODevice::ReadOnly);
+        EXPECT_EQ(f.readAll() != before, c.replaced) << c.answer;
+        EXPECT_EQ(doc().isModified(), !c.replaced) << c.answer;
+    }
+}
+
 // --- restrictions ---------------------------------------------------------------------------
 
 TEST_F(DesignerTest, ShowHandlerSetsTheCaptionAndHidesTheMenusButEveryCommandStaysReachable)
