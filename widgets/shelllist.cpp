@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -294,4 +296,19 @@ void TShellList::contextMenuEvent(QContextMenuEvent *event)
     DeleteItem->setEnabled(any);
     if (any)
         ContextMenu->exec(event->globalPos());
+}
+
+bool TShellList::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // A name longer than its icon's room is cut there; the tip gives it whole.
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex at = indexAt(help->pos());
+        if (at.isValid() && at.parent() == rootIndex())
+            QToolTip::showText(help->globalPos(), m_model->fileName(at), viewport(), visualRect(at));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
 }

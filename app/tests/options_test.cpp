@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -36,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -487,6 +489,31 @@ TEST_F(Options, ATemplateTheKitCannotReadIsReportedWhileTheEarlierStepsStayStore
     EXPECT_EQ(fromAnsi(settings().TemplateDefault), broken);
     EXPECT_EQ(fromAnsi(settings().TemplatesDir), templates) << "later steps do not run";
     EXPECT_EQ(AppForm->DataBaseNameBtn->text(), buttonBefore);
+}
+
+TEST_F(Options, ATemplateNameTooLongForItsIconShowsWholeAsTheToolTip)
+{
+    const QString name = u"Plombinka A4 - cztery kolumny, wersja dla rozdzielnic.tpl"_s;
+    writeTemplate(tpl(name));
+    startWith(templates);
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 4));
+            QWidget *viewport = d.LMDShellList->viewport();
+            const QPoint at = itemCentre(d, tpl(name));
+            QHelpEvent hover(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &hover);
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), name);
+
+            // Over no item, the tip goes.
+            const QPoint empty(viewport->width() - 5, viewport->height() - 5);
+            QHelpEvent nowhere(QEvent::ToolTip, empty, viewport->mapToGlobal(empty));
+            QApplication::sendEvent(viewport, &nowhere);
+            EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+        },
+        false);
 }
 
 TEST_F(Options, DeletingATemplateFromTheListAsksFirst)
