@@ -2,12 +2,84 @@
 
 #include "platform/messagebox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <locale.h>
+
 namespace {
+
+const QString kPolishLocale = QStringLiteral("pl_PL.UTF-8");
+
+// The locale that decides the language of a program's messages in `env`.
+QString messagesLocale(const QProcessEnvironment &env)
+{
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = env.value(QLatin1String(name));
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+bool systemHasLocale(const QString &name)
+{
+    const locale_t locale = newlocale(LC_ALL_MASK, name.toLatin1().constData(), locale_t(nullptr));
+    if (!locale)
+        return false;
+    freelocale(locale);
+    return true;
+}
+
+// The Polish locale compiled (once, into the user's cache) for a system that has
+// none: the folder to give the viewer as LOCPATH, or empty when it cannot be made.
+QString compiledPolishLocale()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/plombinki/locale");
+    const QString target = folder + u'/' + kPolishLocale;
+    const auto made = [&] { return QFileInfo::exists(target + QStringLiteral("/LC_MESSAGES")); };
+    if (made())
+        return folder;
+    const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+    if (localedef.isEmpty())
+        return {};
+    // Made aside and moved into place whole, so that no viewer sees half a locale.
+    const QString aside = folder + QStringLiteral("/making-%1").arg(QCoreApplication::applicationPid());
+    QDir(aside).removeRecursively();
+    QDir().mkpath(aside);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QProcess compile;
+    compile.start(localedef, {QStringLiteral("-i"), QStringLiteral("pl_PL"), QStringLiteral("-f"),
+                                 QStringLiteral("UTF-8"), aside + u'/' + kPolishLocale});
+    compile.waitForFinished(60000);
+    QApplication::restoreOverrideCursor();
+    QDir().rename(aside + u'/' + kPolishLocale, target);
+    QDir(aside).removeRecursively();
+    return made() ? folder : QString();
+}
+
+// The viewer's menus and buttons in Polish, as the program's own windows are, also on
+// a desktop of another language: xchm speaks the language of its locale.
+QProcessEnvironment viewerEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (messagesLocale(env).startsWith(QStringLiteral("pl")))
+        return env;
+    if (!systemHasLocale(kPolishLocale)) {
+        const QString compiled = compiledPolishLocale();
+        if (compiled.isEmpty())
+            return env;
+        env.insert(QStringLiteral("LOCPATH"), compiled);
+    }
+    env.insert(QStringLiteral("LC_ALL"), kPolishLocale);
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("pl"));
+    return env;
+}
 
 QString &helpFileSetting()
 {
@@ -36,8 +108,11 @@ bool ShowHelpTopic(const QString &helpFile, int topic, const QString &caption)
             caption, MB_OK | MB_ICONERROR);
         return false;
     }
-    const QStringList arguments {QStringLiteral("-c"), QString::number(topic), QFileInfo(helpFile).absoluteFilePath()};
-    if (!QProcess::startDetached(viewer, arguments)) {
+    QProcess process;
+    process.setProgram(viewer);
+    process.setArguments({QStringLiteral("-c"), QString::number(topic), QFileInfo(helpFile).absoluteFilePath()});
+    process.setProcessEnvironment(viewerEnvironment());
+    if (!process.startDetached()) {
         MessageBox(QStringLiteral("Nie można uruchomić przeglądarki pomocy \"%1\".").arg(viewer), caption,
             MB_OK | MB_ICONERROR);
         return false;

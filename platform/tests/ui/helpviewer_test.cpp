@@ -74,6 +74,46 @@ TEST_F(HelpViewerTest, OpensTheTopicWithXchm)
     EXPECT_EQ(QString::fromUtf8(args.readAll()), QStringLiteral("-c\n1001\n") + m_helpFile + u'\n');
 }
 
+TEST_F(HelpViewerTest, TheViewerSpeaksPolishOnAMachineOfAnotherLanguage)
+{
+    // An English desktop without a Polish locale of its own; the tools of the system
+    // (localedef, locale) stay reachable.
+    const QByteArray saved[] = {qgetenv("LANG"), qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANGUAGE"),
+        qgetenv("XDG_CACHE_HOME")};
+    const char *const names[] = {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "XDG_CACHE_HOME"};
+    qputenv("LANG", "C.UTF-8");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+    qunsetenv("LANGUAGE");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+    qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_savedPath);
+
+    writeFile(QStringLiteral("plombinki.chm"), "ITSF");
+    const QByteArray seen = QFile::encodeName(m_dir.filePath(QStringLiteral("seen.txt")));
+    // The stand-in notes its language and whether the system can switch to it.
+    writeFile(QStringLiteral("xchm"),
+        "#!/bin/sh\n{ printf '%s\\n' \"$LC_ALL\" \"$LANGUAGE\"; locale 2>&1 >/dev/null; } > '" + seen
+            + ".tmp'\n/bin/mv '" + seen + ".tmp' '" + seen + "'\n",
+        true);
+    const bool started = ShowHelpTopic(m_helpFile, 1030, QStringLiteral("Plombinki Elektryczne"));
+    for (int i = 0; i < 5; ++i) {
+        if (saved[i].isNull())
+            qunsetenv(names[i]);
+        else
+            qputenv(names[i], saved[i]);
+    }
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QFile::decodeName(seen)); }, 20000));
+    QFile f(QFile::decodeName(seen));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split(u'\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("pl_PL.UTF-8"));
+    EXPECT_EQ(lines[1], QStringLiteral("pl"));
+    EXPECT_EQ(lines.size(), 2) << "the locale could not be set: " << lines.join(u' ').toStdString();
+}
+
 TEST_F(HelpViewerTest, ReportsAMissingFileOrViewer)
 {
     EXPECT_FALSE(ShowHelpTopic(m_helpFile, 1001, QStringLiteral("Plombinki Elektryczne")));
