@@ -429,7 +429,9 @@ void TDBGrid::mousePressEvent(QMouseEvent *event)
     }
     const int previousRow = currentIndex().row();
     QTableView::mousePressEvent(event);
-    if (index.isValid() && multiSelect())
+    // A row the data set could not move to (its current row cannot be stored) is not
+    // selected either: the selection shown stays with the row being edited.
+    if (index.isValid() && multiSelect() && m_model->CurrentRow() == index.row())
         selectByClick(index.row(), event->modifiers(), previousRow);
 }
 

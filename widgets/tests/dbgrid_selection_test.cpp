@@ -1,5 +1,7 @@
 #include "gridfixture.h"
 
+#include "core/exception.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -30,6 +32,27 @@ TEST_F(RegisterGrid, PlainClickSelectsTheClickedRowAloneAndMakesItCurrent)
     EXPECT_EQ(selectedRows(), Rows({5}));
     EXPECT_EQ(table.CurrentId(), 6);
     EXPECT_EQ(grid.currentIndex().row(), 5);
+}
+
+TEST_F(RegisterGrid, AClickOnARowTheDataSetCannotMoveToSelectsNothing)
+{
+    click(3);
+    // The current row is being edited and cannot be stored: the data set stays on it.
+    ReportedErrors errors;
+    table.dataSet->BeforePost = [](TDataSet &) { throw Exception(QStringLiteral("zapis odrzucony")); };
+    table.dataSet->Edit();
+    table.dataSet->FieldByName(QStringLiteral("string1")).SetAsString(QStringLiteral("zmiana"));
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier),
+             Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        SCOPED_TRACE(int(modifiers));
+        click(6, modifiers);
+        EXPECT_EQ(table.dataSet->RecNo(), 4);
+        EXPECT_EQ(grid.currentIndex().row(), 3);
+        EXPECT_EQ(selectedRows(), Rows({3})) << "the row shown selected is the current one";
+    }
+    EXPECT_EQ(errors.messages.size(), 3);
+    table.dataSet->BeforePost = nullptr;
+    table.dataSet->Cancel();
 }
 
 TEST_F(RegisterGrid, SelectionKeepsTheDataSetsOrderWhateverTheOrderOfClicking)
