@@ -110,6 +110,14 @@ bool TDBEdit::BeginChange()
 
 void TDBEdit::keyPressEvent(QKeyEvent *event)
 {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !UpdateRecord()) {
+        // A text the field refused (reported already) stays selected for correcting;
+        // the Enter does not go on to the window's default button, which would close
+        // the window on it and report it a second time.
+        selectAll();
+        event->accept();
+        return;
+    }
     if (!isReadOnly() && changesText(event) && !m_link->Editing()) {
         // Start editing before the key changes the text, so that showing a new row
         // does not swallow it.

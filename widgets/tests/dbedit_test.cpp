@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -332,6 +334,46 @@ TEST_F(DBComboBoxTest, ALongTextIsShownFromItsBeginning)
     table.dataSet->SetRecNo(2);
     EXPECT_EQ(control->currentText(), kLongText);
     EXPECT_EQ(control->lineEdit()->cursorPosition(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DBDateEditInADialog, EnterOnATextThatIsNoDateKeepsTheWindowOpenForCorrecting)
+{
+    ReportedErrors errors;
+    TestTable table(3);
+    QDialog dialog;
+    auto *edit = new TDBDateEdit(&dialog);
+    edit->SetDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->SetDataSource(table.source.get());
+    edit->SetDataField(QStringLiteral("print_date"));
+    auto *close = new QPushButton(QStringLiteral("Zamknij"), &dialog);
+    close->setDefault(true);
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(edit);
+    layout->addWidget(close);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    edit->setFocus();
+    QApplication::processEvents();
+
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("2031-02-30"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible()) << "Enter does not go on to the window's default button";
+    EXPECT_EQ(errors.messages.size(), 1);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("2031-02-30"));
+
+    // Corrected, Enter takes the date and presses the default button as usual.
+    QTest::keyClicks(edit, QStringLiteral("2031-02-28"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dates::toQDate(table.dataSet->FieldByName(QStringLiteral("print_date")).AsDateTime()),
+        QDate(2031, 2, 28));
+    EXPECT_EQ(errors.messages.size(), 1);
 }
 
 } // namespace
