@@ -81,6 +81,17 @@ void TDBComboBox::showPopup()
 {
     if (ReadOnly())
         return;
+    // The list opens on the item the box shows (letter case ignored, as a list box
+    // finds its text), none when the text is no item: Enter in the list then keeps
+    // the text instead of taking whichever item was chosen last.
+    const QString shown = currentText();
+    const int item = findText(shown, Qt::MatchFixedString);
+    if (item != currentIndex()) {
+        m_reloading = true;
+        setCurrentIndex(item);
+        setEditText(shown);
+        m_reloading = false;
+    }
     // The list drops down at least as wide as its longest item, so that a suggestion
     // longer than the box is read whole rather than cut in the middle.
     QAbstractItemView *list = view();
@@ -90,6 +101,9 @@ void TDBComboBox::showPopup()
     const int scrollBar = count() > maxVisibleItems() ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
     list->setMinimumWidth(widest + 2 * list->frameWidth() + scrollBar);
     QComboBox::showPopup();
+    // Qt marks the first item where the box chose none.
+    if (item < 0)
+        list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
 }
 
 void TDBComboBox::keyPressEvent(QKeyEvent *event)

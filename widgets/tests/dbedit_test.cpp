@@ -377,3 +377,35 @@ TEST(DBDateEditInADialog, EnterOnATextThatIsNoDateKeepsTheWindowOpenForCorrectin
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DBComboBoxTest, TheListOpensOnTheItemShownSoThatEnterKeepsIt)
+{
+    table.dataSet->Edit();
+    field("string1").SetAsString(QStringLiteral("Plombinka z Przeglądu"));
+    focusControl();
+
+    control->showPopup();
+    QApplication::processEvents();
+    ASSERT_TRUE(control->view()->isVisible());
+    EXPECT_EQ(control->view()->currentIndex().row(), 2);
+    QTest::keyClick(control->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(control->view()->isVisible());
+    EXPECT_EQ(field("string1").AsString(), QStringLiteral("Plombinka z Przeglądu"));
+    EXPECT_EQ(control->currentText(), QStringLiteral("Plombinka z Przeglądu"));
+
+    // A text that is no item: nothing chosen for it.
+    field("string1").SetAsString(QStringLiteral("Własny tytuł"));
+    control->showPopup();
+    QApplication::processEvents();
+    EXPECT_FALSE(control->view()->currentIndex().isValid());
+    QTest::keyClick(control->view(), Qt::Key_Return);
+    EXPECT_EQ(control->currentText(), QStringLiteral("Własny tytuł")) << "Enter on no item changes nothing";
+    QTest::keyClick(control->view(), Qt::Key_Escape);
+    EXPECT_EQ(control->currentText(), QStringLiteral("Własny tytuł"));
+    EXPECT_EQ(field("string1").AsString(), QStringLiteral("Własny tytuł"));
+}
+
+} // namespace
