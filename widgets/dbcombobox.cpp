@@ -81,17 +81,7 @@ void TDBComboBox::showPopup()
 {
     if (ReadOnly())
         return;
-    // The list opens on the item the box shows (letter case ignored, as a list box
-    // finds its text), none when the text is no item: Enter in the list then keeps
-    // the text instead of taking whichever item was chosen last.
-    const QString shown = currentText();
-    const int item = findText(shown, Qt::MatchFixedString);
-    if (item != currentIndex()) {
-        m_reloading = true;
-        setCurrentIndex(item);
-        setEditText(shown);
-        m_reloading = false;
-    }
+    const int item = markShownItem();
     // The list drops down at least as wide as its longest item, so that a suggestion
     // longer than the box is read whole rather than cut in the middle.
     QAbstractItemView *list = view();
@@ -106,15 +96,34 @@ void TDBComboBox::showPopup()
         list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
 }
 
+int TDBComboBox::markShownItem()
+{
+    // The item the box shows (letter case ignored, as a list box finds its text), none
+    // when the text is no item: the list opens on it and the arrow keys step from it,
+    // instead of from whichever item was chosen last.
+    const QString shown = currentText();
+    const int item = findText(shown, Qt::MatchFixedString);
+    if (item != currentIndex()) {
+        m_reloading = true;
+        setCurrentIndex(item);
+        setEditText(shown);
+        m_reloading = false;
+    }
+    return item;
+}
+
 void TDBComboBox::keyPressEvent(QKeyEvent *event)
 {
+    const bool choosesItem = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down
+        || event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown || event->key() == Qt::Key_Home
+        || event->key() == Qt::Key_End;
     // The arrow keys would choose another item of a read-only box.
-    if (ReadOnly()
-        && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp
-            || event->key() == Qt::Key_PageDown || event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+    if (ReadOnly() && choosesItem) {
         event->accept();
         return;
     }
+    if (choosesItem)
+        markShownItem();
     QComboBox::keyPressEvent(event);
 }
 

@@ -34,6 +34,8 @@ protected:
 
 private:
     void reload();
+    // Makes the item matching the text the current one; its index, or -1.
+    int markShownItem();
     void editingChanged();
 
     TFieldDataLink *m_link;

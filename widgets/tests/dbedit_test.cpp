@@ -409,3 +409,20 @@ TEST_F(DBComboBoxTest, TheListOpensOnTheItemShownSoThatEnterKeepsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DBComboBoxTest, ArrowKeysStepFromTheItemShown)
+{
+    table.dataSet->Edit();
+    field("string1").SetAsString(QStringLiteral("Plombinka z Oględzin"));
+    focusControl();
+    QTest::keyClick(control, Qt::Key_Up);
+    EXPECT_EQ(field("string1").AsString(), QStringLiteral("Plombinka z Pomiarów"));
+
+    field("string1").SetAsString(QStringLiteral("Plombinka z Oględzin"));
+    QTest::keyClick(control, Qt::Key_Down);
+    EXPECT_EQ(field("string1").AsString(), QStringLiteral("Plombinka z Przeglądu"));
+}
+
+} // namespace
