@@ -71,7 +71,10 @@ QWidget *TGridDelegate::createEditor(
 void TGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-        combo->setEditText(index.data(Qt::EditRole).toString());
+        // The pick list opens on the cell's value and the arrow keys step from it.
+        const QString value = index.data(Qt::EditRole).toString();
+        combo->setCurrentIndex(combo->findText(value));
+        combo->setEditText(value);
         combo->lineEdit()->selectAll();
         return;
     }

@@ -1,5 +1,6 @@
 #include "gridfixture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -60,6 +61,30 @@ TEST_F(PrintListGrid, PickListOffersOneToTenAndPostsTheChoice)
     EXPECT_EQ(copies(0), 1);
     EXPECT_EQ(table.dataSet->State(), TDataSetState::dsBrowse);
     EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+TEST_F(PrintListGrid, ThePickListOpensOnTheCellsNumber)
+{
+    table.dataSet->SetRecNo(2);
+    table.dataSet->Edit();
+    table.dataSet->FieldByName(QStringLiteral("copy")).SetAsInteger(4);
+    table.dataSet->Post();
+    goToCopies(1);
+    key(Qt::Key_Return);
+    QComboBox *combo = editor();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("4"));
+    combo->showPopup();
+    QApplication::processEvents();
+    EXPECT_EQ(combo->view()->currentIndex().row(), 3);
+    // Enter in the list keeps the number; Down in the box steps on to the next one.
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("4"));
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("5"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(copies(1), 5);
 }
 
 TEST_F(PrintListGrid, TypedWholeNumberOutsideTheListIsTaken)
