@@ -91,7 +91,12 @@ TBrowseEdit::TBrowseEdit(QWidget *parent) : QWidget(parent), Edit(new QLineEdit(
 
 QString TBrowseEdit::Path() const { return Edit->text(); }
 
-void TBrowseEdit::SetPath(const QString &path) { Edit->setText(path); }
+void TBrowseEdit::SetPath(const QString &path)
+{
+    Edit->setText(path);
+    // Shown from its beginning, as a file edit shows its path.
+    Edit->setCursorPosition(0);
+}
 
 void TBrowseEdit::Browse()
 {

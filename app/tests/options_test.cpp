@@ -202,6 +202,10 @@ TEST_F(Options, DialogLaysOutThePagesAndStartsOnTheDatabasePage)
             EXPECT_FALSE(d.SendToNetBtn->isVisible());
             d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
             ASSERT_TRUE(waitForList(d, 3));
+            // Paths longer than their edits are shown from the beginning, the folder
+            // like the files.
+            for (QLineEdit *edit : {d.DataFileEdit->Edit, d.TemplateFileOpenEdit->Edit, d.TemplateBrowseEdit->Edit})
+                EXPECT_EQ(edit->cursorPosition(), 0) << edit->text().toStdString();
             // Only template files, in ascending order.
             EXPECT_EQ(d.LMDShellList->Paths(), (QStringList {tpl(u"a.tpl"_s), tpl(u"b.tpl"_s), tpl(u"c.tpl"_s)}));
             EXPECT_FALSE(d.btnSetTemplate->isEnabled());
