@@ -105,8 +105,15 @@ void TAppForm::AddFromProtActionExecute()
     // The picker's own buttons add and fill labels; its result says nothing more.
     created(SelectProt, "wyboru protokołu").ShowModal();
     TADOQuery &query = DataProt->ControlQuery;
+    // A copy leaves its label in editing: that label is to be seen afterwards, also
+    // when the search in force does not list it (a new label, or one given another
+    // customer), or it would look as if nothing had been made.
+    const bool copied = editing(query);
     postIfNeeded(query);
+    const QString label = copied ? query.FieldByName(labelcolumn::id).AsString() : QString();
     DataProt->RequeryKeepPosition(query);
+    if (!label.isEmpty())
+        showStoredLabel(label);
 }
 
 void TAppForm::AddFromObjActionExecute()

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -283,6 +284,44 @@ TEST_F(ProtocolPicker, EnterAndTheCreateButtonMakeANewLabelCtrlEnterClosesWithCa
         EXPECT_EQ(current(labelcolumn::person1), lastName(3)) << "the register stands on the new label";
     }
     EXPECT_EQ(numbers, (QStringList {u"3/2023"_s, u"4/2023"_s, u"5/2023"_s}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ProtocolPicker, ALabelTheSearchDoesNotListIsShownAfterThePicker)
+{
+    startWith(Labels);
+    const auto search = [](const QString &text) {
+        AppForm->ControlSearchEdit->setText(text);
+        int enter = Qt::Key_Return;
+        AppForm->ControlSearchEditKeyDown(enter, Qt::NoModifier);
+    };
+    // Closed at once: the search stays.
+    search(u"Piekarnia"_s);
+    pick([](TSelectProt &dlg) { dlg.btnClose->click(); });
+    EXPECT_EQ(AppForm->ControlSearchEdit->text(), u"Piekarnia"_s);
+    EXPECT_EQ(registerNumbers(), QStringList {u"2/2023"_s});
+
+    // A new label of another customer, and the listed label given another customer:
+    // either is the current row afterwards, the search gone, as "Usuń filtr" does.
+    const std::function<void(TSelectProt &)> acts[] = {
+        [](TSelectProt &dlg) { dlg.CreateFromProtBtn->click(); },
+        [](TSelectProt &dlg) { dlg.SelectProtBtn->click(); },
+    };
+    const QString expected[] = {u"3/2023"_s, u"2/2023"_s};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        search(u"Piekarnia"_s);
+        ASSERT_EQ(registerNumbers(), QStringList {u"2/2023"_s});
+        pick([&](TSelectProt &dlg) {
+            clickProtocol(dlg, 2);
+            acts[i](dlg);
+        });
+        EXPECT_EQ(AppForm->ControlSearchEdit->text(), QString());
+        EXPECT_EQ(registerNumbers().size(), 3);
+        EXPECT_EQ(current(labelcolumn::number), expected[i]);
+        EXPECT_EQ(current(labelcolumn::customerName), protocol(3).at(u"customer_firm"_s));
+    }
+    EXPECT_EQ(stored().size(), 3u);
     EXPECT_TRUE(boxes.empty());
 }
 
