@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <locale.h>
@@ -45,22 +46,41 @@ QString compiledPolishLocale()
     const auto made = [&] { return QFileInfo::exists(target + QStringLiteral("/LC_MESSAGES")); };
     if (made())
         return folder;
+    // The compilation keeps the window waiting for seconds: where it failed, the
+    // viewer goes on in the desktop's language rather than every request waiting again.
+    static QSet<QString> failed;
+    if (failed.contains(folder))
+        return {};
     const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
     if (localedef.isEmpty())
         return {};
     // Made aside and moved into place whole, so that no viewer sees half a locale.
     const QString aside = folder + QStringLiteral("/making-%1").arg(QCoreApplication::applicationPid());
     QDir(aside).removeRecursively();
-    QDir().mkpath(aside);
+    if (!QDir().mkpath(aside)) {
+        failed.insert(folder);
+        return {};
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QProcess compile;
     compile.start(localedef, {QStringLiteral("-i"), QStringLiteral("pl_PL"), QStringLiteral("-f"),
                                  QStringLiteral("UTF-8"), aside + u'/' + kPolishLocale});
-    compile.waitForFinished(60000);
+    // Exit code 1 means warnings only: the locale is written whole.
+    const bool compiled = compile.waitForFinished(60000) && compile.exitStatus() == QProcess::NormalExit
+        && (compile.exitCode() == 0 || compile.exitCode() == 1);
+    if (compile.state() != QProcess::NotRunning) {
+        compile.kill();
+        compile.waitForFinished();
+    }
     QApplication::restoreOverrideCursor();
-    QDir().rename(aside + u'/' + kPolishLocale, target);
+    if (compiled)
+        QDir().rename(aside + u'/' + kPolishLocale, target);
     QDir(aside).removeRecursively();
-    return made() ? folder : QString();
+    if (!made()) {
+        failed.insert(folder);
+        return {};
+    }
+    return folder;
 }
 
 // The viewer's menus and buttons in Polish, as the program's own windows are, also on
@@ -68,7 +88,10 @@ QString compiledPolishLocale()
 QProcessEnvironment viewerEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (messagesLocale(env).startsWith(QStringLiteral("pl")))
+    // A Polish desktop's own locale, when the system has it; one it has not would leave
+    // the viewer in English, warning that the locale cannot be set.
+    const QString desktop = messagesLocale(env);
+    if (desktop.startsWith(QStringLiteral("pl")) && systemHasLocale(desktop))
         return env;
     if (!systemHasLocale(kPolishLocale)) {
         const QString compiled = compiledPolishLocale();

@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -74,44 +75,123 @@ TEST_F(HelpViewerTest, OpensTheTopicWithXchm)
     EXPECT_EQ(QString::fromUtf8(args.readAll()), QStringLiteral("-c\n1001\n") + m_helpFile + u'\n');
 }
 
-TEST_F(HelpViewerTest, TheViewerSpeaksPolishOnAMachineOfAnotherLanguage)
-{
-    // An English desktop without a Polish locale of its own; the tools of the system
-    // (localedef, locale) stay reachable.
-    const QByteArray saved[] = {qgetenv("LANG"), qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANGUAGE"),
-        qgetenv("XDG_CACHE_HOME")};
-    const char *const names[] = {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "XDG_CACHE_HOME"};
-    qputenv("LANG", "C.UTF-8");
-    qunsetenv("LC_ALL");
-    qunsetenv("LC_MESSAGES");
-    qunsetenv("LANGUAGE");
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
-    qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_savedPath);
+namespace {
 
-    writeFile(QStringLiteral("plombinki.chm"), "ITSF");
-    const QByteArray seen = QFile::encodeName(m_dir.filePath(QStringLiteral("seen.txt")));
-    // The stand-in notes its language and whether the system can switch to it.
-    writeFile(QStringLiteral("xchm"),
-        "#!/bin/sh\n{ printf '%s\\n' \"$LC_ALL\" \"$LANGUAGE\"; locale 2>&1 >/dev/null; } > '" + seen
-            + ".tmp'\n/bin/mv '" + seen + ".tmp' '" + seen + "'\n",
-        true);
-    const bool started = ShowHelpTopic(m_helpFile, 1030, QStringLiteral("Plombinki Elektryczne"));
-    for (int i = 0; i < 5; ++i) {
-        if (saved[i].isNull())
-            qunsetenv(names[i]);
-        else
-            qputenv(names[i], saved[i]);
+// A desktop whose language is set by LANG alone, a cache folder of the test's own, and
+// stand-ins on PATH before the system's tools (localedef, locale stay reachable). The
+// xchm stand-in notes its messages locale, the LOCPATH it was given and whatever
+// `locale` says when that locale cannot be set.
+class HelpViewerLocaleTest : public HelpViewerTest
+{
+protected:
+    void SetUp() override
+    {
+        HelpViewerTest::SetUp();
+        for (const char *name : kNames)
+            m_saved.push_back(qgetenv(name));
+        qunsetenv("LC_ALL");
+        qunsetenv("LC_MESSAGES");
+        qunsetenv("LANGUAGE");
+        qputenv("LANG", "C.UTF-8");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_savedPath);
+        writeFile(QStringLiteral("plombinki.chm"), "ITSF");
+        const QByteArray seen = QFile::encodeName(seenFile());
+        writeFile(QStringLiteral("xchm"),
+            "#!/bin/sh\n{ locale 2>/dev/null | grep '^LC_MESSAGES='; printf '%s\\n' \"$LANGUAGE\" \"$LOCPATH\"; "
+            "locale 2>&1 >/dev/null; } > '"
+                + seen + ".tmp'\n/bin/mv '" + seen + ".tmp' '" + seen + "'\n",
+            true);
     }
-    ASSERT_TRUE(started);
-    EXPECT_TRUE(boxes.empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QFile::decodeName(seen)); }, 20000));
-    QFile f(QFile::decodeName(seen));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split(u'\n');
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(lines[0], QStringLiteral("pl_PL.UTF-8"));
-    EXPECT_EQ(lines[1], QStringLiteral("pl"));
-    EXPECT_EQ(lines.size(), 2) << "the locale could not be set: " << lines.join(u' ').toStdString();
+    void TearDown() override
+    {
+        for (size_t i = 0; i < std::size(kNames); ++i) {
+            if (m_saved[i].isNull())
+                qunsetenv(kNames[i]);
+            else
+                qputenv(kNames[i], m_saved[i]);
+        }
+        HelpViewerTest::TearDown();
+    }
+    QString seenFile() const { return m_dir.filePath(QStringLiteral("seen.txt")); }
+    // What the viewer started by one help request noted, one line a fact.
+    QStringList startViewer()
+    {
+        QFile::remove(seenFile());
+        if (!ShowHelpTopic(m_helpFile, 1030, QStringLiteral("Plombinki Elektryczne")))
+            return {QStringLiteral("not started")};
+        if (!QTest::qWaitFor([&] { return QFile::exists(seenFile()); }, 20000))
+            return {QStringLiteral("no viewer")};
+        QFile f(seenFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return {QStringLiteral("unreadable")};
+        return QString::fromUtf8(f.readAll()).split(u'\n');
+    }
+
+    static constexpr const char *kNames[] = {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "XDG_CACHE_HOME"};
+    std::vector<QByteArray> m_saved;
+};
+
+} // namespace
+
+TEST_F(HelpViewerLocaleTest, TheViewerSpeaksPolishOnADesktopOfAnyLanguage)
+{
+    // On a system without a Polish locale of its own, a desktop set to Polish that the
+    // system cannot switch to is as foreign to the viewer as an English one.
+    const struct
+    {
+        const char *lang;
+        bool languageSet;
+    } cases[] = {{"C.UTF-8", true}, {"pl_PL.UTF-8", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        qputenv("LANG", c.lang);
+        const QStringList lines = startViewer();
+        ASSERT_GE(lines.size(), 3) << lines.join(u' ').toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("LC_MESSAGES=\"pl_PL.UTF-8\""));
+        if (c.languageSet) {
+            EXPECT_EQ(lines[1], QStringLiteral("pl"));
+        }
+        EXPECT_TRUE(lines.mid(3).join(QString()).isEmpty())
+            << "the locale could not be set: " << lines.join(u' ').toStdString();
+        EXPECT_TRUE(boxes.empty());
+    }
+}
+
+TEST_F(HelpViewerLocaleTest, ALocaleThatCannotBeMadeIsNotTriedAtEveryRequest)
+{
+    // localedef takes seconds, with the window waiting: a cache it cannot write into,
+    // or a compilation that fails, costs that once, and what a failed compilation left
+    // is never given to the viewer as a locale.
+    const QByteArray runs = QFile::encodeName(m_dir.filePath(QStringLiteral("runs.txt")));
+    const struct
+    {
+        const char *name;
+        bool cacheIsAFile;
+        QByteArray localedef;
+    } cases[] = {
+        {"a cache folder that cannot be made", true, "exit 4\n"},
+        {"a compilation that fails half done", false, "/bin/mkdir -p \"$5/LC_MESSAGES\"\nexit 4\n"},
+    };
+    int caseNo = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cache = m_dir.filePath(QStringLiteral("cache%1").arg(++caseNo));
+        if (c.cacheIsAFile)
+            writeFile(QFileInfo(cache).fileName(), "not a folder");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        QFile::remove(QFile::decodeName(runs));
+        writeFile(QStringLiteral("localedef"), "#!/bin/sh\necho run >> '" + runs + "'\n" + c.localedef, true);
+        for (int request = 0; request < 2; ++request) {
+            const QStringList lines = startViewer();
+            ASSERT_GE(lines.size(), 3) << lines.join(u' ').toStdString();
+            EXPECT_EQ(lines[2].toStdString(), "") << "LOCPATH given";
+        }
+        QFile f(QFile::decodeName(runs));
+        const int runCount = f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+        EXPECT_LE(runCount, 1);
+        EXPECT_TRUE(boxes.empty());
+    }
 }
 
 TEST_F(HelpViewerTest, ReportsAMissingFileOrViewer)
