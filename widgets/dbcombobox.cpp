@@ -122,7 +122,9 @@ void TDBComboBox::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (choosesItem)
+    // Home and End move in the text; marking the item would set the text anew, losing
+    // the cursor, the selection and the typing's undo.
+    if (choosesItem && event->key() != Qt::Key_Home && event->key() != Qt::Key_End)
         markShownItem();
     QComboBox::keyPressEvent(event);
 }

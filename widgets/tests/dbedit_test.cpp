@@ -425,4 +425,27 @@ TEST_F(DBComboBoxTest, ArrowKeysStepFromTheItemShown)
     EXPECT_EQ(field("string1").AsString(), QStringLiteral("Plombinka z Przeglądu"));
 }
 
+TEST_F(DBComboBoxTest, HomeAndEndMoveInTheTypedTextAsInAnEdit)
+{
+    // An item chosen first, then a text of the user's own typed over it: Home and End
+    // (with Shift, selecting) act on that text where the cursor is.
+    table.dataSet->Edit();
+    focusControl();
+    QTest::keyClick(control, Qt::Key_Down);
+    ASSERT_GE(control->currentIndex(), 0);
+    control->lineEdit()->selectAll();
+    type(control->lineEdit(), QStringLiteral("Mój tytuł"));
+    control->lineEdit()->setCursorPosition(4);
+
+    QTest::keyClick(control, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(control->lineEdit()->selectedText(), QStringLiteral("tytuł"));
+    control->lineEdit()->setCursorPosition(4);
+    QTest::keyClick(control, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(control->lineEdit()->selectedText(), QStringLiteral("Mój "));
+    EXPECT_EQ(control->currentText(), QStringLiteral("Mój tytuł"));
+    // The typing can still be undone.
+    QTest::keyClick(control, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(control->currentText(), QStringLiteral("Mój tytuł"));
+}
+
 } // namespace
