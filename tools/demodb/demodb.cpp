@@ -2,7 +2,7 @@
 // default path exists, makes a demo database (protocols and labels) at the default
 // path and says so; when the templates folder holds no template, puts the built-in
 // label template there. Never overwrites a file. Exit code 0 also when nothing was to
-// be done; 1 on a failure.
+// be done or only the template could not be written; 1 on a failure.
 #include "store/settings.h"
 #include "tools/demodb/demotemplate.h"
 #include "tools/sampledb.h"
@@ -46,9 +46,15 @@ int main(int argc, char **argv)
         TSettings settings;
         settings.LoadFromRegistry();
         makeDatabase(settings);
-        const QString made = demotemplate::ensure(fromAnsi(settings.TemplatesDir));
-        if (!made.isEmpty())
-            std::printf("Utworzono przykładowy szablon wydruku %s.\n", qPrintable(made));
+        // The program goes without a template (its options dialog lists none): a folder
+        // that cannot be written is mentioned, and the run script still starts it.
+        try {
+            const QString made = demotemplate::ensure(fromAnsi(settings.TemplatesDir));
+            if (!made.isEmpty())
+                std::printf("Utworzono przykładowy szablon wydruku %s.\n", qPrintable(made));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "Uwaga: nie utworzono przykładowego szablonu wydruku. %s\n", e.what());
+        }
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "plombinki-demodb: %s\n", e.what());
