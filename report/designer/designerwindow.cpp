@@ -152,6 +152,7 @@ DesignerWindow::DesignerWindow(
         m_position->setText(QStringLiteral("x: %1 mm   y: %2 mm").arg(polishMm(mm.x()), polishMm(mm.y())));
     });
     connect(m_canvas, &DesignCanvas::textEditRequested, m_panel, &ObjectPanel::editText);
+    connect(m_panel, &ObjectPanel::fieldInUseHidden, m_canvas, [this] { m_canvas->setFocus(Qt::OtherFocusReason); });
     updateActions();
     m_canvas->setFocus();
 }

@@ -7,6 +7,7 @@
 #include "report/pictureobject.h"
 #include "report/textobject.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -536,6 +537,8 @@ void ObjectPanel::loadPicture()
 void ObjectPanel::refresh()
 {
     m_loading = true;
+    QWidget *const inUse = QApplication::focusWidget();
+    const bool inUseHere = inUse && isAncestorOf(inUse);
     const QList<QWidget *> editors = findChildren<QWidget *>();
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QWidget *w : editors)
@@ -565,6 +568,10 @@ void ObjectPanel::refresh()
     barCodeGroup->setVisible(barCode != nullptr);
     pictureGroup->setVisible(picture != nullptr);
     bandGroup->setVisible(band != nullptr);
+    // Qt hands the focus of a hidden field to the next one along, which may be a tool
+    // bar's text (the zoom) that takes Ctrl+Z, Delete and the arrows for itself.
+    if (inUseHere && !inUse->isVisibleTo(this))
+        emit fieldInUseHidden();
 
     if (o) {
         nameEdit->setText(o->Name);

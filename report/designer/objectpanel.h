@@ -101,6 +101,11 @@ public:
     // Asks for a picture file and loads it into the selected pictures.
     void loadPicture();
 
+signals:
+    // The field the keys were typed into went away with what it showed (an undo or
+    // another selection); the keys are for the page again.
+    void fieldInUseHidden();
+
 private:
     // Applies `edit` to every selected object of type T as one undo step; a refused
     // change is reported and the panel shows the values as they are.

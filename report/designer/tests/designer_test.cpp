@@ -459,6 +459,50 @@ TEST_F(DesignerTest, CopyAndPasteMakeRenamedCopies)
     EXPECT_EQ(doc().selection(), QStringList {QStringLiteral("Memo3")});
 }
 
+// Undo that takes away the panel's field being worked in (its object no longer
+// selected) leaves the keys with the page. The field's focus used to pass to the zoom
+// box of the tool bar, whose text then took Ctrl+Z, Delete and the arrows.
+TEST_F(DesignerTest, KeysStayWithThePageWhenUndoTakesAwayTheFieldInUse)
+{
+    open();
+    click(centre(QStringLiteral("Memo1")));
+    key(Qt::Key_Right);
+    click(bandPoint(80, 35));
+    const QPoint foot = bandPoint(80, 40);
+    drag(foot, foot + mmOffset(0, 5));
+    ASSERT_DOUBLE_EQ(doc().page()->Bands.front().Height, 45);
+    click(centre(QStringLiteral("BarCode1")));
+    QTest::mouseClick(panel()->expressionEdit, Qt::LeftButton);
+    QTest::keyClick(panel()->expressionEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(panel()->expressionEdit, QStringLiteral("<plombinki.\"TytulPlombinki\">"));
+    QTest::keyClick(panel()->expressionEdit, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), panel()->expressionEdit);
+
+    QWidget *undoButton = nullptr;
+    for (QToolBar *bar : window->findChildren<QToolBar *>())
+        if (QWidget *button = bar->widgetForAction(window->undoAction))
+            undoButton = button;
+    ASSERT_NE(undoButton, nullptr);
+    QTest::mouseClick(undoButton, Qt::LeftButton);
+    QTest::mouseClick(undoButton, Qt::LeftButton);
+    ASSERT_EQ(doc().selectedBand(), QStringLiteral("MasterData1"));
+    EXPECT_EQ(QApplication::focusWidget(), canvas());
+    shortcut(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bytes(doc().content()), original);
+    EXPECT_DOUBLE_EQ(canvas()->zoom(), 2.0);
+
+    // An object's own field gone the same way: the arrows move the object again.
+    click(centre(QStringLiteral("Memo1")));
+    key(Qt::Key_Down);
+    click(centre(QStringLiteral("BarCode1")));
+    QTest::mouseClick(panel()->expressionEdit, Qt::LeftButton);
+    QTest::mouseClick(undoButton, Qt::LeftButton);
+    ASSERT_EQ(doc().selection(), QStringList {QStringLiteral("Memo1")});
+    EXPECT_EQ(QApplication::focusWidget(), canvas());
+    shortcut(Qt::Key_Down, {});
+    EXPECT_DOUBLE_EQ(object(QStringLiteral("Memo1"))->Top, 6);
+}
+
 // --- the object panel -----------------------------------------------------------------------
 
 TEST_F(DesignerTest, PanelEditsChangeTheObjectRedrawAndUndo)
