@@ -161,7 +161,10 @@ void ObjectPanel::build()
     insertAliasButton->setEnabled(!m_aliases.isEmpty());
     aliasRow->addWidget(aliasBox, 1);
     aliasRow->addWidget(insertAliasButton);
-    text->addRow(QStringLiteral("Pole danych:"), aliasRow);
+    // The whole width of the panel: fields sharing their beginning ("ZleceniodawcaNazwa",
+    // "ZleceniodawcaAdres") must be told apart before one is inserted.
+    text->addRow(new QLabel(QStringLiteral("Pole danych:"), textGroup));
+    text->addRow(aliasRow);
     htmlBox = new QCheckBox(QStringLiteral("Znaczniki <B>, <I>, <U> w tekście"), textGroup);
     text->addRow(htmlBox);
     horzAlignBox = new QComboBox(textGroup);

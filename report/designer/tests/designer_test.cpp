@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -558,6 +560,32 @@ TEST_F(DesignerTest, PanelEditsChangeTheObjectRedrawAndUndo)
         doc().undoStack().undo();
     EXPECT_EQ(bytes(doc().content()), original);
     EXPECT_TRUE(boxes.empty());
+}
+
+// The program's fields, several sharing their beginning: the list of fields to insert
+// shows the one chosen whole, at the panel's width on a screen 1280 pixels wide.
+TEST_F(DesignerTest, TheFieldChosenForInsertingIsShownWhole)
+{
+    const QString aliases[] = {QStringLiteral("DataNastepnychPomiarow"), QStringLiteral("ZleceniodawcaNazwa"),
+        QStringLiteral("ZleceniodawcaAdres"), QStringLiteral("ObiektLokalizacja"), QStringLiteral("OpisPlombinki")};
+    dataSet.FieldAliases.clear();
+    for (const QString &alias : aliases)
+        dataSet.FieldAliases.push_back({alias.toLower(), alias});
+    open();
+    window->resize(1280, 800);
+    click(centre(QStringLiteral("Memo2")));
+    QComboBox *box = panel()->aliasBox;
+    ASSERT_TRUE(box->isVisible());
+    for (const QString &alias : aliases) {
+        box->setCurrentText(alias);
+        ASSERT_EQ(box->currentText(), alias);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.currentText = alias;
+        const QRect field
+            = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(alias)) << alias.toStdString();
+    }
 }
 
 TEST_F(DesignerTest, BarCodePropertiesAndBandHeight)
