@@ -267,6 +267,11 @@ void TShellList::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // A double click on a file opens it here, in place of the system's default action.
     if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) {
+        // The view's own handling ends what the clicks began: the first click on a
+        // selected file has started renaming it in a moment, the release to come would
+        // start it again, and the file opened here (modally) would come back with its
+        // name open for typing.
+        QListView::mouseDoubleClickEvent(event);
         emit opened();
         event->accept();
         return;

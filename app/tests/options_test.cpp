@@ -583,6 +583,42 @@ TEST_F(Options, TemplatesAreRenamedInPlaceDroppedInAndOpenedFromTheContextMenu)
     Report::SetDesigner({});
 }
 
+// A double click on the template already selected opens the designer and no more: its
+// clicks used to start renaming the file as well, and the name's editor came up once
+// the designer had closed, taking the next key typed as the template's new name.
+TEST_F(Options, ADoubleClickOnTheSelectedTemplateOpensTheDesignerWithoutRenamingIt)
+{
+    startWith(templates);
+    int designs = 0;
+    Report::SetDesigner([&designs](Report &, bool) {
+        ++designs;
+        // The designer stays open a while, as it does for a person.
+        QTest::qWait(2 * QApplication::doubleClickInterval());
+    });
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            TShellList *list = d.LMDShellList;
+            list->SelectPath(tpl(u"a.tpl"_s));
+            // Through the window, as the system delivers it: press, release, press,
+            // double click, release.
+            QTest::mouseDClick(d.windowHandle(), Qt::LeftButton, {},
+                list->viewport()->mapTo(&d, itemCentre(d, tpl(u"a.tpl"_s))));
+            EXPECT_EQ(designs, 1);
+            // Back from the designer, the person reads the list for a while.
+            QTest::qWait(2 * QApplication::doubleClickInterval());
+            EXPECT_EQ(QApplication::focusWidget(), list); // not a name's editor
+            QTest::keyClicks(QApplication::focusWidget(), u"x"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_TRUE(QFile::exists(tpl(u"a.tpl"_s)));
+            EXPECT_EQ(list->SelectedPaths(), QStringList {tpl(u"a.tpl"_s)});
+            EXPECT_TRUE(d.btnEdit->isEnabled());
+        },
+        false);
+    Report::SetDesigner({});
+}
+
 TEST_F(Options, EnterInTheTemplateListPressesOk)
 {
     startWith(templates);
