@@ -225,6 +225,9 @@ void TOptionsDlg::FormCreate() { }
 
 void TOptionsDlg::FormShow()
 {
+    // The dialog is shown again with the list of its last showing: no template may look
+    // chosen while the buttons are off.
+    LMDShellList->clearSelection();
     btnSetTemplate->setEnabled(false);
     btnEdit->setEnabled(false);
     SendToNetBtn->setEnabled(false);

@@ -365,6 +365,34 @@ TEST_F(Options, DeselectingOneOfSeveralFilesDisablesTheButtons)
         false);
 }
 
+// Shown again, the dialog's buttons start off: no template looks chosen either. One
+// still highlighted from before took a click as the start of renaming it, and its
+// buttons stayed off.
+TEST_F(Options, ShownAgainTheListChoosesNothingUntilATemplateIsClicked)
+{
+    startWith(templates);
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            QTest::mouseClick(d.LMDShellList->viewport(), Qt::LeftButton, {}, itemCentre(d, tpl(u"a.tpl"_s)));
+            ASSERT_TRUE(d.btnEdit->isEnabled());
+        },
+        true);
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            EXPECT_TRUE(d.LMDShellList->SelectedPaths().isEmpty());
+            EXPECT_FALSE(d.btnEdit->isEnabled());
+            QTest::mouseClick(d.LMDShellList->viewport(), Qt::LeftButton, {}, itemCentre(d, tpl(u"a.tpl"_s)));
+            EXPECT_EQ(d.LMDShellList->SelectedPaths(), QStringList {tpl(u"a.tpl"_s)});
+            EXPECT_TRUE(d.btnSetTemplate->isEnabled());
+            EXPECT_TRUE(d.btnEdit->isEnabled());
+        },
+        false);
+}
+
 TEST_F(Options, TheFolderEditDrivesTheListAndAMissingFolderIsStoredAsTyped)
 {
     startWith(templates);
