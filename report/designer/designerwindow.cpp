@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -365,13 +366,23 @@ void DesignerWindow::buildToolBars(QToolBar *edit, QToolBar *arrange, QToolBar *
     for (int percent : {50, 75, 100, 150, 200, 300, 400})
         zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     zoomBox->setCurrentIndex(3);
-    connect(zoomBox, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+    // A typed scale is taken whole (with Enter or on leaving the box), not at every
+    // keystroke: "1000" went through 100 %. What the page cannot take is not kept: the
+    // box shows the scale in use, and its list stays the list of scales.
+    zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    zoomBox->setCompleter(nullptr); // it completed "1000" to the 100 % of the list
+    const auto takeZoom = [this](const QString &text) {
         QString digits = text;
         digits.remove(QLatin1Char('%'));
         bool ok = false;
         const double percent = digits.trimmed().toDouble(&ok);
         if (ok && percent >= 25 && percent <= 400)
             m_canvas->setZoom(percent / 100.0);
+        zoomBox->setEditText(QStringLiteral("%1%").arg(std::lround(m_canvas->zoom() * 100)));
+    };
+    connect(zoomBox, &QComboBox::textActivated, this, takeZoom);
+    connect(zoomBox->lineEdit(), &QLineEdit::editingFinished, this, [this, takeZoom] {
+        takeZoom(zoomBox->currentText());
     });
     view->addWidget(new QLabel(QStringLiteral(" Skala: "), view));
     view->addWidget(zoomBox);

@@ -148,6 +148,7 @@ protected:
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         canvas()->setZoom(2.0);
+        window->zoomBox->setEditText(QStringLiteral("200%"));
         return *window;
     }
 
@@ -503,6 +504,50 @@ TEST_F(DesignerTest, KeysStayWithThePageWhenUndoTakesAwayTheFieldInUse)
     EXPECT_EQ(QApplication::focusWidget(), canvas());
     shortcut(Qt::Key_Down, {});
     EXPECT_DOUBLE_EQ(object(QStringLiteral("Memo1"))->Top, 6);
+}
+
+// A scale typed into the zoom box is taken whole, with Enter or on leaving the box; one
+// the page cannot take is neither kept in the box nor added to its list, which shows
+// the scale in use. ("1000" went through 100 % while typed and then stayed in the box
+// and in its list.)
+TEST_F(DesignerTest, TheZoomBoxShowsTheScaleInUse)
+{
+    open();
+    QComboBox *box = window->zoomBox;
+    const int items = box->count();
+    struct Case
+    {
+        const char16_t *typed;
+        double zoom;
+        const char16_t *shown;
+    };
+    const Case cases[] = {
+        {u"1000", 2.0, u"200%"},
+        {u"abc", 2.0, u"200%"},
+        {u"300", 3.0, u"300%"},
+        {u"75%", 0.75, u"75%"},
+        {u"10", 0.75, u"75%"},
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box->lineEdit(), typed);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(canvas()->zoom(), c.zoom) << typed.toStdString();
+        EXPECT_EQ(box->currentText(), QString::fromUtf16(c.shown)) << typed.toStdString();
+        EXPECT_EQ(box->count(), items) << typed.toStdString();
+    }
+    // The list's next scale, with the arrow key.
+    QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(canvas()->zoom(), 1.0);
+    EXPECT_EQ(box->currentText(), QStringLiteral("100%"));
+    // A scale typed and left unfinished is taken when the box is left.
+    QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("50"));
+    click(centre(QStringLiteral("Memo1")));
+    EXPECT_DOUBLE_EQ(canvas()->zoom(), 0.5);
+    EXPECT_EQ(box->currentText(), QStringLiteral("50%"));
 }
 
 // --- the object panel -----------------------------------------------------------------------
