@@ -600,8 +600,12 @@ void ObjectPanel::refresh()
         showColor(fontColorButton, rf->Color);
     }
     if (text) {
-        if (textEdit->toPlainText() != text->Text)
+        if (textEdit->toPlainText() != text->Text) {
             textEdit->setPlainText(text->Text);
+            // A field inserted before the text is clicked into goes after it, not
+            // before its first word.
+            textEdit->moveCursor(QTextCursor::End);
+        }
         htmlBox->setChecked(text->AllowHTMLTags);
         horzAlignBox->setCurrentIndex(static_cast<int>(text->HorzAlign));
         vertAlignBox->setCurrentIndex(static_cast<int>(text->VertAlign));

@@ -27,6 +27,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -631,6 +632,28 @@ TEST_F(DesignerTest, TheFieldChosenForInsertingIsShownWhole)
             = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
         EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(alias)) << alias.toStdString();
     }
+}
+
+// "Wstaw pole" puts the field where the text's cursor is; in a text not clicked into,
+// that is after its end. It went before the text ("[…Wykonal2"]Pomiary wykonał: …").
+TEST_F(DesignerTest, AFieldInsertedIntoATextNotClickedIntoGoesAtItsEnd)
+{
+    open();
+    const auto text = [this] { return dynamic_cast<const TextObject *>(object(QStringLiteral("Memo2")))->Text; };
+    click(centre(QStringLiteral("Memo1")));
+    click(centre(QStringLiteral("Memo2")));
+    QTest::keyClick(panel()->aliasBox, Qt::Key_Down);
+    ASSERT_EQ(panel()->aliasBox->currentText(), QStringLiteral("TytulPlombinki"));
+    QTest::mouseClick(panel()->insertAliasButton, Qt::LeftButton);
+    EXPECT_EQ(text(), QStringLiteral("Tytuł[plombinki.\"TytulPlombinki\"]"));
+
+    // Clicked into before its first letter, the field goes there.
+    window->undoAction->trigger();
+    ASSERT_EQ(text(), QStringLiteral("Tytuł"));
+    const QRect first = panel()->textEdit->cursorRect(QTextCursor(panel()->textEdit->document()));
+    QTest::mouseClick(panel()->textEdit->viewport(), Qt::LeftButton, {}, QPoint(1, first.center().y()));
+    QTest::mouseClick(panel()->insertAliasButton, Qt::LeftButton);
+    EXPECT_EQ(text(), QStringLiteral("[plombinki.\"TytulPlombinki\"]Tytuł"));
 }
 
 TEST_F(DesignerTest, BarCodePropertiesAndBandHeight)
