@@ -44,9 +44,22 @@ namespace {
 
 QString caption() { return QStringLiteral("Edycja szablonu"); }
 
+// Polish writes 2,5; the keypad and habit give 2.5, which the locale would take as 25.
+class DecimalSpinBox : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        input.replace(QLatin1Char('.'), locale().decimalPoint());
+        return QDoubleSpinBox::validate(input, pos);
+    }
+};
+
 QDoubleSpinBox *millimetres(QWidget *parent, double minimum = -100000)
 {
-    auto *box = new QDoubleSpinBox(parent);
+    auto *box = new DecimalSpinBox(parent);
     box->setRange(minimum, 100000);
     box->setDecimals(2);
     box->setSingleStep(0.5);
@@ -236,7 +249,7 @@ void ObjectPanel::build()
     fontNameBox->setEditable(true);
     fontNameBox->addItems({QStringLiteral("Arial"), QStringLiteral("Courier New"), QStringLiteral("Times New Roman")});
     fontNameBox->setInsertPolicy(QComboBox::NoInsert);
-    fontSizeEdit = new QDoubleSpinBox(fontGroup);
+    fontSizeEdit = new DecimalSpinBox(fontGroup);
     fontSizeEdit->setRange(0.5, 1000);
     fontSizeEdit->setDecimals(2);
     fontSizeEdit->setSingleStep(0.75);
@@ -323,7 +336,7 @@ void ObjectPanel::build()
     barAliasBox = new QComboBox(barCodeGroup);
     barAliasBox->addItem(QStringLiteral("(wybierz pole…)"));
     barAliasBox->addItems(m_aliases);
-    ratioEdit = new QDoubleSpinBox(barCodeGroup);
+    ratioEdit = new DecimalSpinBox(barCodeGroup);
     ratioEdit->setRange(1, 10);
     ratioEdit->setSingleStep(0.5);
     ratioEdit->setDecimals(2);
@@ -385,7 +398,7 @@ void ObjectPanel::build()
     frameStyleBox = new QComboBox(frameGroup);
     frameStyleBox->addItems({QStringLiteral("ciągła"), QStringLiteral("kreskowana"), QStringLiteral("kropkowana"),
         QStringLiteral("kreska-kropka"), QStringLiteral("kreska-kropka-kropka"), QStringLiteral("podwójna")});
-    frameWidthEdit = new QDoubleSpinBox(frameGroup);
+    frameWidthEdit = new DecimalSpinBox(frameGroup);
     frameWidthEdit->setRange(0, 100);
     frameWidthEdit->setSingleStep(0.25);
     frameWidthEdit->setSuffix(QStringLiteral(" pt"));

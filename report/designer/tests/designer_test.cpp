@@ -656,6 +656,33 @@ TEST_F(DesignerTest, AFieldInsertedIntoATextNotClickedIntoGoesAtItsEnd)
     EXPECT_EQ(text(), QStringLiteral("[plombinki.\"TytulPlombinki\"]Tytuł"));
 }
 
+// Sizes typed with a decimal point, as the keypad gives it, mean what they say: "2.5"
+// had become 25 mm, the point being no decimal sign in Polish.
+TEST_F(DesignerTest, NumbersTypedWithADecimalPointOrCommaKeepTheirFraction)
+{
+    open();
+    click(centre(QStringLiteral("Memo2")));
+    const auto typed = [](QDoubleSpinBox *box, const QString &keys) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, keys);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    const auto memo = [this] { return dynamic_cast<const TextObject *>(object(QStringLiteral("Memo2"))); };
+    typed(panel()->leftEdit, QStringLiteral("2.5"));
+    EXPECT_DOUBLE_EQ(memo()->Left, 2.5);
+    typed(panel()->widthEdit, QStringLiteral("22,75"));
+    EXPECT_DOUBLE_EQ(memo()->Width, 22.75);
+    typed(panel()->fontSizeEdit, QStringLiteral("10.5"));
+    EXPECT_DOUBLE_EQ(memo()->Font.Size, 10.5);
+    typed(panel()->frameWidthEdit, QStringLiteral("1.5"));
+    EXPECT_DOUBLE_EQ(memo()->Frame.Width, 1.5);
+    click(bandPoint(80, 35));
+    typed(panel()->bandHeightEdit, QStringLiteral("37.5"));
+    EXPECT_DOUBLE_EQ(doc().page()->Bands.front().Height, 37.5);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(DesignerTest, BarCodePropertiesAndBandHeight)
 {
     open();
