@@ -311,13 +311,16 @@ private:
         }
     }
 
-    // Whether an object that the template places within the band would end below
-    // the band's foot.
+    // Whether an object would end further below the band's foot than the template
+    // places it: one placed within the band must stay there, and one the template
+    // lets reach past the foot (cut there) must not be pushed further, which would
+    // cut more of it or push it out of the band altogether. One placed below the
+    // foot is left out whatever happens.
     static bool pushesPastFoot(const MasterDataBand &band, const std::vector<Placed> &placed)
     {
         for (const Placed &p : placed) {
             const ReportObject &o = *p.object;
-            if (o.Top + o.Height <= band.Height + kEpsilon && o.Top + p.shift + p.height > band.Height + kEpsilon)
+            if (!startsBelow(band, o, 0) && o.Top + p.shift + p.height > std::max(band.Height, o.Top + o.Height) + kEpsilon)
                 return true;
         }
         return false;

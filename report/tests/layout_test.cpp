@@ -1,0 +1,80 @@
+// Edge cases of the layout as the print path prepares it: bar codes in their room,
+// texts in whole lines, stretching texts in their band.
+#include "report/barcodelayout.h"
+#include "report/barcodeobject.h"
+#include "report/report.h"
+#include "report/textobject.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kEps = 1e-6;
+
+template<class T> const T *preparedNamed(const PreparedPage &page, const QString &name)
+{
+    for (const PreparedObject &o : page.objects)
+        if (const auto *p = std::get_if<T>(&o); p && p->name == name)
+            return p;
+    return nullptr;
+}
+
+// A 100 x 100 mm page with margins of 10 mm and one band of 30 mm printed once.
+class LayoutTest : public ::testing::Test
+{
+protected:
+    LayoutTest()
+    {
+        ReportTemplate t;
+        ReportPage &page = t.addPage(QStringLiteral("Page1"));
+        page.PaperWidth = 100;
+        page.PaperHeight = 100;
+        page.LeftMargin = page.TopMargin = page.RightMargin = page.BottomMargin = 10;
+        MasterDataBand &band = page.addBand(QStringLiteral("Band"));
+        band.Height = 30;
+        band.RowCount = 1;
+        report.SetTemplate(std::move(t));
+    }
+
+    MasterDataBand &band() { return *report.FindComponentAs<MasterDataBand>(QStringLiteral("Band")); }
+
+    template<class T> T &add(const QString &name, double left, double top, double width, double height)
+    {
+        T &o = band().add<T>(name);
+        o.Left = left;
+        o.Top = top;
+        o.Width = width;
+        o.Height = height;
+        return o;
+    }
+
+    const PreparedPage &prepared()
+    {
+        report.PrepareReport();
+        return report.PreparedPageAt(0);
+    }
+
+    Report report;
+};
+
+// An object that the template lets reach past the band's foot is cut there; a
+// stretching text above it must not push it further, least of all out of the band.
+TEST_F(LayoutTest, StretchingTextDoesNotPushAnObjectReachingPastTheFootFurtherOut)
+{
+    auto &memo = add<TextObject>(QStringLiteral("Opis"), 0, 2, 38, 5);
+    memo.Font.Size = 10;
+    memo.Stretch = StretchMode::ActualHeight;
+    memo.Text = QStringLiteral("Pierwszy wiersz\r\nDrugi wiersz\r\nTrzeci wiersz\r\nCzwarty wiersz\r\nPiąty wiersz");
+    add<TextObject>(QStringLiteral("Pod"), 0, 25, 20, 10).Text = QStringLiteral("jest");
+    const PreparedPage &p = prepared();
+    const auto *pod = preparedNamed<PreparedText>(p, QStringLiteral("Pod"));
+    const auto *opis = preparedNamed<PreparedText>(p, QStringLiteral("Opis"));
+    ASSERT_NE(pod, nullptr);
+    ASSERT_NE(opis, nullptr);
+    EXPECT_NEAR(pod->rect.top(), 10 + 25, kEps);
+    EXPECT_NEAR(pod->rect.height(), 5, kEps);
+    EXPECT_NEAR(opis->rect.height(), 5, kEps);
+    EXPECT_TRUE(opis->text.text.endsWith(QChar(0x2026))) << opis->text.text.toStdString();
+}
+
+} // namespace
