@@ -32,6 +32,9 @@ double textWidth(const QFont &font, const QString &text)
     return units::toMm(QFontMetricsF(font).horizontalAdvance(text));
 }
 
+// Millimetres.
+double lineHeight(const QFont &font) { return units::toMm(QFontMetricsF(font).height()); }
+
 double barsWidth(const PreparedBarCode &code)
 {
     return code.runs.empty() ? 0 : code39::symbolModules(code.runs, code.wideBarRatio) * code.narrow;
@@ -65,6 +68,18 @@ void layOutCaption(PreparedBarCode &code)
         size = std::max(smallest, std::floor(size * room / natural / kSizeStep) * kSizeStep);
         while (size > smallest && textWidth(captionFont(code, size), code.text) > room)
             size = std::max(smallest, size - kSizeStep);
+    }
+    // The bars keep half the height at least: a line too tall for the other half
+    // is smaller, and left out when even its smallest size is too tall.
+    const double lineRoom = symbolBox(code).height() / 2;
+    const double tall = lineHeight(captionFont(code, size));
+    if (tall > lineRoom + kEpsilon) {
+        const double smallest = std::min(kSmallestCaptionSize, code.font.Size);
+        size = std::floor(size * lineRoom / tall / kSizeStep) * kSizeStep;
+        while (size >= smallest && lineHeight(captionFont(code, size)) > lineRoom + kEpsilon)
+            size -= kSizeStep;
+        if (size < smallest)
+            return;
     }
     const QFont font = captionFont(code, size);
     code.captionSize = size;

@@ -13,7 +13,9 @@ struct PreparedBarCode;
 // then every bar of a symbol prints equally wide, which is what a scanner reads
 // bars by. Only a room too short even for that gets bars as thin as it forces. The
 // line under the bars takes the bar code's font size, smaller where it would be
-// wider than the bars (down to kSmallestCaptionSize), then is shortened with "…".
+// wider than the bars (down to kSmallestCaptionSize), then is shortened with "…";
+// it is smaller too where it would take more than half the symbol's height, and
+// left out where even kSmallestCaptionSize would, so the bars always show.
 // Turned sideways (90 or 270 degrees) the symbol keeps to its own rectangle.
 namespace barcodelayout {
 

@@ -77,4 +77,32 @@ TEST_F(LayoutTest, StretchingTextDoesNotPushAnObjectReachingPastTheFootFurtherOu
     EXPECT_TRUE(opis->text.text.endsWith(QChar(0x2026))) << opis->text.text.toStdString();
 }
 
+// The line under the bars never takes the bars' height: in a low bar code it is
+// smaller, or left out when even its smallest size would take half the height;
+// a bar code as high as the built-in one keeps its line as designed.
+TEST_F(LayoutTest, LineUnderTheBarsLeavesTheBarsHalfTheHeightAtLeast)
+{
+    struct Case
+    {
+        double height;
+        double fontSize;
+        bool caption;
+    };
+    const Case cases[] = {{11.13, 9, true}, {5, 9.75, true}, {3, 9.75, false}, {10, 100, true}, {1, 5, false}};
+    for (const Case &c : cases) {
+        band().Objects.clear();
+        auto &bar = add<BarCodeObject>(QStringLiteral("Kod"), 10, 2, 40, c.height);
+        bar.Text = QStringLiteral("AB-12");
+        bar.Font.Size = c.fontSize;
+        const auto *code = preparedNamed<PreparedBarCode>(prepared(), QStringLiteral("Kod"));
+        ASSERT_NE(code, nullptr);
+        ASSERT_FALSE(code->runs.empty());
+        EXPECT_GE(barcodelayout::barsRect(*code).height(), c.height / 2 - kEps) << c.height;
+        EXPECT_LE(barcodelayout::captionRect(*code).height(), c.height / 2 + kEps) << c.height;
+        EXPECT_EQ(!code->caption.isEmpty(), c.caption) << c.height;
+        if (c.caption && c.height > 10)
+            EXPECT_EQ(code->captionSize, c.fontSize);
+    }
+}
+
 } // namespace
