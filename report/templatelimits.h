@@ -18,6 +18,8 @@ constexpr int kMaxAttributes = 32;
 constexpr qsizetype kMaxTextLength = 20000;
 // Pages, bands and objects of one template together.
 constexpr int kMaxComponents = 10000;
+// Points: the largest font size (Qt measures larger fonts wrong, see README.md).
+constexpr double kMaxFontSize = 100;
 // Pixels of all pictures of a template together (an A4 page at 300 dpi has 8.7 M).
 constexpr qint64 kMaxPicturePixels = 16 * 1024 * 1024;
 

@@ -429,7 +429,7 @@ private:
     {
         known({u"Name", u"Size", u"Bold", u"Italic", u"Underline", u"StrikeOut", u"Color"});
         f.Name = text(QStringLiteral("Name"), f.Name);
-        f.Size = number(QStringLiteral("Size"), f.Size, 0.5, 1000);
+        f.Size = number(QStringLiteral("Size"), f.Size, 0.5, templatelimits::kMaxFontSize);
         f.Bold = boolean(QStringLiteral("Bold"), false);
         f.Italic = boolean(QStringLiteral("Italic"), false);
         f.Underline = boolean(QStringLiteral("Underline"), false);

@@ -5,6 +5,7 @@
 #include "report/barcodeobject.h"
 #include "report/designer/designdocument.h"
 #include "report/pictureobject.h"
+#include "report/templatelimits.h"
 #include "report/textobject.h"
 
 #include <QApplication>
@@ -250,7 +251,7 @@ void ObjectPanel::build()
     fontNameBox->addItems({QStringLiteral("Arial"), QStringLiteral("Courier New"), QStringLiteral("Times New Roman")});
     fontNameBox->setInsertPolicy(QComboBox::NoInsert);
     fontSizeEdit = new DecimalSpinBox(fontGroup);
-    fontSizeEdit->setRange(0.5, 1000);
+    fontSizeEdit->setRange(0.5, templatelimits::kMaxFontSize);
     fontSizeEdit->setDecimals(2);
     fontSizeEdit->setSingleStep(0.75);
     fontSizeEdit->setSuffix(QStringLiteral(" pt"));

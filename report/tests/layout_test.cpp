@@ -3,6 +3,7 @@
 #include "report/barcodelayout.h"
 #include "report/barcodeobject.h"
 #include "report/report.h"
+#include "report/templatelimits.h"
 #include "report/textobject.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,34 @@ TEST_F(LayoutTest, LineUnderTheBarsLeavesTheBarsHalfTheHeightAtLeast)
         EXPECT_EQ(!code->caption.isEmpty(), c.caption) << c.height;
         if (c.caption && c.height > 10)
             EXPECT_EQ(code->captionSize, c.fontSize);
+    }
+}
+
+// Up to the largest font size a template may set, a text measures true: two lines
+// where the object has room for one show one, ending with "…", and a stretching
+// text grows by about a line.
+TEST_F(LayoutTest, TextsInTheLargestFontStillShowWholeLines)
+{
+    for (const char16_t *font : {u"Arial", u"Times New Roman", u"Courier New"}) {
+        band().Height = 150;
+        band().Objects.clear();
+        auto &cut = add<TextObject>(QStringLiteral("Cut"), 0, 0, 80, 50);
+        cut.Font.Name = QString::fromUtf16(font);
+        cut.Font.Size = templatelimits::kMaxFontSize;
+        cut.Text = QStringLiteral("Ab\r\nCd");
+        auto &grown = add<TextObject>(QStringLiteral("Grown"), 0, 60, 80, 10);
+        grown.Font = cut.Font;
+        grown.Stretch = StretchMode::ActualHeight;
+        grown.Text = QStringLiteral("Ab\r\nCd");
+        const PreparedPage &p = prepared();
+        const auto *c = preparedNamed<PreparedText>(p, QStringLiteral("Cut"));
+        const auto *g = preparedNamed<PreparedText>(p, QStringLiteral("Grown"));
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(c->text.text, QStringLiteral("Ab\u2026")) << cut.Font.Name.toStdString();
+        const double line = templatelimits::kMaxFontSize * 25.4 / 72; // about a line
+        EXPECT_GT(g->rect.height(), 1.8 * line) << cut.Font.Name.toStdString();
+        EXPECT_LT(g->rect.height(), 2.6 * line) << cut.Font.Name.toStdString();
     }
 }
 

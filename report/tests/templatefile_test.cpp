@@ -434,6 +434,12 @@ INSTANTIATE_TEST_SUITE_P(Files, MalformedTemplate,
             "PaperHeight=\"210\">\n<MasterData Name=\"M\" Height=\"5\">\n<BarCode Name=\"B\" Left=\"0\" Top=\"0\" "
             "Width=\"1\" Height=\"1\" Rotation=\"45\"/>\n</MasterData>\n</Page>\n</PlombinkiTemplate>",
             u"Rotation", 5},
+        BrokenFile {"fontTooLarge",
+            "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
+            "PaperHeight=\"210\">\n<MasterData Name=\"M\" Height=\"5\">\n<Text Name=\"T\" Left=\"0\" Top=\"0\" "
+            "Width=\"1\" Height=\"1\">\n<Font Size=\"200\"/>\n</Text>\n</MasterData>\n</Page>\n"
+            "</PlombinkiTemplate>",
+            u"„Size”", 6},
         BrokenFile {"unknownElement",
             "<?xml version=\"1.0\"?>\n<PlombinkiTemplate version=\"1\">\n<Page Name=\"Page1\" PaperWidth=\"297\" "
             "PaperHeight=\"210\">\n<Shape Name=\"S\"/>\n</Page>\n</PlombinkiTemplate>",
