@@ -337,14 +337,18 @@ private:
     // edge; with how much is free left of it up to the previous object or the
     // band's edge. An object that reaches over the bar code's left edge does so by
     // the template's design and bounds neither. Turned sideways a bar code keeps
-    // its own rectangle.
+    // its own rectangle, but not past the band's edge: the next label of a sheet
+    // lies there.
     static Room barCodeRoom(
         const BarCodeObject &bar, std::size_t index, const std::vector<std::optional<QRectF>> &rects, double bandWidth)
     {
         Room room {*rects[index]};
-        if (bar.Rotation == 90 || bar.Rotation == 270)
-            return room;
         QRectF &r = room.rect;
+        if (bar.Rotation == 90 || bar.Rotation == 270) {
+            if (r.right() > bandWidth)
+                r.setRight(std::max(r.left(), bandWidth));
+            return room;
+        }
         double right = bandWidth;
         double left = 0;
         for (std::size_t j = 0; j < rects.size(); ++j) {

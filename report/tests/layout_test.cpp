@@ -134,4 +134,21 @@ TEST_F(LayoutTest, TextsInTheLargestFontStillShowWholeLines)
     }
 }
 
+// A bar code the template lets reach past the band's right edge (the next label
+// of a sheet lies there) keeps to the band, turned or not, and still shows its bars.
+TEST_F(LayoutTest, BarCodeReachingPastTheBandsEdgeKeepsToTheBandInEveryRotation)
+{
+    for (const int rotation : {0, 90, 180, 270}) {
+        band().Objects.clear();
+        auto &bar = add<BarCodeObject>(QStringLiteral("Kod"), 70, 2, 20, 25);
+        bar.Text = QStringLiteral("AB-12");
+        bar.Rotation = rotation;
+        const auto *code = preparedNamed<PreparedBarCode>(prepared(), QStringLiteral("Kod"));
+        ASSERT_NE(code, nullptr);
+        EXPECT_LE(code->rect.right(), 10 + 80 + kEps) << rotation;
+        EXPECT_GE(code->rect.left(), 10 - kEps) << rotation;
+        EXPECT_GT(code->narrow, 0) << rotation;
+    }
+}
+
 } // namespace
