@@ -602,6 +602,26 @@ TEST(JsonParserLargeTexts, EveryKindOfChangeIsReleasedWithTheTree) {
       301);
   Holder->SetElementCount(1);
   Holder.reset();
+  // Moved into another untouched tree: each arena still goes back exactly once, whether
+  // the moved tree is then changed, replaced, or released with its new holder.
+  for (int Ending = 0; Ending < 3; ++Ending) {
+    TJsonPtr Outer = Parser.ParseUtf8(Text);
+    auto &Small = As<TJsonArray>(As<TJsonObject>(Outer.get()).GetMember(u"small"));
+    Small.SetRawElement(0, Parser.Parse(Utf8ToUtf16(Text)));
+    As<TJsonObject>(Outer.get()).SetRawMember(-1, u"moved", Parser.ParseUtf8(Text));
+    auto &Moved = As<TJsonObject>(As<TJsonObject>(Outer.get()).GetMember(u"moved"));
+    if (Ending == 0) {
+      Moved.Delete(u"wide");
+      As<TJsonArray>(Moved.GetMember(u"many")).SetElementCount(2);
+      EXPECT_EQ(Moved.GetMember(u"many")->ToString(), u"[0,1]");
+    } else if (Ending == 1) {
+      Small.SetNull(0);
+      As<TJsonObject>(Outer.get()).SetNull(u"moved");
+    }
+    const TJsonPtr Copy = Outer->Clone();
+    Outer.reset();
+    EXPECT_EQ(As<TJsonObject>(Copy.get()).MemberCount(), 4);
+  }
 }
 
 TEST(JsonParserAnsi, FollowsTheEncodingOfTheLocale) {
