@@ -154,22 +154,10 @@ void TField::SetAsString(const QString &value)
     }
 }
 
+// Every 32-bit value fits any whole-number column, so the range check never fires here.
 void TField::SetAsInteger(qint32 value)
 {
-    switch (m_type) {
-    case TFieldType::ftString:
-        m_dataSet.SetCurrentValue(m_index, QString::number(value));
-        return;
-    case TFieldType::ftFloat:
-    case TFieldType::ftDateTime:
-        m_dataSet.SetCurrentValue(m_index, QVariant(double(value)));
-        return;
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-        m_dataSet.SetCurrentValue(m_index, QVariant(qint64(value)));
-        return;
-    }
+    setWholeNumber(value);
 }
 
 void TField::SetAsDateTime(TDateTime value)
