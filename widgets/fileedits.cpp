@@ -24,40 +24,35 @@ TBrowseEdit::FolderDialog &folderDialog()
     return dialog;
 }
 
-QToolButton *browseButton(QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setText(QStringLiteral("..."));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-void layOut(QWidget *owner, QLineEdit *edit, QToolButton *button)
-{
-    auto *layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
-    layout->addWidget(edit, 1);
-    layout->addWidget(button);
-    owner->setFocusProxy(edit);
-}
-
 } // namespace
 
-TFileOpenEdit::TFileOpenEdit(QWidget *parent) : QWidget(parent), Edit(new QLineEdit(this)), Button(browseButton(this))
+TPathEdit::TPathEdit(QWidget *parent) : QWidget(parent), Edit(new QLineEdit(this)), Button(new QToolButton(this))
 {
-    layOut(this, Edit, Button);
+    Button->setText(QStringLiteral("..."));
+    Button->setFocusPolicy(Qt::NoFocus);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addWidget(Edit, 1);
+    layout->addWidget(Button);
+    setFocusProxy(Edit);
     connect(Button, &QToolButton::clicked, this, [this] { Browse(); });
+}
+
+void TPathEdit::showText(const QString &text)
+{
+    Edit->setText(text);
+    Edit->setCursorPosition(0);
+}
+
+TFileOpenEdit::TFileOpenEdit(QWidget *parent) : TPathEdit(parent)
+{
     connect(Edit, &QLineEdit::textChanged, this, &TFileOpenEdit::textChanged);
 }
 
 QString TFileOpenEdit::Text() const { return Edit->text(); }
 
-void TFileOpenEdit::SetText(const QString &text)
-{
-    Edit->setText(text);
-    Edit->setCursorPosition(0);
-}
+void TFileOpenEdit::SetText(const QString &text) { showText(text); }
 
 QString TFileOpenEdit::qtFilter(const QString &filter)
 {
@@ -82,21 +77,14 @@ TFileOpenEdit::OpenFileDialog TFileOpenEdit::SetOpenFileDialog(OpenFileDialog di
     return previous;
 }
 
-TBrowseEdit::TBrowseEdit(QWidget *parent) : QWidget(parent), Edit(new QLineEdit(this)), Button(browseButton(this))
+TBrowseEdit::TBrowseEdit(QWidget *parent) : TPathEdit(parent)
 {
-    layOut(this, Edit, Button);
-    connect(Button, &QToolButton::clicked, this, [this] { Browse(); });
     connect(Edit, &QLineEdit::textChanged, this, &TBrowseEdit::changed);
 }
 
 QString TBrowseEdit::Path() const { return Edit->text(); }
 
-void TBrowseEdit::SetPath(const QString &path)
-{
-    Edit->setText(path);
-    // Shown from its beginning, as a file edit shows its path.
-    Edit->setCursorPosition(0);
-}
+void TBrowseEdit::SetPath(const QString &path) { showText(path); }
 
 void TBrowseEdit::Browse()
 {

@@ -8,16 +8,30 @@
 class QLineEdit;
 class QToolButton;
 
+// A path edit with a browse button beside it; the subclass says what browsing picks.
+class TPathEdit : public QWidget
+{
+    Q_OBJECT
+public:
+    QLineEdit *Edit;
+    QToolButton *Button;
+
+    virtual void Browse() = 0;
+
+protected:
+    explicit TPathEdit(QWidget *parent);
+
+    // A long path is shown from its beginning, where the folders that tell it apart are.
+    void showText(const QString &text);
+};
+
 // A text edit with a button that opens the system's open-file dialog; the chosen
 // file's full path becomes the text. The dialog shows only existing folders and files.
-class TFileOpenEdit : public QWidget
+class TFileOpenEdit : public TPathEdit
 {
     Q_OBJECT
 public:
     explicit TFileOpenEdit(QWidget *parent = nullptr);
-
-    QLineEdit *Edit;
-    QToolButton *Button;
 
     QString Text() const;
     void SetText(const QString &text);
@@ -29,7 +43,7 @@ public:
     QString InitialDir;
 
     // Opens the dialog as the button does; a chosen file replaces the text.
-    void Browse();
+    void Browse() override;
 
     // The open-file dialog: (parent, title, starting folder, Qt filter) -> chosen file
     // or empty text. Tests put their own in place.
@@ -45,19 +59,16 @@ signals:
 
 // An editable folder path with a button that opens a folder dialog starting at the
 // folder in the edit. Every change of the text, typed or chosen, is signalled.
-class TBrowseEdit : public QWidget
+class TBrowseEdit : public TPathEdit
 {
     Q_OBJECT
 public:
     explicit TBrowseEdit(QWidget *parent = nullptr);
 
-    QLineEdit *Edit;
-    QToolButton *Button;
-
     QString Path() const;
     void SetPath(const QString &path);
 
-    void Browse();
+    void Browse() override;
 
     // The folder dialog: (parent, starting folder) -> chosen folder or empty text.
     using FolderDialog = std::function<QString(QWidget *, const QString &)>;
