@@ -7,24 +7,19 @@
 #include "app/dialogs/optionsdlg.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
-#include "app/startup.h"
+#include "app/screenshots/shotprogram.h"
 #include "app/templates/labeltemplates.h"
 #include "core/codepage.h"
-#include "platform/application.h"
-#include "platform/errorreport.h"
-#include "platform/messagebox.h"
 #include "report/designer/designdocument.h"
 #include "report/designer/designerwindow.h"
 #include "report/templatefile.h"
 #include "store/settings.h"
-#include "widgets/errorsink.h"
 #include "widgets/shelllist.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -38,19 +33,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
-    int appArgc = 1;
-    char *appArgv[] = {argv[0], nullptr};
-    TApplication app(appArgc, appArgv);
-    app.SetTitle(QStringLiteral("Plombinki Elektryczne"));
-    widgets::setErrorHandler([&app](const std::exception_ptr &error) { ShowErrorReport(error, app.Title()); });
-    SetMessageBoxHandler([](const QString &text, const QString &, unsigned flags) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return DefaultButtonResult(flags);
-    });
-
-    int exitCode = 1;
-    try {
-        CreateProgramInstances();
+    ShotProgram program(argv[0]);
+    return program.run([&] {
+        int exitCode = 1;
         // The built-in label template, as the demo templates folder holds it.
         const QString folder = fromAnsi(AppForm->ProgramSettings->TemplatesDir);
         QDir().mkpath(folder);
@@ -69,9 +54,7 @@ int main(int argc, char **argv)
                     if (designer) {
                         designer->document().setSelection({QStringLiteral("plombinkiNumer")});
                         QTest::qWait(500);
-                        const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(output);
-                        std::fprintf(stderr, "screenshot: %s%s\n", qPrintable(output), saved ? "" : " (failed)");
-                        exitCode = saved ? 0 : 1;
+                        exitCode = ShotProgram::saveScreen(output) ? 0 : 1;
                         designer->close();
                     }
                 });
@@ -79,12 +62,9 @@ int main(int argc, char **argv)
                 OptionsDlg->reject();
             });
             AppForm->SettingsAction->trigger();
-            app.quit();
+            program.app().quit();
         });
-        app.exec();
-    } catch (...) {
-        ShowErrorReport(std::current_exception(), app.Title());
-    }
-    DestroyProgramInstances();
-    return exitCode;
+        program.app().exec();
+        return exitCode;
+    });
 }

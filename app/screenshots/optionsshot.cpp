@@ -8,21 +8,15 @@
 #include "app/dialogs/optionsdlg.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
-#include "app/startup.h"
+#include "app/screenshots/shotprogram.h"
 #include "app/templates/labeltemplates.h"
 #include "core/codepage.h"
-#include "platform/application.h"
-#include "platform/errorreport.h"
 #include "platform/helpviewer.h"
-#include "platform/messagebox.h"
 #include "report/report.h"
 #include "store/settings.h"
-#include "widgets/errorsink.h"
 #include "widgets/shelllist.h"
 
 #include <QDir>
-#include <QPixmap>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -30,13 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-bool shoot(const QString &file)
-{
-    const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(file);
-    std::fprintf(stderr, "screenshot: %s%s\n", qPrintable(file), saved ? "" : " (failed)");
-    return saved;
-}
 
 void makeTemplates(const QString &folder)
 {
@@ -69,20 +56,11 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    int appArgc = 1;
-    char *appArgv[] = {argv[0], nullptr};
-    TApplication app(appArgc, appArgv);
-    app.SetTitle(QStringLiteral("Plombinki Elektryczne"));
-    widgets::setErrorHandler([&app](const std::exception_ptr &error) { ShowErrorReport(error, app.Title()); });
-    SetMessageBoxHandler([](const QString &text, const QString &, unsigned flags) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return DefaultButtonResult(flags);
-    });
+    ShotProgram program(argv[0]);
     SetApplicationHelpFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plombinki.chm")));
 
-    int exitCode = 1;
-    try {
-        CreateProgramInstances();
+    return program.run([&] {
+        int exitCode = 1;
         TSettings &settings = *AppForm->ProgramSettings;
         const QString templates = fromAnsi(settings.TemplatesDir);
         makeTemplates(templates);
@@ -93,18 +71,18 @@ int main(int argc, char **argv)
         QTimer::singleShot(1500, AppForm, [&] {
             bool saved = true;
             QTimer::singleShot(1200, OptionsDlg, [&] {
-                saved &= shoot(folder.filePath(QStringLiteral("options-files.png")));
+                saved &= ShotProgram::saveScreen(folder.filePath(QStringLiteral("options-files.png")));
                 OptionsDlg->PageControl->setCurrentWidget(OptionsDlg->TemplatesTabSheet);
                 (void)QTest::qWaitFor([] { return OptionsDlg->LMDShellList->Paths().size() >= 3; }, 5000);
                 OptionsDlg->LMDShellList->SelectPath(OptionsDlg->LMDShellList->Paths().value(1));
                 QTest::qWait(800);
-                saved &= shoot(folder.filePath(QStringLiteral("options-templates.png")));
+                saved &= ShotProgram::saveScreen(folder.filePath(QStringLiteral("options-templates.png")));
                 OptionsDlg->reject();
             });
             AppForm->SettingsAction->trigger();
 
             QTimer::singleShot(1200, AboutDialog, [&] {
-                saved &= shoot(folder.filePath(QStringLiteral("about.png")));
+                saved &= ShotProgram::saveScreen(folder.filePath(QStringLiteral("about.png")));
                 AboutDialog->reject();
             });
             AppForm->AboutAction->trigger();
@@ -112,14 +90,11 @@ int main(int argc, char **argv)
             // The help viewer is a program of its own; it stays open until the X server ends.
             AppForm->HelpAction->trigger();
             QTest::qWait(5000);
-            saved &= shoot(folder.filePath(QStringLiteral("help.png")));
+            saved &= ShotProgram::saveScreen(folder.filePath(QStringLiteral("help.png")));
             exitCode = saved ? 0 : 1;
-            app.quit();
+            program.app().quit();
         });
-        app.exec();
-    } catch (...) {
-        ShowErrorReport(std::current_exception(), app.Title());
-    }
-    DestroyProgramInstances();
-    return exitCode;
+        program.app().exec();
+        return exitCode;
+    });
 }

@@ -9,15 +9,9 @@
 #include "app/dialogs/selectprotdlg.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
-#include "app/startup.h"
-#include "platform/application.h"
-#include "platform/errorreport.h"
-#include "platform/messagebox.h"
-#include "widgets/errorsink.h"
+#include "app/screenshots/shotprogram.h"
 
 #include <QDir>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -39,9 +33,7 @@ protected:
     {
         if (event->type() == QEvent::Show)
             QTimer::singleShot(1200, this, [this] {
-                const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-                saved = screen.save(m_file);
-                std::fprintf(stderr, "screenshot: %s\n", qPrintable(m_file));
+                saved = ShotProgram::saveScreen(m_file);
                 m_dialog->reject();
             });
         return false;
@@ -61,19 +53,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    int appArgc = 1;
-    char *appArgv[] = {argv[0], nullptr};
-    TApplication app(appArgc, appArgv);
-    app.SetTitle(QStringLiteral("Plombinki Elektryczne"));
-    widgets::setErrorHandler([&app](const std::exception_ptr &error) { ShowErrorReport(error, app.Title()); });
-    SetMessageBoxHandler([](const QString &text, const QString &, unsigned flags) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return DefaultButtonResult(flags);
-    });
-
-    int exitCode = 0;
-    try {
-        CreateProgramInstances();
+    ShotProgram program(argv[0]);
+    return program.run([&] {
+        int exitCode = 0;
         AppForm->showMaximized();
         QTimer::singleShot(1500, AppForm, [&] {
             ShootWhenShown editor(EditDetailsDlg, QDir(folder).filePath(QStringLiteral("editor.png")));
@@ -83,13 +65,9 @@ int main(int argc, char **argv)
             ShootWhenShown printList(PrintControlsDlg, QDir(folder).filePath(QStringLiteral("printlist.png")));
             AppForm->PrintPreviewActionExecute();
             exitCode = editor.saved && picker.saved && printList.saved ? 0 : 1;
-            app.quit();
+            program.app().quit();
         });
-        app.exec();
-    } catch (...) {
-        ShowErrorReport(std::current_exception(), app.Title());
-        exitCode = 1;
-    }
-    DestroyProgramInstances();
-    return exitCode;
+        program.app().exec();
+        return exitCode;
+    });
 }
