@@ -3,8 +3,7 @@
 #include "app/forms.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
-#include "platform/application.h"
-#include "platform/messagebox.h"
+#include "benchprogram.h"
 #include "platform/settingsstore.h"
 #include "store/dataprot.h"
 #include "tools/sampledb.h"
@@ -15,7 +14,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -64,33 +62,12 @@ double reopenOnly()
 int main(int argc, char **argv)
 {
     const int labels = argc > 1 ? std::atoi(argv[1]) : 100000;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("config"));
-    QDir(home.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(
-        home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("run"))));
-
-    int appArgc = 1;
-    char *appArgv[] = {argv[0], nullptr};
-    TApplication app(appArgc, appArgv);
-    SetMessageBoxHandler([](const QString &text, const QString &, unsigned flags) {
-        std::fprintf(stderr, "message box: %s\n", qPrintable(text));
-        return DefaultButtonResult(flags);
-    });
-
-    const QString file = home.filePath(QStringLiteral("Documents/plombinki/plombinki.mdb"));
-    QDir().mkpath(QFileInfo(file).path());
-    QElapsedTimer made;
-    made.start();
+    BenchProgram bench(argv[0]);
     sampledb::Options options;
     options.protocols = 2000;
     options.labels = labels;
-    sampledb::create(file, options);
-    std::printf("labels: %d (sample database made in %.0f ms)\n", labels, ms(made));
+    const double made = bench.makeSampleDatabase(options);
+    std::printf("labels: %d (sample database made in %.0f ms)\n", labels, made);
 
     // Start-up of the real program to its painted window, five runs.
     std::vector<double> painted, wall;
@@ -98,7 +75,7 @@ int main(int argc, char **argv)
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PLOMBINKI_TEST_QUIT_AFTER_SHOW"), QStringLiteral("1"));
-        env.insert(QStringLiteral("PLOMBINKI_TEST_MESSAGEBOX_LOG"), home.filePath(QStringLiteral("boxes.log")));
+        env.insert(QStringLiteral("PLOMBINKI_TEST_MESSAGEBOX_LOG"), bench.homeFile(QStringLiteral("boxes.log")));
         program.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();

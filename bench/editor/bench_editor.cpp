@@ -7,8 +7,7 @@
 #include "app/forms.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
-#include "platform/application.h"
-#include "platform/messagebox.h"
+#include "benchprogram.h"
 #include "report/previewwidget.h"
 #include "store/dataprot.h"
 #include "store/labelcolumns.h"
@@ -20,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -94,34 +92,13 @@ int main(int argc, char **argv)
     const int labels = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int protocols = argc > 2 ? std::atoi(argv[2]) : 100000;
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("config"));
-    QDir(home.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(
-        home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("run"))));
-
-    int appArgc = 1;
-    char *appArgv[] = {argv[0], nullptr};
-    TApplication app(appArgc, appArgv);
-    SetMessageBoxHandler([](const QString &text, const QString &, unsigned flags) {
-        std::fprintf(stderr, "message box: %s\n", qPrintable(text));
-        return DefaultButtonResult(flags);
-    });
-
-    const QString file = home.filePath(QStringLiteral("Documents/plombinki/plombinki.mdb"));
-    QDir().mkpath(QFileInfo(file).path());
-    QElapsedTimer made;
-    made.start();
+    BenchProgram bench(argv[0]);
     sampledb::Options options;
     options.protocols = protocols;
     options.labels = labels;
-    sampledb::create(file, options);
+    const double made = bench.makeSampleDatabase(options);
     std::printf(
-        "labels: %d, protocols: %d, runs: %d (sample database made in %.0f ms)\n", labels, protocols, runs, ms(made));
+        "labels: %d, protocols: %d, runs: %d (sample database made in %.0f ms)\n", labels, protocols, runs, made);
     std::printf("load average before: %s\n", qPrintable(loadAverage()));
 
     CreateProgramInstances();
