@@ -1,5 +1,6 @@
 #include "app/dialogs/editdetailsdlg.h"
 
+#include "app/dialogs/dialogbutton.h"
 #include "app/dialogs/dialoghandlers.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
@@ -73,15 +74,6 @@ QLabel *makeCaption(QWidget *parent, const QString &text, const char *name = nul
         label->setObjectName(QLatin1String(name));
     label->setFixedWidth(kCaptionWidth);
     return label;
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    button->setMinimumWidth(88);
-    return button;
 }
 
 // The line edit that shows an editor's text (a combo box's own edit).
@@ -199,12 +191,12 @@ TEditDetailsDlg::TEditDetailsDlg(QWidget *parent)
     LMDDlgButtonPanel = new QWidget(this);
     LMDDlgButtonPanel->setObjectName(QStringLiteral("LMDDlgButtonPanel"));
     LMDDlgButtonPanel->setFixedHeight(54);
-    PreviewBtn = makeButton(LMDDlgButtonPanel, "PreviewBtn", QStringLiteral("Podgląd"));
+    PreviewBtn = makeDialogButton(LMDDlgButtonPanel, "PreviewBtn", QStringLiteral("Podgląd"));
     PreviewBtn->hide();
-    btnHelp = makeButton(LMDDlgButtonPanel, "btnHelp", QStringLiteral("Pomo&c"));
+    btnHelp = makeDialogButton(LMDDlgButtonPanel, "btnHelp", QStringLiteral("Pomo&c"));
     btnHelp->setFocusPolicy(Qt::NoFocus);
-    btnPrint = makeButton(LMDDlgButtonPanel, "btnPrint", QStringLiteral("&Drukuj"));
-    btnClose = makeButton(LMDDlgButtonPanel, "btnClose", QStringLiteral("&Zamknij"));
+    btnPrint = makeDialogButton(LMDDlgButtonPanel, "btnPrint", QStringLiteral("&Drukuj"));
+    btnClose = makeDialogButton(LMDDlgButtonPanel, "btnClose", QStringLiteral("&Zamknij"));
     QFont bold = btnClose->font();
     bold.setBold(true);
     btnClose->setFont(bold);

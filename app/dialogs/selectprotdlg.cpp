@@ -1,5 +1,6 @@
 #include "app/dialogs/selectprotdlg.h"
 
+#include "app/dialogs/dialogbutton.h"
 #include "app/dialogs/dialoghandlers.h"
 #include "app/forms.h"
 #include "platform/helpviewer.h"
@@ -38,15 +39,6 @@ TGridColumn column(const char *field, const QString &title, int width)
     c.Width = width;
     c.ReadOnly = true;
     return c;
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    button->setMinimumWidth(88);
-    return button;
 }
 
 // A date goes over as a date value; an empty one empties the label's.
@@ -106,16 +98,17 @@ TSelectProt::TSelectProt(QWidget *parent) : QDialog(parent), m_helpContext(kHelp
 
     ButtonPanel = new QWidget(this);
     ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
-    btnHelp = makeButton(ButtonPanel, "btnHelp", QStringLiteral("Pomo&c"));
+    btnHelp = makeDialogButton(ButtonPanel, "btnHelp", QStringLiteral("Pomo&c"));
     btnHelp->setFocusPolicy(Qt::NoFocus);
-    SelectProtBtn = makeButton(ButtonPanel, "SelectProtBtn", QStringLiteral("Skopiuj dane"));
+    SelectProtBtn = makeDialogButton(ButtonPanel, "SelectProtBtn", QStringLiteral("Skopiuj dane"));
     SelectProtBtn->setFocusPolicy(Qt::NoFocus);
-    CreateFromProtBtn = makeButton(ButtonPanel, "CreateFromProtBtn", QStringLiteral("Utwórz plombinkę i skopiuj dane"));
+    CreateFromProtBtn
+        = makeDialogButton(ButtonPanel, "CreateFromProtBtn", QStringLiteral("Utwórz plombinkę i skopiuj dane"));
     CreateFromProtBtn->setDefault(true);
     QFont bold = CreateFromProtBtn->font();
     bold.setBold(true);
     CreateFromProtBtn->setFont(bold);
-    btnClose = makeButton(ButtonPanel, "btnClose", QStringLiteral("Z&amknij"));
+    btnClose = makeDialogButton(ButtonPanel, "btnClose", QStringLiteral("Z&amknij"));
     btnClose->setFocusPolicy(Qt::NoFocus);
     auto *buttons = new QHBoxLayout(ButtonPanel);
     buttons->setContentsMargins(0, 0, 0, 0);
