@@ -6,6 +6,7 @@
 #include "report/templatelimits.h"
 #include "report/textobject.h"
 
+#include <QImageReader>
 #include <QLocale>
 #include <QSet>
 
@@ -242,6 +243,16 @@ QImage pictureForTemplate(const QImage &image)
     const double scale = std::sqrt(static_cast<double>(kPicturePixels) / static_cast<double>(pixels));
     return image.scaled(std::max(1, static_cast<int>(image.width() * scale)),
         std::max(1, static_cast<int>(image.height() * scale)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+TemplatePicture readPictureForTemplate(const QString &file)
+{
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    TemplatePicture picture {pictureForTemplate(reader.read()), QString()};
+    if (picture.image.isNull())
+        picture.error = reader.errorString();
+    return picture;
 }
 
 void DesignDocument::check(const ReportTemplate &content, const ReportTemplate *before)

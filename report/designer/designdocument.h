@@ -96,5 +96,15 @@ const ReportObject *findObject(const ReportPage &page, const QString &name);
 // pixels is scaled down to that (proportions kept); others are returned as they are.
 QImage pictureForTemplate(const QImage &image);
 
+// A picture file read for a template (turned as its camera marked it, then as
+// pictureForTemplate leaves it); image is null and error holds the reader's reason
+// when the file could not be read.
+struct TemplatePicture
+{
+    QImage image;
+    QString error;
+};
+TemplatePicture readPictureForTemplate(const QString &file);
+
 // Polish name of an object's kind ("Tekst", "Obraz", "Kod kreskowy").
 QString objectKindName(const ReportObject &object);

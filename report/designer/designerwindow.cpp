@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -565,15 +564,13 @@ void DesignerWindow::insertPicture()
     const QString file = m_dialogs.openPicture(this, !m_openDir.isEmpty() ? m_openDir : m_templateDir);
     if (file.isEmpty())
         return;
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    const QImage image = pictureForTemplate(reader.read());
-    if (image.isNull()) {
-        report(QStringLiteral("Nie można wczytać obrazu z pliku „%1”: %2. Nic nie wstawiono.")
-                   .arg(file, reader.errorString()));
+    const TemplatePicture picture = readPictureForTemplate(file);
+    if (picture.image.isNull()) {
+        report(
+            QStringLiteral("Nie można wczytać obrazu z pliku „%1”: %2. Nic nie wstawiono.").arg(file, picture.error));
         return;
     }
-    attempt([&] { m_edits->insertPicture(image); });
+    attempt([&] { m_edits->insertPicture(picture.image); });
 }
 
 void DesignerWindow::insertBarCode()

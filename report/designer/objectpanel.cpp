@@ -16,7 +16,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -540,15 +539,14 @@ void ObjectPanel::loadPicture()
     const QString file = m_dialogs.openPicture(this, m_pictureFolder);
     if (file.isEmpty())
         return;
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    const QImage image = pictureForTemplate(reader.read());
-    if (image.isNull()) {
+    const TemplatePicture picture = readPictureForTemplate(file);
+    if (picture.image.isNull()) {
         report(QStringLiteral("Nie można wczytać obrazu z pliku „%1”: %2. Obraz pozostaje bez zmian.")
-                   .arg(file, reader.errorString()));
+                   .arg(file, picture.error));
         return;
     }
-    apply<PictureObject>(QStringLiteral("Wczytanie obrazu"), [&image](PictureObject &p) { p.Picture = image; });
+    apply<PictureObject>(
+        QStringLiteral("Wczytanie obrazu"), [&picture](PictureObject &p) { p.Picture = picture.image; });
 }
 
 void ObjectPanel::refresh()
