@@ -39,7 +39,7 @@ public:
     HelpViewerStandIn &operator=(const HelpViewerStandIn &) = delete;
 
     // The viewer's argument lines, once `count` have come (or after a while).
-    QStringList calls(int count) const
+    QStringList calls(int count, int timeoutMs = 5000) const
     {
         QStringList lines;
         (void)QTest::qWaitFor(
@@ -47,7 +47,7 @@ public:
                 lines = readLines();
                 return lines.size() >= count;
             },
-            5000);
+            timeoutMs);
         return lines;
     }
 

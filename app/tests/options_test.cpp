@@ -1,4 +1,5 @@
 #include "appfixture.h"
+#include "helpstandin.h"
 
 #include "app/dialogs/aboutdialog.h"
 #include "app/dialogs/optionsdlg.h"
@@ -631,8 +632,8 @@ TEST_F(Options, ADoubleClickOnTheSelectedTemplateOpensTheDesignerWithoutRenaming
             list->SelectPath(tpl(u"a.tpl"_s));
             // Through the window, as the system delivers it: press, release, press,
             // double click, release.
-            QTest::mouseDClick(d.windowHandle(), Qt::LeftButton, {},
-                list->viewport()->mapTo(&d, itemCentre(d, tpl(u"a.tpl"_s))));
+            QTest::mouseDClick(
+                d.windowHandle(), Qt::LeftButton, {}, list->viewport()->mapTo(&d, itemCentre(d, tpl(u"a.tpl"_s))));
             EXPECT_EQ(designs, 1);
             // Back from the designer, the person reads the list for a while.
             QTest::qWait(2 * QApplication::doubleClickInterval());
@@ -731,19 +732,7 @@ TEST_F(Options, TheDesignerComponentKeepsInsertingAndSavingAndItsWindowShowsNoMe
 TEST_F(Options, HelpOpensTopic1060FromF1AndTheButton)
 {
     startWith(templates);
-    QDir home(m_home.path());
-    home.mkdir(u"bin"_s);
-    const QString log = m_home.filePath(u"xchm.log"_s);
-    QFile script(home.filePath(u"bin/xchm"_s));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho \"$@\" >> \"" + QFile::encodeName(log) + "\"\n");
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString helpFile = m_home.filePath(u"plombinki.chm"_s);
-    writeBytes(helpFile, "ITSF");
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(home.filePath(u"bin"_s)) + ':' + path);
-    SetApplicationHelpFile(helpFile);
+    HelpViewerStandIn viewer(m_home.path());
 
     runOptions(
         [](TOptionsDlg &d) {
@@ -752,24 +741,11 @@ TEST_F(Options, HelpOpensTopic1060FromF1AndTheButton)
             EXPECT_TRUE(d.isVisible());
         },
         false);
-    qputenv("PATH", path);
-    SetApplicationHelpFile(QString());
     EXPECT_TRUE(boxes.empty());
-    QStringList lines;
-    (void)QTest::qWaitFor(
-        [&] {
-            QFile f(log);
-            if (f.open(QIODevice::ReadOnly))
-                lines = QString::fromLocal8Bit(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-            return lines.size() >= 2;
-        },
-        10000);
-    const QString expected = u"-c 1060 "_s + helpFile;
-    EXPECT_EQ(lines, (QStringList {expected, expected}));
+    const QString expected = u"-c 1060 "_s + viewer.helpFile;
+    EXPECT_EQ(viewer.calls(2, 10000), (QStringList {expected, expected}));
 
     // The about box's F1 opens its own topic.
-    qputenv("PATH", QFile::encodeName(home.filePath(u"bin"_s)) + ':' + path);
-    SetApplicationHelpFile(helpFile);
     QTimer::singleShot(0, AboutDialog, [] {
         QApplication::setActiveWindow(AboutDialog);
         QTest::keyClick(AboutDialog, Qt::Key_F1);
@@ -777,18 +753,9 @@ TEST_F(Options, HelpOpensTopic1060FromF1AndTheButton)
         AboutDialog->reject();
     });
     AppForm->AboutAction->trigger();
-    qputenv("PATH", path);
-    SetApplicationHelpFile(QString());
-    (void)QTest::qWaitFor(
-        [&] {
-            QFile f(log);
-            if (f.open(QIODevice::ReadOnly))
-                lines = QString::fromLocal8Bit(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-            return lines.size() >= 3;
-        },
-        10000);
+    const QStringList lines = viewer.calls(3, 10000);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[2], u"-c 1020 "_s + helpFile);
+    EXPECT_EQ(lines[2], u"-c 1020 "_s + viewer.helpFile);
     EXPECT_TRUE(boxes.empty());
 }
 

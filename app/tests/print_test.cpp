@@ -1,6 +1,7 @@
 // Printing from the register: the print list, the records given to the report, the
 // template that serves and the preview settings.
 #include "appfixture.h"
+#include "helpstandin.h"
 
 #include "app/dialogs/printcontrolsdlg.h"
 #include "app/forms.h"
@@ -717,23 +718,7 @@ TEST_F(Printing, TemplateTooLargeToPrepareShowsTheErrorAndNoPreview)
 TEST_F(Printing, HelpOpensTopic1050FromF1AndTheButton)
 {
     startWith(Labels);
-    // A stand-in for the help viewer that notes its arguments.
-    QDir home(m_home.path());
-    home.mkdir(u"bin"_s);
-    const QString log = m_home.filePath(u"xchm.log"_s);
-    const QString viewer = home.filePath(u"bin/xchm"_s);
-    QFile script(viewer);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho \"$@\" >> \"" + QFile::encodeName(log) + "\"\n");
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString helpFile = m_home.filePath(u"plombinki.chm"_s);
-    QFile chm(helpFile);
-    ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
-    chm.close();
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(home.filePath(u"bin"_s)) + ':' + path);
-    SetApplicationHelpFile(helpFile);
+    HelpViewerStandIn viewer(m_home.path());
 
     print([](TPrintControlsDlg &dlg) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
@@ -742,20 +727,9 @@ TEST_F(Printing, HelpOpensTopic1050FromF1AndTheButton)
         EXPECT_EQ(QApplication::focusWidget(), dlg.btnOK);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
-    qputenv("PATH", path);
-    SetApplicationHelpFile(QString());
     EXPECT_TRUE(boxes.empty());
-    QStringList lines;
-    (void)QTest::qWaitFor(
-        [&] {
-            QFile f(log);
-            if (f.open(QIODevice::ReadOnly))
-                lines = QString::fromLocal8Bit(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-            return lines.size() >= 2;
-        },
-        5000);
-    const QString expected = u"-c 1050 "_s + helpFile;
-    EXPECT_EQ(lines, (QStringList {expected, expected}));
+    const QString expected = u"-c 1050 "_s + viewer.helpFile;
+    EXPECT_EQ(viewer.calls(2), (QStringList {expected, expected}));
     EXPECT_TRUE(shown.empty());
 }
 
