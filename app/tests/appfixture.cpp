@@ -3,10 +3,12 @@
 #include "app/forms.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "platform/errorreport.h"
 #include "platform/settingsstore.h"
 #include "store/dataprot.h"
 #include "store/settings.h"
 #include "tools/sampledb.h"
+#include "widgets/errorsink.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,4 +134,17 @@ QStringList AppFixture::registerNumbers() const
     for (int row = 0; row < query.RecordCount(); ++row)
         numbers.append(query.ValueAt(row, query.FieldByName(QStringLiteral("string1")).Index()).toString());
     return numbers;
+}
+
+void ReportingAppFixture::SetUp()
+{
+    AppFixture::SetUp();
+    widgets::setErrorHandler(
+        [](const std::exception_ptr &error) { ShowErrorReport(error, QStringLiteral("Plombinki Elektryczne")); });
+}
+
+void ReportingAppFixture::TearDown()
+{
+    widgets::setErrorHandler({});
+    AppFixture::TearDown();
 }

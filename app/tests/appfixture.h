@@ -69,3 +69,12 @@ private:
     QByteArray m_saved[3];
     bool m_started = false;
 };
+
+// As start-up sets it: a failure in a data control goes to the standard error report
+// (a message box here) and the control goes on.
+class ReportingAppFixture : public AppFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

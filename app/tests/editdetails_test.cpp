@@ -16,7 +16,6 @@
 #include "app/templates/labeltemplates.h"
 #include "core/codepage.h"
 #include "core/datetime.h"
-#include "platform/errorreport.h"
 #include "platform/helpviewer.h"
 #include "report/previewwidget.h"
 #include "report/report.h"
@@ -28,7 +27,6 @@
 #include "widgets/dbdateedit.h"
 #include "widgets/dbedit.h"
 #include "widgets/dbgrid.h"
-#include "widgets/errorsink.h"
 #include "widgets/headerpanel.h"
 
 #include <QAction>
@@ -77,22 +75,18 @@ struct PreviewShown
     bool embedded = false;
 };
 
-class LabelEditing : public AppFixture
+class LabelEditing : public ReportingAppFixture
 {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        ReportingAppFixture::SetUp();
         m_previousShow = SetReportShowHandler([this](Report &report) { printed.push_back(recordsOf(report)); });
-        // As start-up does: the controls' failures go to the standard report.
-        widgets::setErrorHandler(
-            [](const std::exception_ptr &error) { ShowErrorReport(error, u"Plombinki Elektryczne"_s); });
     }
     void TearDown() override
     {
-        widgets::setErrorHandler({});
         SetReportShowHandler(std::move(m_previousShow));
-        AppFixture::TearDown();
+        ReportingAppFixture::TearDown();
     }
 
     void startWith(const std::vector<SampleLabel> &labels)

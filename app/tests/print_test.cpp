@@ -9,7 +9,6 @@
 #include "app/printing/labelprint.h"
 #include "app/templates/labeltemplates.h"
 #include "core/codepage.h"
-#include "platform/errorreport.h"
 #include "platform/helpviewer.h"
 #include "report/pdfexport.h"
 #include "report/previewwindow.h"
@@ -21,7 +20,6 @@
 #include "store/settings.h"
 #include "testsupport/barcodescanner.h"
 #include "widgets/dbgrid.h"
-#include "widgets/errorsink.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,22 +87,18 @@ std::ostream &operator<<(std::ostream &os, const ListRow &r)
     return os << r.number << " | " << r.date << " | " << r.customer << " | " << r.object << " | " << r.copies;
 }
 
-class Printing : public AppFixture
+class Printing : public ReportingAppFixture
 {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        ReportingAppFixture::SetUp();
         m_previousShow = SetReportShowHandler([this](Report &report) { capture(report); });
-        // The program reports the grid's failures with the standard report.
-        widgets::setErrorHandler(
-            [](const std::exception_ptr &error) { ShowErrorReport(error, QStringLiteral("Plombinki Elektryczne")); });
     }
     void TearDown() override
     {
-        widgets::setErrorHandler({});
         SetReportShowHandler(std::move(m_previousShow));
-        AppFixture::TearDown();
+        ReportingAppFixture::TearDown();
     }
 
     void startWith(const std::vector<SampleLabel> &labels)

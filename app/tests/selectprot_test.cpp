@@ -8,11 +8,9 @@
 #include "app/forms.h"
 #include "app/mainwindow.h"
 #include "core/datetime.h"
-#include "platform/errorreport.h"
 #include "store/dataprot.h"
 #include "store/labelcolumns.h"
 #include "widgets/dbgrid.h"
-#include "widgets/errorsink.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -33,21 +31,9 @@ const std::vector<SampleLabel> Labels = {
 
 using Row = std::map<QString, QString>;
 
-class ProtocolPicker : public AppFixture
+class ProtocolPicker : public ReportingAppFixture
 {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        widgets::setErrorHandler(
-            [](const std::exception_ptr &error) { ShowErrorReport(error, u"Plombinki Elektryczne"_s); });
-    }
-    void TearDown() override
-    {
-        widgets::setErrorHandler({});
-        AppFixture::TearDown();
-    }
-
     // The sample protocols 1 to 3 with 0, 1 and 3 persons (the third's added in the
     // order 3, 1, 2).
     void startWith(const std::vector<SampleLabel> &labels)
