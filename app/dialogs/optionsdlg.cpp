@@ -293,33 +293,31 @@ void TOptionsDlg::connectToExchange()
     }
 }
 
-void TOptionsDlg::SendToNetBtnClick()
+void TOptionsDlg::inExchangeFolder(const std::function<void()> &work)
 {
     connectToExchange();
     if (!FTPClient->Connected())
         return;
     try {
         FTPClient->ChangeDir(QStringLiteral("plombinki"));
-        FTPClient->ChangeDir(QStringLiteral("szablony"));
-        FTPClient->SetTransferType(TFtpClient::TransferType::Binary);
-        const QString selected = LMDShellList->FirstSelectedPath();
-        FTPClient->Put(selected, QFileInfo(selected).fileName());
+        work();
     } catch (...) {
         // The exchange reports nothing.
     }
     FTPClient->Disconnect();
 }
 
+void TOptionsDlg::SendToNetBtnClick()
+{
+    inExchangeFolder([this] {
+        FTPClient->ChangeDir(QStringLiteral("szablony"));
+        FTPClient->SetTransferType(TFtpClient::TransferType::Binary);
+        const QString selected = LMDShellList->FirstSelectedPath();
+        FTPClient->Put(selected, QFileInfo(selected).fileName());
+    });
+}
+
 void TOptionsDlg::GetFromNetBtnClick()
 {
-    connectToExchange();
-    if (!FTPClient->Connected())
-        return;
-    try {
-        FTPClient->ChangeDir(QStringLiteral("plombinki"));
-        FTPClient->SetTransferType(TFtpClient::TransferType::Binary);
-    } catch (...) {
-        // The exchange reports nothing.
-    }
-    FTPClient->Disconnect();
+    inExchangeFolder([this] { FTPClient->SetTransferType(TFtpClient::TransferType::Binary); });
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -89,6 +90,9 @@ private:
     QWidget *createTemplatesPage();
     // Connects to the exchange server unless connected; every failure is silent.
     void connectToExchange();
+    // Runs work in the program's folder on the exchange server, then disconnects; as
+    // with connecting, a failure is silent and only ends the work early.
+    void inExchangeFolder(const std::function<void()> &work);
 
     int m_helpContext;
 };
