@@ -223,32 +223,32 @@ void DesignerWindow::buildActions()
     insertBarCodeAction = make(
         QStringLiteral("&Kod kreskowy"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), [this] { insertBarCode(); },
         QStringLiteral("Wstaw kod kreskowy (Code 39)"));
-    alignLeftAction = make(
-        QStringLiteral("Do lewej"), {}, [this] { attempt([this] { m_edits->align(DesignEdits::Align::Left); }); },
-        QStringLiteral("Wyrównaj lewe krawędzie do pierwszego zaznaczonego"));
-    alignCenterAction = make(
-        QStringLiteral("Do środka"), {}, [this] { attempt([this] { m_edits->align(DesignEdits::Align::Center); }); },
-        QStringLiteral("Wyrównaj środki w poziomie do pierwszego zaznaczonego"));
-    alignRightAction = make(
-        QStringLiteral("Do prawej"), {}, [this] { attempt([this] { m_edits->align(DesignEdits::Align::Right); }); },
-        QStringLiteral("Wyrównaj prawe krawędzie do pierwszego zaznaczonego"));
-    alignTopAction = make(
-        QStringLiteral("Do góry"), {}, [this] { attempt([this] { m_edits->align(DesignEdits::Align::Top); }); },
-        QStringLiteral("Wyrównaj górne krawędzie do pierwszego zaznaczonego"));
-    alignMiddleAction = make(
-        QStringLiteral("Do połowy"), {}, [this] { attempt([this] { m_edits->align(DesignEdits::Align::Middle); }); },
-        QStringLiteral("Wyrównaj środki w pionie do pierwszego zaznaczonego"));
-    alignBottomAction = make(
-        QStringLiteral("Do dołu"), {}, [this] { attempt([this] { m_edits->align(DesignEdits::Align::Bottom); }); },
-        QStringLiteral("Wyrównaj dolne krawędzie do pierwszego zaznaczonego"));
-    sameWidthAction = make(
-        QStringLiteral("Ta sama szerokość"), {},
-        [this] { attempt([this] { m_edits->align(DesignEdits::Align::Width); }); },
-        QStringLiteral("Nadaj zaznaczonym szerokość pierwszego"));
-    sameHeightAction = make(
-        QStringLiteral("Ta sama wysokość"), {},
-        [this] { attempt([this] { m_edits->align(DesignEdits::Align::Height); }); },
-        QStringLiteral("Nadaj zaznaczonym wysokość pierwszego"));
+    using Align = DesignEdits::Align;
+    const struct
+    {
+        QAction *DesignerWindow::*action;
+        const char *caption;
+        Align how;
+        const char *tip;
+    } alignments[] = {
+        {&DesignerWindow::alignLeftAction, "Do lewej", Align::Left,
+            "Wyrównaj lewe krawędzie do pierwszego zaznaczonego"},
+        {&DesignerWindow::alignCenterAction, "Do środka", Align::Center,
+            "Wyrównaj środki w poziomie do pierwszego zaznaczonego"},
+        {&DesignerWindow::alignRightAction, "Do prawej", Align::Right,
+            "Wyrównaj prawe krawędzie do pierwszego zaznaczonego"},
+        {&DesignerWindow::alignTopAction, "Do góry", Align::Top, "Wyrównaj górne krawędzie do pierwszego zaznaczonego"},
+        {&DesignerWindow::alignMiddleAction, "Do połowy", Align::Middle,
+            "Wyrównaj środki w pionie do pierwszego zaznaczonego"},
+        {&DesignerWindow::alignBottomAction, "Do dołu", Align::Bottom,
+            "Wyrównaj dolne krawędzie do pierwszego zaznaczonego"},
+        {&DesignerWindow::sameWidthAction, "Ta sama szerokość", Align::Width, "Nadaj zaznaczonym szerokość pierwszego"},
+        {&DesignerWindow::sameHeightAction, "Ta sama wysokość", Align::Height, "Nadaj zaznaczonym wysokość pierwszego"},
+    };
+    for (const auto &a : alignments)
+        this->*a.action = make(
+            QString::fromUtf8(a.caption), {}, [this, how = a.how] { attempt([this, how] { m_edits->align(how); }); },
+            QString::fromUtf8(a.tip));
     bringToFrontAction = make(
         QStringLiteral("Na wierzch"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight),
         [this] { attempt([this] { m_edits->reorder(true); }); }, QStringLiteral("Przenieś na wierzch"));
