@@ -2,8 +2,8 @@
 // program goes on either way.
 #include "report/fuzz/hostiletemplates.h"
 #include "report/fuzz/templateexercise.h"
+#include "report/tests/testsupport.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,11 +19,7 @@ TEST_P(HostileTemplates, EndInAClearErrorNamingTheFileOrPrint)
     const HostileTemplate &c = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("wrogi.tpl"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_GT(file.write(c.content()), 0);
-    }
+    ASSERT_GT(writeFile(path, c.content()), 0);
     const QString error = exerciseTemplateFile(path);
     if (c.reason.isEmpty()) {
         EXPECT_EQ(error, QString()) << error.toStdString();

@@ -6,6 +6,7 @@
 #include "report/textobject.h"
 
 #include "memorycursor.h"
+#include "testsupport.h"
 
 #include <QDateTime>
 
@@ -43,10 +44,7 @@ protected:
         dataSet.DataSet = &cursor;
         report.SetDataSet(&dataSet);
         ReportTemplate t;
-        ReportPage &page = t.addPage(QStringLiteral("Page1"));
-        page.PaperWidth = 100;
-        page.PaperHeight = 100;
-        page.LeftMargin = page.TopMargin = page.RightMargin = page.BottomMargin = 10;
+        ReportPage &page = addSquarePage(t);
         page.SetColumns(2);
         MasterDataBand &band = page.addBand(QStringLiteral("MasterData1"));
         band.Height = 30;

@@ -6,6 +6,8 @@
 #include "report/templatelimits.h"
 #include "report/textobject.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,10 +29,7 @@ protected:
     LayoutTest()
     {
         ReportTemplate t;
-        ReportPage &page = t.addPage(QStringLiteral("Page1"));
-        page.PaperWidth = 100;
-        page.PaperHeight = 100;
-        page.LeftMargin = page.TopMargin = page.RightMargin = page.BottomMargin = 10;
+        ReportPage &page = addSquarePage(t);
         MasterDataBand &band = page.addBand(QStringLiteral("Band"));
         band.Height = 30;
         band.RowCount = 1;

@@ -5,6 +5,7 @@
 #include "report/textobject.h"
 
 #include "memorycursor.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,10 +28,7 @@ protected:
         dataSet.DataSet = &cursor;
         report.SetDataSet(&dataSet);
         ReportTemplate t;
-        ReportPage &page = t.addPage(QStringLiteral("Page1"));
-        page.PaperWidth = 100;
-        page.PaperHeight = 100;
-        page.LeftMargin = page.TopMargin = page.RightMargin = page.BottomMargin = 10;
+        ReportPage &page = addSquarePage(t);
         MasterDataBand &band = page.addBand(QStringLiteral("MasterData1"));
         band.Height = 40;
         band.DataSetName = QStringLiteral("dane");

@@ -4,14 +4,13 @@
 #include "report/templatefile.h"
 #include "report/textobject.h"
 
+#include "testsupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -291,26 +290,16 @@ TEST(TemplateFile, WriteCutShortRaisesAndKeepsTheOldFile)
     const QByteArray old = templatefile::write(ReportTemplate());
     const ReportTemplate bigger = everyProperty();
 
-    struct sigaction ignore
-    {
-    };
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previous
-    {
-    };
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit limit {};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    const rlimit small {static_cast<rlim_t>(old.size() + 10), limit.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool raised = false;
-    try {
-        templatefile::save(bigger, file);
-    } catch (const Exception &e) {
-        raised = e.message().contains(file);
+    {
+        const FileSizeLimit limit(static_cast<rlim_t>(old.size() + 10));
+        ASSERT_TRUE(limit.isSet());
+        try {
+            templatefile::save(bigger, file);
+        } catch (const Exception &e) {
+            raised = e.message().contains(file);
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &limit);
-    sigaction(SIGXFSZ, &previous, nullptr);
 
     EXPECT_TRUE(raised);
     QFile read(file);
@@ -360,10 +349,7 @@ TEST_P(MalformedTemplate, RaisesAClearErrorNamingTheFileAndLeavesTheReport)
     const BrokenFile &c = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("zly.tpl"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(c.content);
-    file.close();
+    ASSERT_GE(writeFile(path, c.content), 0);
 
     Report report;
     report.SetTemplate(everyProperty());
@@ -494,10 +480,7 @@ TEST(LoadFromFile, MarkupInCommentsCdataAndValuesIsText)
                                 .arg(attributes);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dobry.tpl"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content.toUtf8());
-    file.close();
+    ASSERT_GE(writeFile(path, content.toUtf8()), 0);
 
     Report report;
     ASSERT_TRUE(report.LoadFromFile(path, true));
