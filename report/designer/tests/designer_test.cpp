@@ -54,6 +54,18 @@ QImage picture(QRgb color, int w = 8, int h = 16)
     return image;
 }
 
+// Positions and sizes in millimetres, as the template keeps them.
+template<class T>
+T &addObject(MasterDataBand &band, const QString &name, double left, double top, double width, double height)
+{
+    auto &object = band.add<T>(name);
+    object.Left = left;
+    object.Top = top;
+    object.Width = width;
+    object.Height = height;
+    return object;
+}
+
 // A label page 100 × 100 mm with margins of 10 mm and one band 40 mm high holding a
 // text with an expression, a second text, a picture and a bar code. The template is
 // saved to a file and loaded, as the options dialog does before designing.
@@ -67,29 +79,13 @@ ReportTemplate labelTemplate()
     MasterDataBand &band = page.addBand(QStringLiteral("MasterData1"));
     band.Height = 40;
     band.DataSetName = QStringLiteral("plombinki");
-    auto &number = band.add<TextObject>(QStringLiteral("Memo1"));
-    number.Left = 5;
-    number.Top = 5;
-    number.Width = 30;
-    number.Height = 5;
+    auto &number = addObject<TextObject>(band, QStringLiteral("Memo1"), 5, 5, 30, 5);
     number.Text = QStringLiteral("Plombinka nr: [plombinki.\"Numer\"]");
-    auto &title = band.add<TextObject>(QStringLiteral("Memo2"));
-    title.Left = 12;
-    title.Top = 15;
-    title.Width = 20;
-    title.Height = 6;
+    auto &title = addObject<TextObject>(band, QStringLiteral("Memo2"), 12, 15, 20, 6);
     title.Text = QStringLiteral("Tytuł");
-    auto &pic = band.add<PictureObject>(QStringLiteral("Picture1"));
-    pic.Left = 60;
-    pic.Top = 2;
-    pic.Width = 10;
-    pic.Height = 20;
+    auto &pic = addObject<PictureObject>(band, QStringLiteral("Picture1"), 60, 2, 10, 20);
     pic.Picture = picture(qRgb(200, 0, 0));
-    auto &bar = band.add<BarCodeObject>(QStringLiteral("BarCode1"));
-    bar.Left = 5;
-    bar.Top = 25;
-    bar.Width = 40;
-    bar.Height = 12;
+    auto &bar = addObject<BarCodeObject>(band, QStringLiteral("BarCode1"), 5, 25, 40, 12);
     bar.Expression = QStringLiteral("<plombinki.\"Numer\">");
     return t;
 }
@@ -1238,11 +1234,7 @@ TEST_F(DesignerTest, ABandThatCannotBePreparedIsShownWithItsReasonAndCanBeMended
     ReportTemplate t = labelTemplate();
     MasterDataBand &band = t.Pages.front().Bands.front();
     for (int i = 1; i <= 11; ++i) {
-        auto &text = band.add<TextObject>(QStringLiteral("Long%1").arg(i));
-        text.Left = 50;
-        text.Top = 25;
-        text.Width = 10;
-        text.Height = 5;
+        auto &text = addObject<TextObject>(band, QStringLiteral("Long%1").arg(i), 50, 25, 10, 5);
         text.Text = QString(19000, QLatin1Char('x'));
     }
     templatefile::save(t, file);
