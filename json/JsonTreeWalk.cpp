@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -42,30 +43,18 @@ template <bool Ascii> inline int SpecialUnits(__m128i Block) {
 
 // Copies the leading units of [In, End) that stand for themselves (in UTF-8: and are
 // ASCII) in blocks of eight, as far as whole blocks go.
-inline void CopyPlainBlocks(const char16_t *&In, const char16_t *End, char16_t *&Out) {
+template <class TUnit>
+inline void CopyPlainBlocks(const char16_t *&In, const char16_t *End, TUnit *&Out) {
 #if defined(__SSE2__)
+  constexpr bool Utf8 = std::is_same_v<TUnit, char>;
   while (End - In >= 8) {
     const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(In));
-    if (SpecialUnits<false>(Block) != 0)
+    if (SpecialUnits<Utf8>(Block) != 0)
       return;
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(Out), Block);
-    In += 8;
-    Out += 8;
-  }
-#else
-  (void)In;
-  (void)End;
-  (void)Out;
-#endif
-}
-
-inline void CopyPlainBlocks(const char16_t *&In, const char16_t *End, char *&Out) {
-#if defined(__SSE2__)
-  while (End - In >= 8) {
-    const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(In));
-    if (SpecialUnits<true>(Block) != 0)
-      return;
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(Out), _mm_packus_epi16(Block, Block));
+    if constexpr (Utf8)
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(Out), _mm_packus_epi16(Block, Block));
+    else
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(Out), Block);
     In += 8;
     Out += 8;
   }
