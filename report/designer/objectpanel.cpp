@@ -197,14 +197,8 @@ void ObjectPanel::build()
     fillRow->addWidget(fillColorButton, 1);
     text->addRow(QStringLiteral("Tło:"), fillRow);
     layout->addWidget(textGroup);
-    connect(textEdit, &TextEditor::committed, this, [this] {
-        const QString value = textEdit->toPlainText();
-        const auto selected = m_document.selectedObjects();
-        const auto *first = selected.empty() ? nullptr : dynamic_cast<const TextObject *>(selected.front());
-        if (!first || first->Text == value)
-            return;
-        apply<TextObject>(QStringLiteral("Zmiana tekstu"), [value](TextObject &t) { t.Text = value; });
-    });
+    connect(textEdit, &TextEditor::committed, this,
+        [this] { applyChanged(QStringLiteral("Zmiana tekstu"), &TextObject::Text, textEdit->toPlainText()); });
     connect(insertAliasButton, &QPushButton::clicked, this, &ObjectPanel::insertAlias);
     connect(htmlBox, &QCheckBox::toggled, this, [this](bool on) {
         apply<TextObject>(QStringLiteral("Znaczniki HTML"), [on](TextObject &t) { t.AllowHTMLTags = on; });
@@ -348,14 +342,8 @@ void ObjectPanel::build()
     bar->addRow(QStringLiteral("Szeroki / wąski pasek:"), ratioEdit);
     bar->addRow(showTextBox);
     layout->addWidget(barCodeGroup);
-    connect(expressionEdit, &QLineEdit::editingFinished, this, [this] {
-        const QString value = expressionEdit->text();
-        const auto selected = m_document.selectedObjects();
-        const auto *first = selected.empty() ? nullptr : dynamic_cast<const BarCodeObject *>(selected.front());
-        if (!first || first->Expression == value)
-            return;
-        apply<BarCodeObject>(QStringLiteral("Wyrażenie kodu"), [value](BarCodeObject &b) { b.Expression = value; });
-    });
+    connect(expressionEdit, &QLineEdit::editingFinished, this,
+        [this] { applyChanged(QStringLiteral("Wyrażenie kodu"), &BarCodeObject::Expression, expressionEdit->text()); });
     connect(barAliasBox, &QComboBox::activated, this, [this](int index) {
         if (index <= 0)
             return;
@@ -479,6 +467,15 @@ template<class T> void ObjectPanel::apply(const QString &text, std::function<voi
     } catch (const Exception &e) {
         report(e.message());
     }
+}
+
+template<class T> void ObjectPanel::applyChanged(const QString &text, QString T::*field, const QString &value)
+{
+    const auto selected = m_document.selectedObjects();
+    const auto *first = selected.empty() ? nullptr : dynamic_cast<const T *>(selected.front());
+    if (!first || first->*field == value)
+        return;
+    apply<T>(text, [field, value](T &o) { o.*field = value; });
 }
 
 void ObjectPanel::applyTemplate(const QString &text, const std::function<void(ReportTemplate &)> &edit)

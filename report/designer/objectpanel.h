@@ -110,6 +110,9 @@ private:
     // Applies `edit` to every selected object of type T as one undo step; a refused
     // change is reported and the panel shows the values as they are.
     template<class T> void apply(const QString &text, std::function<void(T &)> edit);
+    // Focus merely leaving a field, or a value typed back as it was, must not add an
+    // undo step: only a value other than the first selected object's is applied.
+    template<class T> void applyChanged(const QString &text, QString T::*field, const QString &value);
     void applyTemplate(const QString &text, const std::function<void(ReportTemplate &)> &edit);
     void report(const QString &message);
     void chooseColor(const QString &title, const std::function<QColor(const ReportObject &)> &current,
