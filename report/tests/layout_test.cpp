@@ -100,8 +100,9 @@ TEST_F(LayoutTest, LineUnderTheBarsLeavesTheBarsHalfTheHeightAtLeast)
         EXPECT_GE(barcodelayout::barsRect(*code).height(), c.height / 2 - kEps) << c.height;
         EXPECT_LE(barcodelayout::captionRect(*code).height(), c.height / 2 + kEps) << c.height;
         EXPECT_EQ(!code->caption.isEmpty(), c.caption) << c.height;
-        if (c.caption && c.height > 10)
+        if (c.caption && c.height > 10) {
             EXPECT_EQ(code->captionSize, c.fontSize);
+        }
     }
 }
 
