@@ -19,6 +19,33 @@ void bar(QPainter &p, const QRectF &r, const QColor &fill = kBox)
     p.drawRect(r);
 }
 
+// The edge the objects are aligned to.
+void edge(QPainter &p, const QLineF &line)
+{
+    p.setPen(QPen(kLine, 2));
+    p.drawLine(line);
+}
+
+// The middle line the objects are centred on.
+void middle(QPainter &p, const QLineF &line)
+{
+    p.setPen(QPen(kLine, 1, Qt::DashLine));
+    p.drawLine(line);
+}
+
+// A size measured along an axis: a line with a head at each end.
+void span(QPainter &p, const QLineF &line)
+{
+    p.setPen(QPen(kLine, 1));
+    p.drawLine(line);
+    const QPointF along = line.unitVector().p2() - line.unitVector().p1();
+    const QPointF across(along.y(), along.x());
+    for (const auto &[end, inward] : {std::pair(line.p1(), along), std::pair(line.p2(), -along)}) {
+        p.drawLine(end, end + 3 * inward - 2 * across);
+        p.drawLine(end, end + 3 * inward + 2 * across);
+    }
+}
+
 void draw(QPainter &p, Icon which)
 {
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -26,58 +53,42 @@ void draw(QPainter &p, Icon which)
     case Icon::AlignLeft:
         bar(p, QRectF(4, 4, 12, 5));
         bar(p, QRectF(4, 12, 8, 5));
-        p.setPen(QPen(kLine, 2));
-        p.drawLine(QPointF(3, 1), QPointF(3, 21));
+        edge(p, QLineF(3, 1, 3, 21));
         break;
     case Icon::AlignCenter:
         bar(p, QRectF(4, 4, 14, 5));
         bar(p, QRectF(7, 12, 8, 5));
-        p.setPen(QPen(kLine, 1, Qt::DashLine));
-        p.drawLine(QPointF(11, 1), QPointF(11, 21));
+        middle(p, QLineF(11, 1, 11, 21));
         break;
     case Icon::AlignRight:
         bar(p, QRectF(6, 4, 12, 5));
         bar(p, QRectF(10, 12, 8, 5));
-        p.setPen(QPen(kLine, 2));
-        p.drawLine(QPointF(19, 1), QPointF(19, 21));
+        edge(p, QLineF(19, 1, 19, 21));
         break;
     case Icon::AlignTop:
         bar(p, QRectF(4, 4, 5, 12));
         bar(p, QRectF(12, 4, 5, 8));
-        p.setPen(QPen(kLine, 2));
-        p.drawLine(QPointF(1, 3), QPointF(21, 3));
+        edge(p, QLineF(1, 3, 21, 3));
         break;
     case Icon::AlignMiddle:
         bar(p, QRectF(4, 4, 5, 14));
         bar(p, QRectF(12, 7, 5, 8));
-        p.setPen(QPen(kLine, 1, Qt::DashLine));
-        p.drawLine(QPointF(1, 11), QPointF(21, 11));
+        middle(p, QLineF(1, 11, 21, 11));
         break;
     case Icon::AlignBottom:
         bar(p, QRectF(4, 6, 5, 12));
         bar(p, QRectF(12, 10, 5, 8));
-        p.setPen(QPen(kLine, 2));
-        p.drawLine(QPointF(1, 19), QPointF(21, 19));
+        edge(p, QLineF(1, 19, 21, 19));
         break;
     case Icon::SameWidth:
         bar(p, QRectF(3, 3, 16, 5));
         bar(p, QRectF(3, 14, 16, 5), kBoxLight);
-        p.setPen(QPen(kLine, 1));
-        p.drawLine(QPointF(3, 11), QPointF(19, 11));
-        p.drawLine(QPointF(3, 11), QPointF(6, 9));
-        p.drawLine(QPointF(3, 11), QPointF(6, 13));
-        p.drawLine(QPointF(19, 11), QPointF(16, 9));
-        p.drawLine(QPointF(19, 11), QPointF(16, 13));
+        span(p, QLineF(3, 11, 19, 11));
         break;
     case Icon::SameHeight:
         bar(p, QRectF(3, 3, 5, 16));
         bar(p, QRectF(14, 3, 5, 16), kBoxLight);
-        p.setPen(QPen(kLine, 1));
-        p.drawLine(QPointF(11, 3), QPointF(11, 19));
-        p.drawLine(QPointF(11, 3), QPointF(9, 6));
-        p.drawLine(QPointF(11, 3), QPointF(13, 6));
-        p.drawLine(QPointF(11, 19), QPointF(9, 16));
-        p.drawLine(QPointF(11, 19), QPointF(13, 16));
+        span(p, QLineF(11, 3, 11, 19));
         break;
     case Icon::BringToFront:
         bar(p, QRectF(3, 3, 10, 10), kBoxLight);
