@@ -92,6 +92,15 @@ ReportTemplate labelTemplate()
 
 std::string bytes(const ReportTemplate &t) { return templatefile::write(t).toStdString(); }
 
+// What each answer to "save the changes?" does when the designer is closed.
+struct CloseAnswer
+{
+    int answer;
+    bool closed;
+    bool saved;
+};
+const CloseAnswer kCloseAnswers[] = {{IDCANCEL, false, false}, {IDNO, true, false}, {IDYES, true, true}};
+
 struct Box
 {
     QString text;
@@ -173,6 +182,16 @@ protected:
     void shortcut(int k, Qt::KeyboardModifiers modifiers)
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : canvas(), Qt::Key(k), modifiers);
+    }
+    // Opens the designer and moves an object, so that closing has a change to ask
+    // about; the question gets `answer`.
+    void openChangedToBeAnswered(int answer)
+    {
+        open();
+        click(centre(QStringLiteral("Memo1")));
+        key(Qt::Key_Right);
+        boxes.clear();
+        answers = {answer};
     }
     // Clicks a check box on its box (a wide one's middle may lie beyond its text).
     void tick(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
@@ -799,19 +818,8 @@ TEST_F(DesignerTest, SavedFileReadsBackAsTheDesignedTemplateAndPrintsTheChange)
 
 TEST_F(DesignerTest, ClosingWithChangesAsksWhetherToSave)
 {
-    struct Case
-    {
-        int answer;
-        bool closed;
-        bool saved;
-    };
-    const Case cases[] = {{IDCANCEL, false, false}, {IDNO, true, false}, {IDYES, true, true}};
-    for (const Case &c : cases) {
-        open();
-        click(centre(QStringLiteral("Memo1")));
-        key(Qt::Key_Right);
-        boxes.clear();
-        answers = {c.answer};
+    for (const CloseAnswer &c : kCloseAnswers) {
+        openChangedToBeAnswered(c.answer);
         window->closeAction->trigger();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes.front().text, QStringLiteral("Zapisać zmiany w szablonie?"));
@@ -855,19 +863,8 @@ TEST_F(DesignerTest, TextStillBeingTypedIsSavedAndAskedAbout)
 // The window's close box asks once, like the close command; the answer stands.
 TEST_F(DesignerTest, TheCloseBoxAsksOnceAndTheAnswerStands)
 {
-    struct Case
-    {
-        int answer;
-        bool closed;
-        bool saved;
-    };
-    const Case cases[] = {{IDCANCEL, false, false}, {IDNO, true, false}, {IDYES, true, true}};
-    for (const Case &c : cases) {
-        open();
-        click(centre(QStringLiteral("Memo1")));
-        key(Qt::Key_Right);
-        boxes.clear();
-        answers = {c.answer};
+    for (const CloseAnswer &c : kCloseAnswers) {
+        openChangedToBeAnswered(c.answer);
         window->close();
         EXPECT_EQ(boxes.size(), 1u) << c.answer;
         EXPECT_EQ(window->isVisible(), !c.closed) << c.answer;
