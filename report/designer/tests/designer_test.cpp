@@ -654,7 +654,10 @@ TEST_F(DesignerTest, TheFieldChosenForInsertingIsShownWhole)
 TEST_F(DesignerTest, AFieldInsertedIntoATextNotClickedIntoGoesAtItsEnd)
 {
     open();
-    const auto text = [this] { return dynamic_cast<const TextObject *>(object(QStringLiteral("Memo2")))->Text; };
+    const auto text = [this] {
+        const auto *memo = dynamic_cast<const TextObject *>(object(QStringLiteral("Memo2")));
+        return memo ? memo->Text : QString();
+    };
     click(centre(QStringLiteral("Memo1")));
     click(centre(QStringLiteral("Memo2")));
     QTest::keyClick(panel()->aliasBox, Qt::Key_Down);
