@@ -8,9 +8,9 @@
 //                                              and the picture as DIR/bolt.png, for gLabels
 #include "app/templates/labeldataset.h"
 #include "app/templates/labeltemplates.h"
-#include "labeldata.h"
 #include "report/pdfexport.h"
 #include "report/report.h"
+#include "testsupport/labelrecords.h"
 
 #include "app/templates/lightningbolt.h"
 #include "report/code39.h"

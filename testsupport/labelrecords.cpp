@@ -1,4 +1,4 @@
-#include "labeldata.h"
+#include "testsupport/labelrecords.h"
 
 #include <array>
 
