@@ -1,6 +1,7 @@
 // The main window's options command, its designer component and the about box.
 #include "app/mainwindow.h"
 
+#include "app/databaseconnect.h"
 #include "app/dialogs/aboutdialog.h"
 #include "app/dialogs/optionsdlg.h"
 #include "app/forms.h"
@@ -87,10 +88,8 @@ void TAppForm::SettingsActionExecute()
 
     // Each step stores what it took over before the next one can fail.
     const AnsiString newDataFile = toAnsi(dialog.DataFileEdit->Text());
-    if (newDataFile != settings.DataFile) {
-        settings.DataFile = newDataFile;
-        DataProt->ConnectDatabase();
-    }
+    if (newDataFile != settings.DataFile)
+        ConnectChosenDatabase(*DataProt, newDataFile, ProgramTitle);
     if (dialog.TemplateFileOpenEdit->Text() != fromAnsi(settings.TemplateDefault))
         settings.TemplateDefault = toAnsi(dialog.TemplateFileOpenEdit->Text());
     const QString templateDefault = fromAnsi(settings.TemplateDefault);

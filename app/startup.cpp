@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/databaseconnect.h"
 #include "app/dialogs/aboutdialog.h"
 #include "app/dialogs/editdetailsdlg.h"
 #include "app/dialogs/optionsdlg.h"
@@ -65,7 +66,8 @@ void CreateProgramInstances()
     // "Edytuj szablon" opens the kit's designer, showing a sample label.
     registerTemplateDesigner(sampleLabelValues());
     forms::CreateForm(AppForm);
-    forms::CreateForm(DataProt, *AppForm->ProgramSettings);
+    forms::CreateForm(DataProt, *AppForm->ProgramSettings, TDataProt::Connect::Later);
+    ConnectAtStartUp(*DataProt, AppForm->ProgramTitle);
     AppForm->BindDataModule(DataProt);
     // The dialogs follow here, in this order, as their windows are built:
     // SelectProt, SelectObj, OptionsDlg, AboutDialog, EditDetailsDlg, PrintControlsDlg.

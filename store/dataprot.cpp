@@ -44,7 +44,7 @@ private:
 
 } // namespace
 
-TDataProt::TDataProt(TSettings &settings)
+TDataProt::TDataProt(TSettings &settings, Connect connect)
     : ADOConnection(), ProtQuery(&ADOConnection), ProtSrc(), ObjQuery(&ADOConnection), ObjSrc(), SQL(&ADOConnection),
       ControlQuery(&ADOConnection), ControlSrc(), ControlPrintQuery(&ADOConnection), ControlPrintSrc(),
       m_settings(settings)
@@ -77,7 +77,8 @@ TDataProt::TDataProt(TSettings &settings)
     WhereClause = "WHERE id>0 ";
     OrderClause = OrderClauseFor(fromAnsi(m_settings.GridSortCol), true, true);
     m_registerFilter.sortField = fromAnsi(m_settings.GridSortCol);
-    ConnectDatabase();
+    if (connect == Connect::AtOnce)
+        ConnectDatabase();
     LastNumber = AnsiString();
 }
 

@@ -30,10 +30,15 @@ struct RegisterFilter
 class TDataProt
 {
 public:
-    // Builds the clauses from settings.GridSortCol and connects (ConnectDatabase).
-    // An error of the connection leaves the constructor. The settings object must
-    // outlive the data module: DataFile is read at every connection.
-    explicit TDataProt(TSettings &settings);
+    // When the constructor connects: at once (an error of the connection leaves the
+    // constructor), or later, through ConnectDatabase, so that the caller can go on
+    // without a connection when it fails.
+    enum class Connect { AtOnce, Later };
+
+    // Builds the clauses from settings.GridSortCol and connects (ConnectDatabase) as
+    // `connect` says. The settings object must outlive the data module: DataFile is
+    // read at every connection.
+    explicit TDataProt(TSettings &settings, Connect connect = Connect::AtOnce);
     ~TDataProt();
     TDataProt(const TDataProt &) = delete;
     TDataProt &operator=(const TDataProt &) = delete;

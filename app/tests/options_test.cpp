@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "app/templates/labeltemplates.h"
 #include "core/codepage.h"
+#include "db/connection.h"
 #include "platform/ftpclient.h"
 #include "platform/helpviewer.h"
 #include "report/designer/designcanvas.h"
@@ -268,6 +269,126 @@ TEST_F(Options, ADatabasePathDifferingOnlyInLetterCaseReconnects)
     EXPECT_GE(registerOpenings, 1) << "reconnected";
     EXPECT_TRUE(DataProt->ADOConnection.Connected());
     EXPECT_EQ(AppForm->DataBaseNameBtn->text(), u"Baza danych: "_s + otherCase);
+}
+
+// Files that are no label database of this program, each refused by the connection
+// at another step: the file itself, its password, the tables it lacks.
+struct UnusableDatabase
+{
+    const char *what;
+    const char *file;
+    std::function<void(const QString &)> make;
+};
+
+const UnusableDatabase UnusableDatabases[] = {
+    {"not a database", "notatki.mdb",
+        [](const QString &file) { writeBytes(file, QByteArray("to nie jest baza danych, tylko notatki\n").repeated(200)); }},
+    {"another password", "obca.mdb",
+        [](const QString &file) { TADOConnection::CreateDatabase(file, u"inne-haslo"_s); }},
+    {"no tables of the program", "pusta.mdb",
+        [](const QString &file) { TADOConnection::CreateDatabase(file, TDataProt::DatabasePassword()); }},
+};
+
+TEST_F(Options, AFileThatIsNoLabelDatabaseIsRefusedAndTheEarlierFileIsConnectedAgain)
+{
+    startWith(templates);
+    const QString before = databaseFile();
+    for (const UnusableDatabase &c : UnusableDatabases) {
+        SCOPED_TRACE(c.what);
+        const QString chosen = m_home.filePath(QLatin1String(c.file));
+        c.make(chosen);
+        boxes.clear();
+        FileChoices choices;
+        choices.answers.push_back(chosen);
+        runOptions(
+            [&](TOptionsDlg &d) {
+                QTest::mouseClick(d.DataFileEdit->Button, Qt::LeftButton);
+                d.TemplateBrowseEdit->SetPath(other);
+            },
+            true);
+
+        EXPECT_EQ(fromAnsi(settings().DataFile), before) << "the settings return to the earlier file";
+        EXPECT_TRUE(DataProt->ADOConnection.Connected());
+        EXPECT_EQ(registerNumbers().size(), 3);
+        EXPECT_EQ(AppForm->DataBaseNameBtn->text(), u"Baza danych: "_s + before);
+        EXPECT_TRUE(AppForm->AddEmptyAction->isEnabled());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.startsWith(u"Nie można połączyć się z plikiem bazy danych „"_s + chosen + u"”"_s))
+            << boxes[0].text;
+        EXPECT_TRUE(boxes[0].text.endsWith(
+            u"Program wrócił do poprzedniego pliku bazy danych „"_s + before + u"” i jest z nim znowu połączony."_s))
+            << boxes[0].text;
+        EXPECT_EQ(boxes[0].caption, u"Plombinki Elektryczne"_s);
+        EXPECT_EQ(boxes[0].flags, 0x10u);
+        // What else was chosen is stored all the same.
+        EXPECT_EQ(fromAnsi(settings().TemplatesDir), other);
+        settings().TemplatesDir = toAnsi(templates);
+    }
+
+    // The earlier file gone meanwhile: the settings still return to it, and the
+    // message says that there is no connection with it either.
+    DataProt->ADOConnection.SetConnected(false);
+    ASSERT_TRUE(QFile::remove(before));
+    boxes.clear();
+    FileChoices choices;
+    choices.answers.push_back(m_home.filePath(u"obca.mdb"_s));
+    runOptions([&](TOptionsDlg &d) { QTest::mouseClick(d.DataFileEdit->Button, Qt::LeftButton); }, true);
+    EXPECT_EQ(fromAnsi(settings().DataFile), before);
+    EXPECT_FALSE(DataProt->ADOConnection.Connected());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[0].text.contains(
+        u"Program wrócił do poprzedniego pliku bazy danych „"_s + before + u"”, ale z nim również nie ma połączenia"_s))
+        << boxes[0].text;
+    EXPECT_EQ(boxes[1].text, u"Brak połączenia z bazą danych."_s);
+}
+
+// A database file that cannot be opened does not lock the program out: start-up names
+// the file and where another one is chosen, and the program runs without a
+// connection until one is chosen in the options.
+TEST_F(Options, AtStartAFileThatCannotBeOpenedIsNamedAndAnotherOneCanBeChosen)
+{
+    makeDatabase({{u"1"_s, u"K1"_s, u"O1"_s}});
+    const QString good = databaseFile();
+    for (const UnusableDatabase &c : UnusableDatabases) {
+        SCOPED_TRACE(c.what);
+        const QString broken = m_home.filePath(QLatin1String(c.file));
+        QFile::remove(broken);
+        c.make(broken);
+        storeSetting(u"DataFile"_s, broken);
+        boxes.clear();
+        start();
+
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_TRUE(boxes[0].text.startsWith(u"Nie można połączyć się z plikiem bazy danych „"_s + broken + u"”"_s))
+            << boxes[0].text;
+        EXPECT_TRUE(boxes[0].text.endsWith(u"Program działa bez połączenia z bazą danych. Inny plik bazy danych "
+                                           u"można wybrać w oknie „Opcje programu” (menu „Pliki” albo przycisk "
+                                           u"bazy danych na pasku stanu)."_s))
+            << boxes[0].text;
+        EXPECT_EQ(boxes[0].caption, u"Plombinki Elektryczne"_s);
+        EXPECT_EQ(boxes[0].flags, 0x10u);
+        EXPECT_EQ(boxes[1].text, u"Brak połączenia z bazą danych."_s);
+        EXPECT_TRUE(AppForm->isVisible());
+        EXPECT_FALSE(DataProt->ADOConnection.Connected());
+        EXPECT_FALSE(DataProt->ControlQuery.Active());
+        EXPECT_EQ(AppForm->DataBaseNameBtn->text(), u"Brak połączenia z bazą danych!"_s);
+        EXPECT_EQ(fromAnsi(settings().DataFile), broken) << "kept until another file is chosen";
+
+        // The database button opens the options, where another file is chosen.
+        boxes.clear();
+        FileChoices choices;
+        choices.answers.push_back(good);
+        QTimer::singleShot(0, OptionsDlg, [] {
+            QTest::mouseClick(OptionsDlg->DataFileEdit->Button, Qt::LeftButton);
+            QTest::mouseClick(OptionsDlg->btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(AppForm->DataBaseNameBtn, Qt::LeftButton);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(DataProt->ADOConnection.Connected());
+        EXPECT_EQ(registerNumbers(), QStringList {u"1"_s});
+        EXPECT_EQ(fromAnsi(settings().DataFile), good);
+        stop();
+    }
 }
 
 TEST_F(Options, CancelAfterEveryKindOfChangeStoresNothing)

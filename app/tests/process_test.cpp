@@ -104,7 +104,10 @@ TEST_F(ProgramProcess, WithoutDatabaseItRunsAndSaysSoOnce)
     EXPECT_EQ(registry.ReadString(QStringLiteral("GridSortCol")), QStringLiteral("id"));
 }
 
-TEST_F(ProgramProcess, DatabaseThatCannotBeOpenedEndsTheProgramAndTheNextStartRuns)
+// A database file that cannot be opened is named, and the program runs without it, so
+// that another file can be chosen in the options; ending here would refuse every later
+// start the same way.
+TEST_F(ProgramProcess, DatabaseThatCannotBeOpenedIsNamedAndTheProgramRunsWithoutIt)
 {
     const QString wrong = path(QStringLiteral("obca.mdb"));
     TADOConnection::CreateDatabase(wrong, QStringLiteral("inne-haslo"));
@@ -112,16 +115,22 @@ TEST_F(ProgramProcess, DatabaseThatCannotBeOpenedEndsTheProgramAndTheNextStartRu
 
     const Run failed = runToEnd(QStringLiteral("failed.log"));
     EXPECT_EQ(failed.exitCode, 0);
-    EXPECT_FALSE(failed.painted);
-    ASSERT_EQ(failed.boxes.size(), 1);
+    EXPECT_TRUE(failed.painted);
+    ASSERT_EQ(failed.boxes.size(), 2);
     const QStringList parts = failed.boxes[0].split(u'\t');
     ASSERT_EQ(parts.size(), 3);
-    EXPECT_FALSE(parts[0].isEmpty());
-    EXPECT_TRUE(parts[0].endsWith(u'.') || parts[0].back().unicode() <= u'.') << parts[0].toStdString();
+    EXPECT_TRUE(parts[0].startsWith(QStringLiteral("Nie można połączyć się z plikiem bazy danych „") + wrong))
+        << parts[0].toStdString();
+    EXPECT_TRUE(parts[0].contains(QStringLiteral("„Opcje programu”"))) << parts[0].toStdString();
     EXPECT_EQ(parts[1], QStringLiteral("Plombinki Elektryczne"));
     EXPECT_EQ(parts[2], QStringLiteral("0x10"));
+    EXPECT_EQ(failed.boxes[1], QStringLiteral("Brak połączenia z bazą danych.\tPlombinki Elektryczne\t0x10"));
+    // The file stays chosen until the user chooses another.
+    TRegistry registry(path(QStringLiteral("config/Varnokelite/registry.json")));
+    ASSERT_TRUE(registry.OpenKey(KeyPath, false));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("DataFile")), wrong);
 
-    // A good database now: the failed start took no lock.
+    // A good database now: the start runs as usual.
     const QString good = path(QStringLiteral("dobra.mdb"));
     sampledb::create(good, sampledb::Options {3, 2, 1});
     storeDataFile(good);
