@@ -63,30 +63,16 @@ EDatabaseError readOnly(const QString &fileName)
         SQLITE_READONLY);
 }
 
-// SQLite makes a log and a shared-memory file beside a database it opens. Those that
-// a failed open made are taken away again: left behind (with the permissions of a
-// read-only file, say) they would keep the file unusable after the cause is mended.
-class SideFilesGuard
+// SQLite keeps its log and shared-memory files beside the database, so writing needs
+// a folder in which files can be made.
+EDatabaseError folderReadOnly(const QString &fileName, const QString &folder)
 {
-public:
-    explicit SideFilesGuard(const QString &fileName)
-    {
-        for (const QString &suffix : {u"-wal"_s, u"-shm"_s, u"-journal"_s})
-            if (!QFileInfo::exists(fileName + suffix))
-                m_made.append(fileName + suffix);
-    }
-    ~SideFilesGuard()
-    {
-        for (const QString &name : m_made)
-            QFile::remove(name);
-    }
-    SideFilesGuard(const SideFilesGuard &) = delete;
-    SideFilesGuard &operator=(const SideFilesGuard &) = delete;
-    void dismiss() { m_made.clear(); }
-
-private:
-    QStringList m_made;
-};
+    return EDatabaseError(u"Nie można zapisywać plombinek w pliku bazy danych „%1”: jego folder „%2” jest tylko do "
+                          u"odczytu. Folder pliku bazy danych musi pozwalać na zapis, bo program zapisuje obok "
+                          u"pliku dziennik zmian. Zezwól na zapis do folderu albo przenieś plik do innego folderu."_s
+                              .arg(nativeName(fileName), nativeName(folder)),
+        SQLITE_READONLY);
+}
 
 quint32 bigEndian32(const QByteArray &b, int offset)
 {
@@ -240,39 +226,27 @@ void TADOConnection::Open()
     const QString fileName = info.dataSource;
     checkHeader(fileName);
     const QByteArray path = QFile::encodeName(fileName);
-    if (!info.readOnly() && ::access(path.constData(), W_OK) != 0)
-        throw readOnly(fileName);
-    // Declared before the handles, so that they are closed when it cleans up.
-    SideFilesGuard sideFiles(fileName);
-
-    // First a read-only look: nothing in the file changes until it has proved to be
-    // an undamaged database of this kind opened with its password.
-    bool checked = false;
-    {
-        DbHandle probe;
-        int rc = sqlite3_open_v2(path.constData(), &probe.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK)
-            throw EDatabaseError(u"Nie można otworzyć pliku bazy danych „%1”."_s.arg(nativeName(fileName)), rc);
-        configure(probe.db);
-        try {
-            checkContents(probe.db, fileName, info.password);
-            checked = true;
-        } catch (const EDatabaseError &e) {
-            // A write broken off (a crash, a power cut) left a journal that only a
-            // writer can roll back: check again after opening for writing.
-            if (e.sqliteCode() != SQLITE_READONLY_ROLLBACK && e.sqliteCode() != SQLITE_READONLY_RECOVERY)
-                throw;
-        }
+    if (!info.readOnly()) {
+        if (::access(path.constData(), W_OK) != 0)
+            throw readOnly(fileName);
+        const QString folder = QFileInfo(fileName).absolutePath();
+        if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+            throw folderReadOnly(fileName, folder);
     }
 
+    // The file is checked through the connection that will keep it: the program writes
+    // nothing to it until it has proved to be an undamaged database of this kind opened
+    // with its password. The log and shared-memory files beside it belong to SQLite,
+    // which may share them with other connections at this very moment: a failed open
+    // only closes its connection, and SQLite removes them on closing only when it has
+    // proved, under an exclusive lock, that no other connection uses them.
     DbHandle handle;
     const int flags = (info.readOnly() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.constData(), &handle.db, flags, nullptr);
     if (rc != SQLITE_OK)
         throw EDatabaseError(u"Nie można otworzyć pliku bazy danych „%1”."_s.arg(nativeName(fileName)), rc);
     configure(handle.db);
-    if (!checked)
-        checkContents(handle.db, fileName, info.password);
+    checkContents(handle.db, fileName, info.password);
     if (!info.readOnly()) {
         // Write-ahead log: readers and the writer do not block each other (a second
         // instance reading keeps no one from saving), and a commit costs one sync of
@@ -287,7 +261,6 @@ void TADOConnection::Open()
             throw;
         }
     }
-    sideFiles.dismiss();
     d->db = handle.release();
 }
 

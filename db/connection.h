@@ -12,7 +12,8 @@ class TADOQuery;
 // file and the database password:
 //   "Provider=...;Data Source=<file>;Mode=ReadWrite;Jet OLEDB:Database Password=<pw>; ..."
 // A file that is no database of this kind, a damaged file or a wrong password makes
-// Open fail with a clear message and leaves the file untouched.
+// Open fail with a clear message and leaves the file untouched; the log files beside
+// it, which other connections may be using, are left to SQLite (db/README.md).
 class TADOConnection
 {
 public:

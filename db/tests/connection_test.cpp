@@ -5,6 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+
+#include <chrono>
+#include <optional>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +17,7 @@
 #include <sqlite3.h>
 
 using namespace dbtest;
+using namespace Qt::StringLiterals;
 
 TEST(ConnectionString, PartsByKeyWithoutRegardToCaseAndBlanks)
 {
@@ -218,6 +224,195 @@ TEST_F(ConnectionFiles, ReadOnlyFileIsRefusedByNameAndOpensOnceWritable)
     c.Open();
     EXPECT_TRUE(c.Connected());
     c.Execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+}
+
+// The message of opening `file` for writing, as a user who is not root (root may
+// write anywhere): as root, the open is tried in a child process that has given up
+// root. Empty when the file opened; nullopt when root could not be given up.
+std::optional<QString> refusalAsOrdinaryUser(const QString &file)
+{
+    const auto message = [&]() -> QString {
+        try {
+            TADOConnection c;
+            c.SetConnectionString(connectionString(file));
+            c.Open();
+            return {};
+        } catch (const EDatabaseError &e) {
+            return e.message();
+        }
+    };
+    if (geteuid() != 0)
+        return message();
+    int fds[2];
+    if (pipe(fds) != 0)
+        return QStringLiteral("pipe");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        const QByteArray text = message().toUtf8();
+        const bool written = write(fds[1], text.constData(), size_t(text.size())) == text.size();
+        _exit(written ? 0 : 2);
+    }
+    close(fds[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        return std::nullopt;
+    return QString::fromUtf8(text);
+}
+
+// A file that may be written, in a folder that may not: SQLite could not make its log
+// beside the file. The refusal names the file and says that the folder must be writable.
+TEST_F(ConnectionFiles, WritableFileInAReadOnlyFolderIsRefusedNamingFileAndFolder)
+{
+    const QString folder = path("tylko-odczyt");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tylko-odczyt")));
+    const QString file = folder + QStringLiteral("/baza.mdb");
+    TADOConnection::CreateDatabase(file, password);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions(0x6666)));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x5555)));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    const QByteArray before = fileBytes(file);
+    const std::optional<QString> message = refusalAsOrdinaryUser(file);
+    if (!message)
+        GTEST_SKIP() << "cannot give up root here";
+    for (const QString &expected : {QDir::toNativeSeparators(file), u"folder"_s, u"musi pozwalać na zapis"_s})
+        EXPECT_TRUE(message->contains(expected)) << message->toStdString();
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(u' ').toStdString(), "baza.mdb");
+
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+    EXPECT_EQ(refusalAsOrdinaryUser(file).value_or(u"?"_s).toStdString(), "");
+}
+
+// Writers post labels, each through connections it opens and closes again (so that
+// the log and shared-memory files come and go), while other processes keep failing
+// to open the same file. A failed open must leave the files the writers use alone:
+// every label a writer saw stored is there afterwards, in an undamaged file.
+TEST_F(ConnectionFiles, FailedOpensBesideWritersLoseNoLabel)
+{
+    const QString file = path("wspolna.mdb");
+    TADOConnection::CreateDatabase(file, password);
+    {
+        TADOConnection c;
+        c.SetConnectionString(connectionString(file));
+        c.Open();
+        c.Execute(labelTable);
+    }
+    const QString damagedHeader = path("zly-naglowek.mdb");
+    {
+        QByteArray bytes = fileBytes(file);
+        bytes[16] = 3; // a page size that is no power of two
+        QFile f(damagedHeader);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString readOnlyView = connectionString(file, QStringLiteral("zlehaslo"));
+    readOnlyView.replace(QStringLiteral("Mode=ReadWrite"), QStringLiteral("Mode=Read"));
+    const struct
+    {
+        const char *name;
+        QString connection;
+    } openers[] = {
+        {"wrong password", connectionString(file, QStringLiteral("zlehaslo"))},
+        {"read-only view, wrong password", readOnlyView},
+        {"damaged header", connectionString(damagedHeader)},
+    };
+    const int writers = 3;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto running = [&] { return std::chrono::steady_clock::now() < deadline; };
+
+    // Each child reports into a file of its own: "+<label number>" for a label stored,
+    // "!<what>" for anything unexpected.
+    const auto report = [&](int child) { return path("raport-%1.txt").arg(child); };
+    std::vector<pid_t> children;
+    for (int child = 0; child < writers + int(std::size(openers)); ++child) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid > 0) {
+            children.push_back(pid);
+            continue;
+        }
+        QFile out(report(child));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            _exit(2);
+        const auto say = [&](const QString &line) { out.write((line + u'\n').toUtf8()); };
+        if (child < writers) {
+            for (int n = 0; running(); ++n) {
+                const QString number = QStringLiteral("%1/%2").arg(child).arg(n);
+                try {
+                    TADOConnection c;
+                    c.SetConnectionString(connectionString(file));
+                    TADOQuery q(&c);
+                    q.SQL().Add(QStringLiteral("SELECT * FROM plombinki WHERE 0"));
+                    q.Open();
+                    q.Append();
+                    q.FieldByName(QStringLiteral("string1")).SetAsString(number);
+                    q.Post();
+                    say(u'+' + number);
+                } catch (const EDatabaseError &e) {
+                    say(u'!' + number + u' ' + e.message());
+                }
+            }
+        } else {
+            const auto &opener = openers[child - writers];
+            while (running()) {
+                try {
+                    TADOConnection c;
+                    c.SetConnectionString(opener.connection);
+                    c.Open();
+                    say(u"!opened: "_s + QString::fromLatin1(opener.name));
+                } catch (const EDatabaseError &) {
+                }
+            }
+        }
+        _exit(0);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    QStringList stored;
+    TADOConnection c;
+    c.SetConnectionString(connectionString(file));
+    c.Open();
+    {
+        TADOQuery q(&c);
+        q.SQL().Add(QStringLiteral("SELECT string1 FROM plombinki WHERE 1"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            stored.append(q.Fields(0).AsString());
+        TADOQuery check(&c);
+        check.SQL().Add(QStringLiteral("PRAGMA integrity_check"));
+        check.Open();
+        EXPECT_EQ(check.Fields(0).AsString(), u"ok"_s);
+    }
+    const QSet<QString> inFile(stored.begin(), stored.end());
+    int acknowledged = 0;
+    QStringList lost;
+    for (int child = 0; child < writers + int(std::size(openers)); ++child)
+        for (const QByteArray &line : fileBytes(report(child)).split('\n')) {
+            const QString text = QString::fromUtf8(line);
+            if (text.startsWith(u'+')) {
+                ++acknowledged;
+                if (!inFile.contains(text.mid(1)))
+                    lost.append(text.mid(1));
+            } else if (!text.isEmpty()) {
+                ADD_FAILURE() << text.toStdString();
+            }
+        }
+    EXPECT_GT(acknowledged, 0);
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << acknowledged << " labels lost, e.g. "
+                                << lost.first().toStdString();
 }
 
 // A crash while the log was being folded into a growing file: the file's first page
