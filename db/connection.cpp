@@ -67,10 +67,11 @@ EDatabaseError readOnly(const QString &fileName)
 // a folder in which files can be made.
 EDatabaseError folderReadOnly(const QString &fileName, const QString &folder)
 {
-    return EDatabaseError(u"Nie można zapisywać plombinek w pliku bazy danych „%1”: jego folder „%2” jest tylko do "
-                          u"odczytu. Folder pliku bazy danych musi pozwalać na zapis, bo program zapisuje obok "
-                          u"pliku dziennik zmian. Zezwól na zapis do folderu albo przenieś plik do innego folderu."_s
-                              .arg(nativeName(fileName), nativeName(folder)),
+    return EDatabaseError(
+        u"Nie można zapisywać plombinek w pliku bazy danych „%1”: jego folder „%2” jest tylko do "
+        u"odczytu. Folder pliku bazy danych musi pozwalać na zapis, bo program zapisuje obok "
+        u"pliku dziennik zmian. Zezwól na zapis do folderu albo przenieś plik do innego folderu."_s.arg(
+            nativeName(fileName), nativeName(folder)),
         SQLITE_READONLY);
 }
 

@@ -235,12 +235,19 @@ void TDataProt::CopyCurrentRecord(TDataSet &query, bool disableControls)
     for (int i = 0; i < query.FieldCount(); ++i)
         texts.append(query.Fields(i).AsWideString());
     query.Append();
-    for (int i = 0; i < query.FieldCount() && i < texts.size(); ++i) {
-        TField &field = query.Fields(i);
-        if (field.FieldName() != labelcolumn::id)
-            field.SetAsWideString(texts.at(i));
+    try {
+        for (int i = 0; i < query.FieldCount() && i < texts.size(); ++i) {
+            TField &field = query.Fields(i);
+            if (field.FieldName() != labelcolumn::id)
+                field.SetAsWideString(texts.at(i));
+        }
+        query.FieldByName(labelcolumn::number).SetAsString(fromAnsi(IncrementNumberText(LastNumber, 1)));
+    } catch (...) {
+        // A copy that cannot be made whole is not left inserting: the next append or
+        // post would store it with the source's number.
+        query.Cancel();
+        throw;
     }
-    query.FieldByName(labelcolumn::number).SetAsString(fromAnsi(IncrementNumberText(LastNumber, 1)));
 }
 
 void TDataProt::RequeryKeepPosition(TDataSet &query)

@@ -79,7 +79,8 @@ public:
 
     // Appends to the query a copy of its current label (every column but id) carrying
     // the successor of LastNumber, and leaves it inserting, unposted. The insert and
-    // post handlers are detached meanwhile.
+    // post handlers are detached meanwhile. When the copy cannot be made (a number too
+    // long to store) the insert is cancelled: the register is as the append left it.
     void CopyCurrentRecord(TDataSet &query, bool disableControls);
     // Reopens the query and makes the label that was current current again (or the
     // first row when it is gone). Nothing when the query is closed.

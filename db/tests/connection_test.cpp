@@ -369,8 +369,7 @@ TEST_F(ConnectionFiles, FailedOpensBesideWritersLoseNoLabel)
                     c.SetConnectionString(opener.connection);
                     c.Open();
                     say(u"!opened: "_s + QString::fromLatin1(opener.name));
-                } catch (const EDatabaseError &) {
-                }
+                } catch (const EDatabaseError &) { }
             }
         }
         _exit(0);

@@ -314,6 +314,45 @@ TEST_F(LabelTest, FailedCopyGivesTheHandlersAndControlsBack)
     EXPECT_EQ(stored(f("id").AsInteger(), "control_no").toLongLong(), 1899000002);
 }
 
+// The copy's number would need 256 characters: the copy is refused and leaves the
+// register as it was, so that the next append or post stores no second label with the
+// source's number.
+TEST_F(LabelTest, FailedCopyLeavesTheRegisterAsBefore)
+{
+    const QString longest = QString(252, QLatin1Char('A')) + u"999"_s;
+    add(QStringLiteral("5"), day(2023, 1, 1), QStringLiteral("Mlekpol"));
+    const qint32 newest = add(longest, day(2024, 1, 1), QStringLiteral("Drewpol"));
+    q().First();
+    const qint32 source = f("id").AsInteger();
+    ASSERT_NE(source, newest);
+
+    data->ControlQueryBeforeInsert();
+    try {
+        data->CopyCurrentRecord(q(), true);
+        ADD_FAILURE() << "copied";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(u"„Identyfikacja – Numer plombinki”"_s)) << e.message().toStdString();
+    }
+    EXPECT_EQ(q().State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(q().RecordCount(), 2);
+    EXPECT_EQ(f("id").AsInteger(), source);
+    EXPECT_FALSE(q().ControlsDisabled());
+
+    // What follows the failure stores nothing twice: a post has nothing to store, an
+    // append fails alike, an edit changes the label shown.
+    q().Post();
+    EXPECT_THROW(q().Append(), EDatabaseError);
+    q().Edit();
+    f("string4").SetAsString(QStringLiteral("Elektropol"));
+    q().Post();
+    EXPECT_EQ(stored(source, "string4").toString(), u"Elektropol"_s);
+    QStringList numbers;
+    for (const QVariant &number :
+        column(data->ADOConnection, QStringLiteral("SELECT string1 FROM plombinki ORDER BY id")))
+        numbers.append(number.toString());
+    EXPECT_EQ(numbers, QStringList({u"5"_s, longest}));
+}
+
 TEST_F(LabelTest, ReloadKeepsTheCurrentLabel)
 {
     for (int i = 1; i <= 6; ++i)
