@@ -2,6 +2,7 @@
 // status bar, as the window is laid out.
 #include "app/mainwindow.h"
 
+#include "app/menumnemonics.h"
 #include "app/toolbar.h"
 #include "app/toolbaricons.h"
 #include "store/labelcolumns.h"
@@ -112,6 +113,8 @@ void TAppForm::createMenus()
     MMenuHelp->addAction(HelpOpenWebAction);
     MMenuHelp->addSeparator();
     MMenuHelp->addAction(AboutAction);
+    // "&Pliki" and "&Plombinki" share Alt+P: it opens "&Pliki", the first, each time.
+    new FirstMenuMnemonics(menuBar());
 
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));

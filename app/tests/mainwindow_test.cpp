@@ -15,6 +15,7 @@
 #include "core/exception.h"
 #include "widgets/dbnavigator.h"
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -380,3 +381,42 @@ TEST(Forms, VariableIsSetBeforeTheConstructorRunsAndClearedWhenItThrows)
 }
 
 #include "mainwindow_test.moc"
+
+TEST_F(MainWindow, AltPOpensTheFilesMenuOnEveryPressWithItsFirstItemReady)
+{
+    makeDatabase({{u"1"_s, u"K1"_s, u"O1"_s}});
+    start();
+    TAppForm *f = AppForm;
+    QApplication::setActiveWindow(f);
+    f->ControlGrid->setFocus();
+    // "&Pliki" and "&Plombinki" share the letter: every press opens the first.
+    for (int press = 0; press < 3; ++press) {
+        QTest::keyClick(f->ControlGrid, Qt::Key_P, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+            << "press " << press;
+        EXPECT_EQ(QApplication::activePopupWidget(), f->MMenuFiles) << "press " << press;
+        EXPECT_EQ(f->MMenuFiles->activeAction(), f->SettingsAction) << "press " << press;
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(f->menuBar(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+    }
+    // Enter on the item opened runs it: the options, not a new label.
+    QSignalSpy added(f->AddEmptyAction, &QAction::triggered);
+    bool optionsShown = false;
+    QTimer::singleShot(0, OptionsDlg, [&optionsShown] {
+        optionsShown = OptionsDlg->isVisible();
+        OptionsDlg->reject();
+    });
+    QTest::keyClick(f->ControlGrid, Qt::Key_P, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == f->MMenuFiles; }, 2000));
+    QTest::keyClick(f->MMenuFiles, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_TRUE(optionsShown);
+    EXPECT_EQ(added.count(), 0);
+    // A letter that one menu holds keeps the menu bar's own handling.
+    QApplication::setActiveWindow(f);
+    QTest::keyClick(f->ControlGrid, Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    EXPECT_EQ(QApplication::activePopupWidget(), f->MMenuHelp);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+}
