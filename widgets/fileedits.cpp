@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -29,7 +30,11 @@ TBrowseEdit::FolderDialog &folderDialog()
 TPathEdit::TPathEdit(QWidget *parent) : QWidget(parent), Edit(new QLineEdit(this)), Button(new QToolButton(this))
 {
     Button->setText(QStringLiteral("..."));
-    Button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and pressed with Space, so that a path can be chosen without a
+    // mouse; Alt+Down or F4 in the edit opens the same dialog.
+    Button->setFocusPolicy(Qt::StrongFocus);
+    Button->setToolTip(QStringLiteral("Wybierz... (Alt+Strzałka w dół)"));
+    Edit->installEventFilter(this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
@@ -39,10 +44,24 @@ TPathEdit::TPathEdit(QWidget *parent) : QWidget(parent), Edit(new QLineEdit(this
     connect(Button, &QToolButton::clicked, this, [this] { Browse(); });
 }
 
-void TPathEdit::showText(const QString &text)
+bool TPathEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool altDown = key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier;
+        const bool f4 = key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier;
+        if (altDown || f4) {
+            Browse();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TPathEdit::showText(const QString &text, bool fromEnd)
 {
     Edit->setText(text);
-    Edit->setCursorPosition(0);
+    Edit->setCursorPosition(fromEnd ? static_cast<int>(text.size()) : 0);
 }
 
 TFileOpenEdit::TFileOpenEdit(QWidget *parent) : TPathEdit(parent)
@@ -52,7 +71,7 @@ TFileOpenEdit::TFileOpenEdit(QWidget *parent) : TPathEdit(parent)
 
 QString TFileOpenEdit::Text() const { return Edit->text(); }
 
-void TFileOpenEdit::SetText(const QString &text) { showText(text); }
+void TFileOpenEdit::SetText(const QString &text) { showText(text, true); }
 
 QString TFileOpenEdit::qtFilter(const QString &filter)
 {
@@ -84,7 +103,7 @@ TBrowseEdit::TBrowseEdit(QWidget *parent) : TPathEdit(parent)
 
 QString TBrowseEdit::Path() const { return Edit->text(); }
 
-void TBrowseEdit::SetPath(const QString &path) { showText(path); }
+void TBrowseEdit::SetPath(const QString &path) { showText(path, false); }
 
 void TBrowseEdit::Browse()
 {

@@ -21,12 +21,16 @@ public:
 protected:
     explicit TPathEdit(QWidget *parent);
 
-    // A long path is shown from its beginning, where the folders that tell it apart are.
-    void showText(const QString &text);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // A long path is shown from its end, where a file's name is, or from its beginning,
+    // where the folders that tell a folder apart are.
+    void showText(const QString &text, bool fromEnd);
 };
 
 // A text edit with a button that opens the system's open-file dialog; the chosen
-// file's full path becomes the text. The dialog shows only existing folders and files.
+// file's full path becomes the text, shown so that the file's name is in view. The
+// dialog shows only existing folders and files.
 class TFileOpenEdit : public TPathEdit
 {
     Q_OBJECT

@@ -149,6 +149,9 @@ QWidget *TOptionsDlg::createTemplatesPage()
     TemplateFileOpenEdit->setToolTip(QStringLiteral("Domyślny szablon wydruku"));
     TemplateFileOpenEdit->Title = QStringLiteral("Wybierz plik szablonu wydruku...");
     TemplateFileOpenEdit->Filter = QStringLiteral("Szablony programu Plombinki Elektryczne|*.tpl");
+    TemplateFileLabel = new QLabel(QStringLiteral("&Domyślny szablon wydruku:"), TemplatesTabSheet);
+    TemplateFileLabel->setObjectName(QStringLiteral("TemplateFileLabel"));
+    TemplateFileLabel->setBuddy(TemplateFileOpenEdit->Edit);
 
     TemplateShellFolder = new TShellFolder(this);
     TemplateShellFolder->setObjectName(QStringLiteral("TemplateShellFolder"));
@@ -179,6 +182,7 @@ QWidget *TOptionsDlg::createTemplatesPage()
 
     auto *left = new QVBoxLayout;
     left->addWidget(TemplatesGroupBox);
+    left->addWidget(TemplateFileLabel);
     left->addWidget(TemplateFileOpenEdit);
     left->addWidget(LMDShellList, 1);
     auto *right = new QVBoxLayout;

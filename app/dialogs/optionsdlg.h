@@ -44,6 +44,7 @@ public:
     QWidget *TemplatesTabSheet;
     QGroupBox *TemplatesGroupBox;
     TBrowseEdit *TemplateBrowseEdit;
+    QLabel *TemplateFileLabel;
     TFileOpenEdit *TemplateFileOpenEdit;
     TShellFolder *TemplateShellFolder;
     TShellList *LMDShellList;

@@ -204,10 +204,11 @@ TEST_F(Options, DialogLaysOutThePagesAndStartsOnTheDatabasePage)
             EXPECT_FALSE(d.SendToNetBtn->isVisible());
             d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
             ASSERT_TRUE(waitForList(d, 3));
-            // Paths longer than their edits are shown from the beginning, the folder
-            // like the files.
-            for (QLineEdit *edit : {d.DataFileEdit->Edit, d.TemplateFileOpenEdit->Edit, d.TemplateBrowseEdit->Edit})
-                EXPECT_EQ(edit->cursorPosition(), 0) << edit->text().toStdString();
+            // Paths longer than their edits: a file's from its end, where its name is,
+            // the folder from its beginning.
+            for (QLineEdit *edit : {d.DataFileEdit->Edit, d.TemplateFileOpenEdit->Edit})
+                EXPECT_EQ(edit->cursorPosition(), edit->text().size()) << edit->text().toStdString();
+            EXPECT_EQ(d.TemplateBrowseEdit->Edit->cursorPosition(), 0);
             // Only template files, in ascending order.
             EXPECT_EQ(d.LMDShellList->Paths(), (QStringList {tpl(u"a.tpl"_s), tpl(u"b.tpl"_s), tpl(u"c.tpl"_s)}));
             EXPECT_FALSE(d.btnSetTemplate->isEnabled());
@@ -987,4 +988,53 @@ TEST_F(Options, AboutBoxShowsTheVersionAndTheYearOfEachShowing)
     EXPECT_TRUE(TAboutDialog::CopyrightNotice().endsWith(u'-'));
     EXPECT_EQ(box.result(), TAboutDialog::mrOk);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Options, TheFilesAreChosenByKeyboardAndTheDefaultTemplateHasAVisibleCaption)
+{
+    // A default template deep in folders: its name must still be in view.
+    const QString deep = QDir(m_home.path()).filePath(u"bardzo/dluga/sciezka/do/folderu/z/szablonami/wydruku"_s);
+    QDir().mkpath(deep);
+    const QString chosen = QDir(deep).filePath(u"Plombinka wlasna.tpl"_s);
+    writeTemplate(chosen);
+    startWith(templates, chosen);
+    FileChoices choices;
+    choices.answers = {databaseFile(), tpl(u"b.tpl"_s), tpl(u"c.tpl"_s)};
+    runOptions(
+        [&](TOptionsDlg &d) {
+            // The database file: Tab from its edit reaches the button, Space presses it.
+            d.DataFileEdit->Edit->setFocus();
+            QTest::keyClick(d.DataFileEdit->Edit, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), d.DataFileEdit->Button);
+            QTest::keyClick(d.DataFileEdit->Button, Qt::Key_Space);
+            ASSERT_EQ(choices.calls.size(), 1u);
+            EXPECT_EQ(choices.calls[0].title, u"Wybierz plik bazy danych..."_s);
+
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            // The default template's caption is shown, and its mnemonic reaches the edit.
+            ASSERT_TRUE(d.TemplateFileLabel->isVisible());
+            EXPECT_EQ(d.TemplateFileLabel->text(), u"&Domyślny szablon wydruku:"_s);
+            EXPECT_EQ(d.TemplateFileLabel->buddy(), d.TemplateFileOpenEdit->Edit);
+            QTest::keyClick(&d, Qt::Key_D, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), d.TemplateFileOpenEdit->Edit);
+            // The name of the template is in view, not only the folders before it.
+            QLineEdit *edit = d.TemplateFileOpenEdit->Edit;
+            EXPECT_EQ(edit->text(), QDir::toNativeSeparators(chosen));
+            EXPECT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width());
+            EXPECT_EQ(edit->cursorPosition(), edit->text().size());
+            // Alt+Down and F4 in the edit open the dialog; the button is a Tab stop.
+            QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+            ASSERT_EQ(choices.calls.size(), 2u);
+            EXPECT_EQ(choices.calls[1].title, u"Wybierz plik szablonu wydruku..."_s);
+            EXPECT_EQ(edit->text(), tpl(u"b.tpl"_s));
+            QTest::keyClick(edit, Qt::Key_F4);
+            ASSERT_EQ(choices.calls.size(), 3u);
+            EXPECT_EQ(edit->text(), tpl(u"c.tpl"_s));
+            QTest::keyClick(edit, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), d.TemplateFileOpenEdit->Button);
+            // The folder's button too.
+            EXPECT_EQ(d.TemplateBrowseEdit->Button->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        },
+        true);
+    EXPECT_EQ(fromAnsi(settings().TemplateDefault), tpl(u"c.tpl"_s));
 }
