@@ -9,8 +9,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QMimeData>
 #include <QPainter>
+#include <QSortFilterProxyModel>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTimer>
 #include <QToolTip>
+#include <QUrl>
 
 namespace {
 
@@ -58,6 +64,76 @@ private:
 
 } // namespace
 
+// The shown folder's files that match the filter, and nothing else: the file system
+// model keeps the folders along its root path as rows of their parents, so that a
+// folder shown before would stand in the list of its parent as if it were a template.
+class TemplateFilesFilter : public QSortFilterProxyModel
+{
+public:
+    explicit TemplateFilesFilter(QFileSystemModel *files, QObject *parent)
+        : QSortFilterProxyModel(parent), m_files(files)
+    {
+        setSourceModel(files);
+        setDynamicSortFilter(true);
+    }
+
+    void SetFolder(const QString &folder)
+    {
+        m_folder = folder;
+        invalidateFilter();
+    }
+    void SetNameFilters(const QStringList &filters)
+    {
+        m_filters = filters;
+        invalidateFilter();
+    }
+    void Refilter() { invalidateFilter(); }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        // A folder is never renamed in place (nor dragged away).
+        Qt::ItemFlags flags = QSortFilterProxyModel::flags(index);
+        if (index.isValid() && m_files->isDir(mapToSource(index)))
+            flags &= ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+        return flags;
+    }
+
+    // Only files are dropped in: a folder dropped would be moved, or copied as a file.
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+        const QModelIndex &parent) const override
+    {
+        return onlyFiles(data) && QSortFilterProxyModel::canDropMimeData(data, action, row, column, parent);
+    }
+    bool dropMimeData(
+        const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent) override
+    {
+        return onlyFiles(data) && QSortFilterProxyModel::dropMimeData(data, action, row, column, parent);
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        // The rows above the shown folder lead the view to it; they are never shown.
+        if (m_folder.isEmpty() || m_files->filePath(parent) != m_folder)
+            return true;
+        const QModelIndex index = m_files->index(row, 0, parent);
+        return !m_files->isDir(index) && (m_filters.isEmpty() || QDir::match(m_filters, m_files->fileName(index)));
+    }
+
+private:
+    static bool onlyFiles(const QMimeData *data)
+    {
+        const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+        return !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl &url) {
+            return url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile();
+        });
+    }
+
+    QFileSystemModel *m_files;
+    QString m_folder;
+    QStringList m_filters;
+};
+
 TShellFolder::TShellFolder(QObject *parent) : QObject(parent) { }
 
 bool TShellFolder::ChangeFolder(const QString &path)
@@ -70,13 +146,14 @@ bool TShellFolder::ChangeFolder(const QString &path)
 }
 
 TShellList::TShellList(QWidget *parent)
-    : QListView(parent), m_model(new QFileSystemModel(this)), m_icons(std::make_unique<DocumentIcons>())
+    : QListView(parent), m_model(new QFileSystemModel(this)), m_files(new TemplateFilesFilter(m_model, this)),
+      m_icons(std::make_unique<DocumentIcons>())
 {
     m_model->setIconProvider(m_icons.get());
     m_model->setReadOnly(false); // renaming in place and dropping files in
     m_model->setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    m_model->setNameFilterDisables(false);
-    setModel(m_model);
+    setModel(m_files);
+    MoveToTrash = &TShellList::MoveToHomeTrash;
 
     setViewMode(QListView::IconMode);
     setIconSize(QSize(32, 32));
@@ -115,10 +192,16 @@ TShellList::TShellList(QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this](const QItemSelection &selected, const QItemSelection &deselected) {
             for (const QModelIndex &index : deselected.indexes())
-                emit selectItem(m_model->filePath(index), false);
+                emit selectItem(m_model->filePath(sourceIndex(index)), false);
             for (const QModelIndex &index : selected.indexes())
-                emit selectItem(m_model->filePath(index), true);
+                emit selectItem(m_model->filePath(sourceIndex(index)), true);
         });
+    // A file renamed is shown under its new name at once, laid out whole, and one whose
+    // name no longer matches leaves the list at once.
+    connect(m_model, &QFileSystemModel::fileRenamed, this, [this] {
+        m_files->Refilter();
+        scheduleDelayedItemsLayout();
+    });
     connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
         m_model->sort(0, Qt::AscendingOrder);
         keepRoot();
@@ -149,7 +232,7 @@ void TShellList::SetShellFolder(TShellFolder *folder)
     m_folder = folder;
     if (!folder)
         return;
-    m_model->setNameFilters(folder->Filter.isEmpty() ? QStringList() : QStringList {folder->Filter});
+    m_files->SetNameFilters(folder->Filter.isEmpty() ? QStringList() : QStringList {folder->Filter});
     connect(folder, &TShellFolder::folderChanged, this, [this](const QString &path) { showFolder(path); });
     if (!folder->Path().isEmpty())
         showFolder(folder->Path());
@@ -160,7 +243,8 @@ void TShellList::showNothing()
     // Without a root of its own the view would list the model's top level, the file
     // system's root "/", as if it were a template. An index of the second column has
     // no rows, so the list stays empty; nothing can be dropped into no folder.
-    setRootIndex(m_model->index(QDir::rootPath(), 1));
+    m_files->SetFolder(QString());
+    setRootIndex(m_files->mapFromSource(m_model->index(QDir::rootPath(), 1)));
     setAcceptDrops(false);
 }
 
@@ -171,7 +255,8 @@ void TShellList::showFolder(const QString &path)
     m_shown = path;
     setAcceptDrops(true);
     clearSelection();
-    setRootIndex(m_model->setRootPath(path));
+    m_files->SetFolder(path);
+    setRootIndex(m_files->mapFromSource(m_model->setRootPath(path)));
     m_model->sort(0, Qt::AscendingOrder);
 }
 
@@ -182,9 +267,17 @@ void TShellList::keepRoot()
             showNothing();
         return;
     }
-    const QModelIndex shown = m_model->index(m_shown);
+    const QModelIndex shown = m_files->mapFromSource(m_model->index(m_shown));
     if (shown.isValid() && rootIndex() != shown)
         setRootIndex(shown);
+}
+
+QModelIndex TShellList::sourceIndex(const QModelIndex &index) const { return m_files->mapToSource(index); }
+
+QModelIndex TShellList::IndexOf(const QString &path) const
+{
+    const QModelIndex index = m_files->mapFromSource(m_model->index(path));
+    return index.isValid() && index.parent() == rootIndex() ? index : QModelIndex();
 }
 
 QStringList TShellList::Paths() const
@@ -193,8 +286,8 @@ QStringList TShellList::Paths() const
     const QModelIndex root = rootIndex();
     if (!root.isValid())
         return paths;
-    for (int row = 0; row < m_model->rowCount(root); ++row)
-        paths.append(m_model->filePath(m_model->index(row, 0, root)));
+    for (int row = 0; row < m_files->rowCount(root); ++row)
+        paths.append(m_model->filePath(sourceIndex(m_files->index(row, 0, root))));
     return paths;
 }
 
@@ -206,7 +299,7 @@ QStringList TShellList::SelectedPaths() const
     QStringList paths;
     for (const QModelIndex &index : indexes)
         if (index.column() == 0 && index.parent() == rootIndex())
-            paths.append(m_model->filePath(index));
+            paths.append(m_model->filePath(sourceIndex(index)));
     return paths;
 }
 
@@ -218,8 +311,8 @@ QString TShellList::FirstSelectedPath() const
 
 bool TShellList::SelectPath(const QString &path, bool selected)
 {
-    const QModelIndex index = m_model->index(path);
-    if (!index.isValid() || index.parent() != rootIndex())
+    const QModelIndex index = IndexOf(path);
+    if (!index.isValid())
         return false;
     selectionModel()->select(index, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
     if (selected)
@@ -232,29 +325,56 @@ void TShellList::RenameCurrent()
     QModelIndex index = currentIndex();
     if (!index.isValid() || !selectionModel()->isSelected(index)) {
         const QString first = FirstSelectedPath();
-        index = first.isEmpty() ? QModelIndex() : m_model->index(first);
+        index = first.isEmpty() ? QModelIndex() : IndexOf(first);
     }
-    if (index.isValid())
+    if (index.isValid() && index.parent() == rootIndex())
         edit(index);
 }
 
 void TShellList::DeleteSelected()
 {
-    const QStringList paths = SelectedPaths();
-    if (paths.isEmpty())
-        return;
-    if (!Confirm || !Confirm(paths))
+    QStringList untrashed;
+    for (const QString &path : SelectedPaths())
+        if (QFileInfo(path).isDir() || !MoveToTrash || !MoveToTrash(path))
+            untrashed.append(path);
+    if (untrashed.isEmpty() || !Confirm || !Confirm(untrashed))
         return;
     QStringList failed;
-    for (const QString &path : paths)
-        if (!QFile::remove(path))
+    for (const QString &path : untrashed)
+        if (QFileInfo(path).isDir() || !QFile::remove(path))
             failed.append(path);
     if (!failed.isEmpty() && ReportFailure)
         ReportFailure(failed);
 }
 
+bool TShellList::MoveToHomeTrash(const QString &path)
+{
+    // Files on other storage would go to that storage's own trash, which the desktop
+    // may not show: those are deleted after the question instead.
+    if (QStorageInfo(path).rootPath() != QStorageInfo(QDir::homePath()).rootPath())
+        return false;
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty())
+        return false;
+    const QString trash = QDir(dataHome).absoluteFilePath(QStringLiteral("Trash"));
+    // Qt puts a file it cannot trash in a folder under the working folder and calls that
+    // success: the trash is made first, and a file that lands elsewhere goes back.
+    if (!QDir().mkpath(trash + QStringLiteral("/files")) || !QDir().mkpath(trash + QStringLiteral("/info")))
+        return false;
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash))
+        return false;
+    const QString landed = QFileInfo(inTrash).absoluteFilePath();
+    if (landed.startsWith(trash + u'/'))
+        return true;
+    QFile::rename(landed, path);
+    return false;
+}
+
 bool TShellList::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
+    if (!index.isValid() || index.parent() != rootIndex() || m_model->isDir(sourceIndex(index)))
+        return false;
     // A click with Ctrl or Shift on a selected file changes the selection; only a plain
     // click renames.
     if (trigger == SelectedClicked && event && event->type() == QEvent::MouseButtonRelease
@@ -310,7 +430,7 @@ bool TShellList::viewportEvent(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex at = indexAt(help->pos());
         if (at.isValid() && at.parent() == rootIndex())
-            QToolTip::showText(help->globalPos(), m_model->fileName(at), viewport(), visualRect(at));
+            QToolTip::showText(help->globalPos(), m_model->fileName(sourceIndex(at)), viewport(), visualRect(at));
         else
             QToolTip::hideText();
         return true;

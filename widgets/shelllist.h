@@ -10,6 +10,7 @@
 class QAbstractFileIconProvider;
 class QFileSystemModel;
 class QMenu;
+class TemplateFilesFilter;
 
 // A folder of the file system with a file-name filter ("*.tpl"); the lists bound to it
 // show that folder's matching files.
@@ -36,9 +37,11 @@ private:
 // The files of a shell folder that match its filter, as large icons in ascending
 // order of name; several can be selected, and the selection stays visible without the
 // focus. Files can be renamed in place (F2, a click on a selected item, the context
-// menu), dragged out and dropped in, deleted after a question (Delete, the context
-// menu), and opened (double click, the context menu) by whatever the owner binds to
-// `opened`. Enter is left to the window (a dialog's default button).
+// menu), dragged out and dropped in, deleted (Delete, the context menu: into the
+// desktop's trash, or after a question where there is none), and opened (double click,
+// the context menu) by whatever the owner binds to `opened`. Enter is left to the
+// window (a dialog's default button). Only the folder's own matching files are ever
+// listed, and no command of the list renames, moves or deletes a folder.
 class TShellList : public QListView
 {
     Q_OBJECT
@@ -64,13 +67,22 @@ public:
     QAction *RenameItem;
     QAction *DeleteItem;
 
-    // Asks before deleting the selected files (Confirm, with their full paths) and
-    // deletes them; the files that could not be deleted go to ReportFailure.
+    // The list's index of the listed file of that full path (invalid when not listed).
+    QModelIndex IndexOf(const QString &path) const;
+
+    // Moves the selected files into the desktop's trash; those that cannot go there are
+    // deleted for good once Confirm (with their full paths) agrees. The files that could
+    // not be deleted go to ReportFailure.
     void DeleteSelected();
     void RenameCurrent();
 
     std::function<bool(const QStringList &paths)> Confirm;
     std::function<void(const QStringList &paths)> ReportFailure;
+    // Moves a file into the desktop's trash; false where there is none for it.
+    std::function<bool(const QString &path)> MoveToTrash;
+    // The desktop's trash of the user's home (freedesktop.org), for files on the home's
+    // storage; false for others and where the trash cannot be made.
+    static bool MoveToHomeTrash(const QString &path);
 
 signals:
     // An item's selected state changed: its full path and its new state.
@@ -95,7 +107,10 @@ private:
     // folder it was given.
     void keepRoot();
 
+    QModelIndex sourceIndex(const QModelIndex &index) const;
+
     QFileSystemModel *m_model;
+    TemplateFilesFilter *m_files;
     std::unique_ptr<QAbstractFileIconProvider> m_icons;
     TShellFolder *m_folder = nullptr;
     QString m_shown;

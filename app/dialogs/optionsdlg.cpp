@@ -159,10 +159,16 @@ QWidget *TOptionsDlg::createTemplatesPage()
     LMDShellList = new TShellList(TemplatesTabSheet);
     LMDShellList->setObjectName(QStringLiteral("LMDShellList"));
     LMDShellList->SetShellFolder(TemplateShellFolder);
+    // Asked only for files that the desktop's trash cannot take: they would be gone.
     LMDShellList->Confirm = [](const QStringList &paths) {
+        QStringList names;
+        for (const QString &path : paths)
+            names.append(QStringLiteral("\"%1\"").arg(QFileInfo(path).fileName()));
         const QString question = paths.size() == 1
-            ? QStringLiteral("Czy usunąć plik szablonu \"%1\"?").arg(QFileInfo(paths.first()).fileName())
-            : QStringLiteral("Czy usunąć zaznaczone pliki szablonów (%1)?").arg(paths.size());
+            ? QStringLiteral("Pliku szablonu %1 nie można przenieść do kosza. Czy usunąć go na stałe?")
+                  .arg(names.first())
+            : QStringLiteral("Plików szablonów %1 nie można przenieść do kosza. Czy usunąć je na stałe?")
+                  .arg(names.join(QStringLiteral(", ")));
         return MessageBox(question, programTitle(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
     };
     LMDShellList->ReportFailure = [](const QStringList &paths) {

@@ -149,9 +149,8 @@ protected:
 
     static QPoint itemCentre(TOptionsDlg &dlg, const QString &path)
     {
-        auto *model = qobject_cast<QFileSystemModel *>(dlg.LMDShellList->model());
         dlg.LMDShellList->doItemsLayout();
-        return dlg.LMDShellList->visualRect(model->index(path)).center();
+        return dlg.LMDShellList->visualRect(dlg.LMDShellList->IndexOf(path)).center();
     }
 
     // Counts the reopenings of the label register: a reconnection reopens it.
@@ -671,26 +670,130 @@ TEST_F(Options, ATemplateNameTooLongForItsIconShowsWholeAsTheToolTip)
         false);
 }
 
-TEST_F(Options, DeletingATemplateFromTheListAsksFirst)
+// Delete moves templates into the desktop's trash, as the file manager does; only a file
+// that no trash can take is deleted for good, and only after a question naming it.
+TEST_F(Options, DeletingATemplateMovesItToTheTrashOrAsksNamingTheFile)
+{
+    startWith(templates);
+    const QString trash = QDir(m_home.path()).filePath(u".local/share/Trash"_s);
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 3));
+            TShellList *list = d.LMDShellList;
+            // With the home's trash: no question, the file is in the trash whole.
+            list->SelectPath(tpl(u"b.tpl"_s));
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Delete);
+            EXPECT_FALSE(QFile::exists(tpl(u"b.tpl"_s)));
+            EXPECT_TRUE(QFile::exists(trash + u"/files/b.tpl"_s));
+            EXPECT_TRUE(QFile::exists(trash + u"/info/b.tpl.trashinfo"_s));
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(waitForList(d, 2));
+
+            // Where no trash takes the file: asked first, No keeps it, Yes deletes it.
+            list->MoveToTrash = [](const QString &) { return false; };
+            list->SelectPath(tpl(u"c.tpl"_s));
+            answers = {IDNO, IDYES};
+            QTest::keyClick(list, Qt::Key_Delete);
+            EXPECT_TRUE(QFile::exists(tpl(u"c.tpl"_s)));
+            list->DeleteItem->trigger();
+            EXPECT_FALSE(QFile::exists(tpl(u"c.tpl"_s)));
+            EXPECT_FALSE(QFile::exists(trash + u"/files/c.tpl"_s));
+            EXPECT_TRUE(waitForList(d, 1));
+        },
+        false);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, u"Pliku szablonu \"c.tpl\" nie można przenieść do kosza. Czy usunąć go na stałe?"_s);
+    EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+}
+
+// Retyping the folder used to leave the earlier folder listed in its parent, where it
+// could be selected and renamed on disk with F2.
+TEST_F(Options, TheListShowsTheChosenFoldersTemplatesOnlyAndNeverTouchesAFolder)
+{
+    const QString inner = QDir(templates).filePath(u"wewnętrzny"_s);
+    QDir().mkpath(inner);
+    writeTemplate(QDir(inner).filePath(u"w.tpl"_s));
+    QDir().mkpath(QDir(templates).filePath(u"folder.tpl"_s));
+    startWith(inner);
+    runOptions(
+        [&](TOptionsDlg &d) {
+            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+            ASSERT_TRUE(waitForList(d, 1));
+            // The parent, typed after the folder: its three templates, neither the folder
+            // shown before nor one named like a template.
+            d.TemplateBrowseEdit->Edit->setFocus();
+            QTest::keyClick(d.TemplateBrowseEdit->Edit, Qt::Key_End);
+            for (int i = 0; i < QFileInfo(inner).fileName().size() + 1; ++i)
+                QTest::keyClick(d.TemplateBrowseEdit->Edit, Qt::Key_Backspace);
+            ASSERT_TRUE(waitForList(d, 3));
+            QTest::qWait(200); // the model reads the folder in the background
+            EXPECT_EQ(d.LMDShellList->Paths(), (QStringList {tpl(u"a.tpl"_s), tpl(u"b.tpl"_s), tpl(u"c.tpl"_s)}));
+            EXPECT_FALSE(d.LMDShellList->SelectPath(inner));
+            // Nothing in the list reaches a folder: Select all, F2 and Delete leave both.
+            d.LMDShellList->setFocus();
+            d.LMDShellList->selectAll();
+            EXPECT_EQ(d.LMDShellList->SelectedPaths().size(), 3);
+            answers = {IDNO};
+            d.LMDShellList->MoveToTrash = [](const QString &) { return false; };
+            QTest::keyClick(d.LMDShellList, Qt::Key_Delete);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_FALSE(boxes[0].text.contains(u"wewnętrzny"_s));
+            EXPECT_FALSE(boxes[0].text.contains(u"folder.tpl"_s));
+            // Dropping a folder onto the list moves nothing.
+            QMimeData dropped;
+            dropped.setUrls({QUrl::fromLocalFile(other)});
+            EXPECT_FALSE(d.LMDShellList->model()->dropMimeData(
+                &dropped, Qt::MoveAction, -1, -1, d.LMDShellList->rootIndex()));
+        },
+        false);
+    EXPECT_TRUE(QFileInfo(inner).isDir());
+    EXPECT_TRUE(QFileInfo(QDir(templates).filePath(u"folder.tpl"_s)).isDir());
+    EXPECT_TRUE(QFileInfo(other).isDir());
+    EXPECT_TRUE(QFile::exists(QDir(inner).filePath(u"w.tpl"_s)));
+}
+
+// A renamed template is shown whole under its new name at once, and one renamed without
+// ".tpl" leaves the list at once, not at the next reading of the folder.
+TEST_F(Options, ARenamedTemplateShowsWholeAtOnceAndLeavesTheListWithoutTheExtension)
 {
     startWith(templates);
     runOptions(
         [&](TOptionsDlg &d) {
             d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
             ASSERT_TRUE(waitForList(d, 3));
-            d.LMDShellList->SelectPath(tpl(u"b.tpl"_s));
-            d.LMDShellList->setFocus();
-            answers = {IDNO, IDYES};
-            QTest::keyClick(d.LMDShellList, Qt::Key_Delete);
-            EXPECT_TRUE(QFile::exists(tpl(u"b.tpl"_s)));
-            d.LMDShellList->DeleteItem->trigger();
-            EXPECT_FALSE(QFile::exists(tpl(u"b.tpl"_s)));
-            EXPECT_TRUE(waitForList(d, 2));
+            TShellList *list = d.LMDShellList;
+            const auto rename = [&](const QString &from, const QString &to) {
+                list->clearSelection();
+                list->SelectPath(tpl(from));
+                list->setFocus();
+                QTest::keyClick(list, Qt::Key_F2);
+                QWidget *editor = QApplication::focusWidget();
+                ASSERT_NE(editor, list);
+                QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(editor, to);
+                QTest::keyClick(editor, Qt::Key_Return);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(tpl(to)); }, 5000));
+            };
+            const QString longName = u"Plombinka rozdzielnicy glownej budynku nr 2.tpl"_s;
+            rename(u"a.tpl"_s, longName);
+            QApplication::processEvents();
+            QTest::qWait(10);
+            const QModelIndex renamed = list->IndexOf(tpl(longName));
+            ASSERT_TRUE(renamed.isValid());
+            EXPECT_EQ(renamed.data().toString(), longName);
+            // Laid out for the new name: its rectangle is as high as a fresh layout's.
+            const int shown = list->visualRect(renamed).height();
+            list->doItemsLayout();
+            EXPECT_EQ(shown, list->visualRect(renamed).height());
+
+            rename(u"b.tpl"_s, u"b.txt"_s);
+            QApplication::processEvents();
+            EXPECT_EQ(list->Paths().size(), 2);
+            EXPECT_FALSE(list->Paths().contains(tpl(u"b.txt"_s)));
         },
         false);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, u"Czy usunąć plik szablonu \"b.tpl\"?"_s);
-    EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
 }
 
 TEST_F(Options, TemplatesAreRenamedInPlaceDroppedInAndOpenedFromTheContextMenu)
