@@ -87,7 +87,33 @@ PreviewWidget::PreviewWidget(QWidget *parent) : QScrollArea(parent), m_canvas(ne
     setBackgroundRole(QPalette::Dark);
     setFocusPolicy(Qt::StrongFocus);
     m_canvas->setFocusProxy(this);
+    // A Tab stop shows that it has the focus: a frame in the highlight colour, drawn in
+    // the window's colour (unseen) without it, so that nothing moves.
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setForegroundRole(QPalette::WindowText);
+    setLineWidth(2);
+    showFocusFrame(false);
     updateCanvas();
+}
+
+void PreviewWidget::showFocusFrame(bool focused)
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText,
+        focused ? colours.color(QPalette::Active, QPalette::Highlight) : colours.color(QPalette::Window));
+    setPalette(colours);
+}
+
+void PreviewWidget::focusInEvent(QFocusEvent *event)
+{
+    QScrollArea::focusInEvent(event);
+    showFocusFrame(true);
+}
+
+void PreviewWidget::focusOutEvent(QFocusEvent *event)
+{
+    QScrollArea::focusOutEvent(event);
+    showFocusFrame(false);
 }
 
 void PreviewWidget::setReport(Report *report)

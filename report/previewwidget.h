@@ -59,9 +59,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void updateCanvas();
+    void showFocusFrame(bool focused);
 
     Report *m_report = nullptr;
     PreviewCanvas *m_canvas;

@@ -2,6 +2,7 @@
 
 #include "app/dialogs/dialogbutton.h"
 #include "app/dialogs/dialoghandlers.h"
+#include "app/dialogs/dialogplacement.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
 #include "platform/helpviewer.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -96,7 +98,8 @@ TEditDetailsDlg::TEditDetailsDlg(QWidget *parent)
 {
     setObjectName(QStringLiteral("EditDetailsDlg"));
     setWindowTitle(QStringLiteral("Edycja danych plombinki"));
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Not above every window, as its design has it: above the main window as its dialog,
+    // and below the help viewer opened from it, which would be unreadable under it.
     setModal(true);
     setFixedSize(806, 557);
 
@@ -174,7 +177,6 @@ TEditDetailsDlg::TEditDetailsDlg(QWidget *parent)
     LMDHeaderPanel1->SetHeaderMenu(PreviewPopupMenu);
     frxPreview = new PreviewWidget(LMDHeaderPanel1->Body());
     frxPreview->setObjectName(QStringLiteral("frxPreview"));
-    frxPreview->setFrameShape(QFrame::NoFrame);
     LMDHeaderPanel1->SetBuddy(frxPreview);
     PreviewNote = new QLabel(LMDHeaderPanel1->Body());
     PreviewNote->setObjectName(QStringLiteral("PreviewNote"));
@@ -281,21 +283,12 @@ int TEditDetailsDlg::ShowModal()
     return exec();
 }
 
-void TEditDetailsDlg::centreOnMainWindow()
-{
-    const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!main)
-        return;
-    const QRect frame = main->frameGeometry();
-    move(frame.center() - QPoint(width() / 2, height() / 2));
-}
-
 void TEditDetailsDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    centreOnMainWindow();
+    CentreOverOwner(this);
     RunDialogHandler([this] { FormShow(); });
 }
 
@@ -324,6 +317,9 @@ void TEditDetailsDlg::FormShow()
                                             "bez dopasowania do jednej plombinki."));
         PreviewNote->show();
     }
+    // Every label opens with the preview at its top, not where the last one was left.
+    frxPreview->verticalScrollBar()->setValue(0);
+    frxPreview->horizontalScrollBar()->setValue(0);
     PreviewBtnClick();
 }
 

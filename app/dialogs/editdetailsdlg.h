@@ -103,7 +103,6 @@ protected:
 private:
     // Lays out the section's editors with their captions on the left.
     void labelled(THeaderPanel *section, const std::vector<std::pair<QWidget *, QLabel *>> &rows);
-    void centreOnMainWindow();
     ReportPage *page1() const;
 
     std::vector<QWidget *> m_editors;

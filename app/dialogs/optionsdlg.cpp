@@ -1,5 +1,6 @@
 #include "app/dialogs/optionsdlg.h"
 
+#include "app/dialogs/dialogplacement.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
 #include "app/templates/labeltemplates.h"
@@ -227,8 +228,10 @@ void TOptionsDlg::reject()
 void TOptionsDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    CentreOverOwner(this);
+    FormShow();
 }
 
 void TOptionsDlg::FormCreate() { }

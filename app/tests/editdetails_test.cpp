@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -468,7 +469,10 @@ TEST_F(LabelEditing, EditorIsLaidOutAsTheUserExpects)
     startWith(Labels);
     TEditDetailsDlg &dlg = *EditDetailsDlg;
     EXPECT_EQ(dlg.windowTitle(), u"Edycja danych plombinki"_s);
-    EXPECT_TRUE(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
+    // Above the main window as its dialog, but not above every window: the help viewer
+    // opened from it (F1) comes up in front of it, where it can be read.
+    EXPECT_FALSE(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(dlg.parentWidget(), AppForm);
     EXPECT_EQ(dlg.size(), QSize(806, 557));
     EXPECT_EQ(dlg.HelpContext(), 1030);
     const std::vector<std::pair<QString, QString>> expected = {
@@ -829,3 +833,33 @@ TEST_F(LabelEditing, HelpOpensTopic1030FromF1AndTheButton)
 }
 
 } // namespace
+
+// The preview opens at its top for every label, wherever the last one was scrolled to,
+// and shows when it has the focus.
+TEST_F(LabelEditing, ThePreviewOpensAtItsTopForEveryLabelAndShowsItsFocus)
+{
+    startWith(Labels);
+    for (int row : {0, 1}) {
+        clickRow(row);
+        editWithEnter([&](TEditDetailsDlg &dlg) {
+            QScrollBar *bar = dlg.frxPreview->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0) << "the label at 200 % is taller than the preview";
+            EXPECT_EQ(bar->value(), 0) << "row " << row;
+            EXPECT_EQ(dlg.frxPreview->horizontalScrollBar()->value(), 0) << "row " << row;
+            bar->setValue(bar->maximum());
+
+            // Tab reaches the preview, whose frame then shows the highlight colour.
+            const QColor highlight = dlg.palette().color(QPalette::Active, QPalette::Highlight);
+            const auto edgeColour = [&] { return dlg.frxPreview->grab().toImage().pixelColor(0, 40); };
+            EXPECT_NE(edgeColour(), highlight);
+            dlg.btnClose->setFocus();
+            for (int i = 0; i < 20 && QApplication::focusWidget() != dlg.frxPreview; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), dlg.frxPreview);
+            EXPECT_EQ(edgeColour(), highlight);
+            QTest::keyClick(dlg.frxPreview, Qt::Key_Tab);
+            EXPECT_NE(edgeColour(), highlight);
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+        });
+    }
+}

@@ -1105,6 +1105,10 @@ TEST_F(Options, TheFilesAreChosenByKeyboardAndTheDefaultTemplateHasAVisibleCapti
     choices.answers = {databaseFile(), tpl(u"b.tpl"_s), tpl(u"c.tpl"_s)};
     runOptions(
         [&](TOptionsDlg &d) {
+            // Opened in the middle of the main window.
+            const QPoint offset = d.frameGeometry().center() - AppForm->frameGeometry().center();
+            EXPECT_LE(std::abs(offset.x()), 2);
+            EXPECT_LE(std::abs(offset.y()), 2);
             // The database file: Tab from its edit reaches the button, Space presses it.
             d.DataFileEdit->Edit->setFocus();
             QTest::keyClick(d.DataFileEdit->Edit, Qt::Key_Tab);
