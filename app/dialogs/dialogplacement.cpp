@@ -1,7 +1,5 @@
 #include "app/dialogs/dialogplacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,15 +23,7 @@ void CentreOverOwner(QWidget *dialog)
         frame = QMargins(side, std::max(inner.top() - ownerFrame.top(), 0), side, side);
     }
     const QSize outer = dialog->size().grownBy(frame);
-    QPoint topLeft = ownerFrame.center() - QPoint(outer.width() / 2, outer.height() / 2);
-    // Never with the title bar off the screen.
-    if (const QScreen *screen = owner->screen()) {
-        const QRect available = screen->availableGeometry();
-        topLeft.setX(std::clamp(
-            topLeft.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())));
-        topLeft.setY(std::clamp(
-            topLeft.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
-    }
+    const QPoint topLeft = ownerFrame.center() - QPoint(outer.width() / 2, outer.height() / 2);
     // A window made but not framed yet is moved by its client area; otherwise by its
     // frame's corner.
     dialog->move(created && !framed ? topLeft + QPoint(frame.left(), frame.top()) : topLeft);
