@@ -1,9 +1,14 @@
-// Usage: bench_app [labels] (default 100 000). Prints times in milliseconds; the
-// peers are the label query reopened on its own (no window) with the same clauses.
+// Usage: bench_app [labels] (default 100 000) [runs] (default 5). Prints times in
+// milliseconds, medians with min-max. The peer of a sort click or a search is raw
+// SQLite reading every column of every row of the statement the click made, on a
+// connection opened as the store opens its own (rawpeer.h); the label query reopened
+// alone (no window) is shown beside it. Click, reopen and peer runs are interleaved.
 #include "app/forms.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "benchprogram.h"
+#include "db/jetsql.h"
+#include "rawpeer.h"
 #include "platform/settingsstore.h"
 #include "store/dataprot.h"
 #include "tools/sampledb.h"
@@ -48,30 +53,32 @@ double timed(const std::function<void()> &action)
     return ms(t);
 }
 
-double reopenOnly()
+void reopenOnly()
 {
-    QElapsedTimer t;
-    t.start();
     DataProt->ControlQuery.Close();
     DataProt->ControlQuery.Open();
-    return ms(t);
 }
+
+// The statement the label query runs now, in SQLite's SQL.
+QByteArray currentStatement() { return db::jet::translate(DataProt->ControlQuery.SQL().Text()).toUtf8(); }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     const int labels = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     BenchProgram bench(argv[0]);
     sampledb::Options options;
     options.protocols = 2000;
     options.labels = labels;
     const double made = bench.makeSampleDatabase(options);
     std::printf("labels: %d (sample database made in %.0f ms)\n", labels, made);
+    std::printf("before: %s\n", rawpeer::load().c_str());
 
     // Start-up of the real program to its painted window, five runs.
     std::vector<double> painted, wall;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < runs; ++run) {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PLOMBINKI_TEST_QUIT_AFTER_SHOW"), QStringLiteral("1"));
@@ -90,9 +97,9 @@ int main(int argc, char **argv)
     rusage children {};
     getrusage(RUSAGE_CHILDREN, &children);
     if (!painted.empty())
-        std::printf("start-up to painted window: %.0f ms inside the program (median of 5), %.0f ms process "
+        std::printf("start-up to painted window: %.0f ms inside the program (median of %d), %.0f ms process "
                     "start to exit; peak memory %.1f MB\n",
-            median(painted), median(wall), static_cast<double>(children.ru_maxrss) / 1024.0);
+            median(painted), runs, median(wall), static_cast<double>(children.ru_maxrss) / 1024.0);
     else
         std::printf("start-up: the window was not painted\n");
 
@@ -108,38 +115,57 @@ int main(int argc, char **argv)
         const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
     };
+    sqlite3 *raw = rawpeer::open(
+        bench.homeFile(QStringLiteral("Documents/plombinki/plombinki.mdb")), DataProt->ADOConnection.Handle());
+    std::printf("%-64s %22s %22s %22s %6s\n", "", "click ms", "reopen alone ms", "raw SQLite ms", "ratio");
+    auto report = [&](const std::string &what, const std::vector<rawpeer::Samples> &s) {
+        std::printf("%-64s %22s %22s %22s %6.2f\n", what.c_str(), rawpeer::spread(s[0], 0).c_str(),
+            rawpeer::spread(s[1], 0).c_str(), rawpeer::spread(s[2], 0).c_str(), s[0].median() / s[2].median());
+    };
     struct Sort
     {
         const char *what;
         int column;
     };
-    const Sort sorts[] = {{"number (control_no)", 1}, {"measurement date", 2}, {"customer (text, Polish order)", 6}};
+    const Sort sorts[] = {{"number (control_no)", 1}, {"measurement date", 2}, {"customer (text, Polish order)", 6},
+        {"object (text, Polish order)", 8}};
     for (const Sort &s : sorts) {
-        std::vector<double> click, peer;
-        for (int i = 0; i < 5; ++i) {
-            click.push_back(timed([&] { clickTitle(s.column); }));
-            peer.push_back(reopenOnly());
+        // Each click turns the direction: the peer reads the statement of the click
+        // before it, which has the same cost; the first click is not timed.
+        clickTitle(s.column);
+        QCoreApplication::processEvents();
+        std::vector<rawpeer::Samples> samples(3);
+        for (int i = 0; i < runs; ++i) {
+            const QByteArray sql = currentStatement();
+            auto round = rawpeer::interleaved(1,
+                {[&] { timed([&] { clickTitle(s.column); }); }, reopenOnly, [&] { rawpeer::stepAll(raw, sql); }});
+            for (std::size_t k = 0; k < 3; ++k)
+                samples[k].ms.push_back(round[k].ms.front());
         }
-        std::printf("sort click by %-30s %6.0f ms (first row %s); reopen alone %6.0f ms; ratio %.2f\n", s.what,
-            median(click), qPrintable(firstNumber()), median(peer), median(click) / median(peer));
+        report("sort click by " + std::string(s.what) + " (first row " + firstNumber().toStdString() + ")", samples);
     }
     const char *const searches[] = {"12", "Agromax", "zz-nic-takiego"};
     for (const char *text : searches) {
-        std::vector<double> enter, peer;
-        for (int i = 0; i < 5; ++i) {
-            enter.push_back(timed([&] {
-                AppForm->ControlSearchEdit->setText(QString::fromUtf8(text));
-                QTest::keyClick(AppForm->ControlSearchEdit, Qt::Key_Return);
-            }));
-            peer.push_back(reopenOnly());
-        }
-        std::printf("search %-16s %6d rows %6.0f ms; reopen alone %6.0f ms; ratio %.2f\n", text,
-            DataProt->ControlQuery.RecordCount(), median(enter), median(peer), median(enter) / median(peer));
+        AppForm->ControlSearchEdit->setText(QString::fromUtf8(text));
+        QTest::keyClick(AppForm->ControlSearchEdit, Qt::Key_Return);
+        const QByteArray sql = currentStatement();
+        const auto samples = rawpeer::interleaved(runs,
+            {[&] {
+                 timed([&] {
+                     AppForm->ControlSearchEdit->setText(QString::fromUtf8(text));
+                     QTest::keyClick(AppForm->ControlSearchEdit, Qt::Key_Return);
+                 });
+             },
+                reopenOnly, [&] { rawpeer::stepAll(raw, sql); }});
+        report("search " + std::string(text) + " (" + std::to_string(DataProt->ControlQuery.RecordCount()) + " rows)",
+            samples);
     }
+    rawpeer::close(raw);
     rusage self {};
     getrusage(RUSAGE_SELF, &self);
     std::printf("peak memory of this process (window + %d labels): %.1f MB\n", labels,
         static_cast<double>(self.ru_maxrss) / 1024.0);
+    std::printf("after: %s\n", rawpeer::load().c_str());
     DestroyProgramInstances();
     return 0;
 }

@@ -1,6 +1,9 @@
-// The label store's operations on a register of many labels, each beside the raw
-// SQLite SELECT of the same rows measured in the same run (sqlite3 C API, every
-// column of every row read, with the same Polish collation and LIKE registered).
+// The label store's operations on a register of many labels, each beside its raw
+// SQLite peer, measured in the same run with store and peer runs interleaved. Each
+// peer's connection is opened as the store opens its own (rawpeer.h) and does the
+// same work through the sqlite3 C API: reading every column of every row of the same
+// statement; stepping the newest-number statement once; the lookup, the check that
+// the new number is free and the INSERT of an append; the DELETE of one row by key.
 //
 //   bench_store [labels=100000] [repetitions=7] [folder]
 //
@@ -8,13 +11,15 @@
 // system's temporary folder). Writes there are dominated by the disk's flush; a
 // folder on tmpfs (/dev/shm) shows the program's own cost.
 
-#include "db/collation.h"
 #include "db/jetsql.h"
+#include "rawpeer.h"
 #include "store/dataprot.h"
+#include "store/numbering.h"
 #include "store/settings.h"
 #include "tools/sampledb.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -25,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,25 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeMedian(int repetitions, const std::function<void()> &run, const std::function<void()> &prepare = {})
-{
-    std::vector<double> times;
-    for (int i = 0; i < repetitions; ++i) {
-        if (prepare)
-            prepare();
-        const auto start = Clock::now();
-        run();
-        times.push_back(ms(Clock::now() - start));
-    }
-    return median(times);
-}
-
 long peakRssMiB()
 {
     rusage usage {};
@@ -59,50 +46,70 @@ long peakRssMiB()
     return usage.ru_maxrss / 1024;
 }
 
-// Reads every column of every row of the statement; returns the row count.
-int rawSelect(sqlite3 *db, const QString &jetStatement)
-{
-    const QByteArray sql = db::jet::translate(jetStatement).toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "raw: %s\n%s\n", sqlite3_errmsg(db), sql.constData());
-        std::exit(1);
-    }
-    int rows = 0;
-    std::size_t bytes = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                bytes += std::size_t(sqlite3_column_int64(stmt, c) & 1);
-                break;
-            case SQLITE_FLOAT:
-                bytes += std::size_t(sqlite3_column_double(stmt, c) > 0);
-                break;
-            case SQLITE_TEXT:
-                bytes += std::size_t(sqlite3_column_bytes(stmt, c));
-                bytes += std::size_t(sqlite3_column_text(stmt, c)[0]);
-                break;
-            default:
-                break;
-            }
-        }
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    if (bytes == 0)
-        std::fprintf(stderr, "raw: nothing read\n");
-    return rows;
-}
-
 struct Line
 {
-    const char *what;
-    double store;
-    double raw; // 0: no peer
+    std::string what;
+    rawpeer::Samples store;
+    rawpeer::Samples raw; // empty: no peer
     int rows;
 };
+
+QByteArray sqliteSql(const QString &jetStatement) { return db::jet::translate(jetStatement).toUtf8(); }
+
+// The statement the store runs to find the newest label number.
+const QByteArray newestNumber = "SELECT string1 FROM plombinki WHERE 1 ORDER BY control_no DESC";
+
+// Whether a label carries the number: one pass over the table, as the store's check.
+bool numberTaken(sqlite3 *db, const QByteArray &number)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1 FROM plombinki WHERE string1 = ?1 LIMIT 1", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, number.constData(), int(number.size()), SQLITE_TRANSIENT);
+    const bool taken = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return taken;
+}
+
+// An append straight through SQLite: the newest number, its successor checked against
+// the table, and the new row with the default texts.
+qint64 rawAppend(sqlite3 *db)
+{
+    const QByteArray newest = rawpeer::stepOnce(db, newestNumber);
+    const QByteArray number = IncrementNumberText(newest, 1);
+    numberTaken(db, number);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db,
+        "INSERT INTO plombinki (control_no, print_date, string1, string2, string3) VALUES "
+        "(?1, '2026-01-01T00:00:00', ?2, 'PLOMBINKA Z POMIARÓW', 'Badanie samoczynnego wyłączenia.')",
+        -1, &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, LabelSortKey(dates::fromQDate(QDate(2026, 1, 1)), number));
+    sqlite3_bind_text(stmt, 2, number.constData(), int(number.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) != SQLITE_DONE)
+        std::fprintf(stderr, "raw INSERT: %s\n", sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    return sqlite3_last_insert_rowid(db);
+}
+
+// A copy straight through SQLite: the newest number, its successor checked, and every
+// column of a label but id copied into a new row with that number.
+qint64 rawCopy(sqlite3 *db, qint64 sourceId)
+{
+    const QByteArray newest = rawpeer::stepOnce(db, newestNumber);
+    const QByteArray number = IncrementNumberText(newest, 1);
+    numberTaken(db, number);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db,
+        "INSERT INTO plombinki (control_no, print_date, next_date, string1, string2, string3, string4, string5, "
+        "string6, string7, string8, string9, string10) SELECT control_no, print_date, next_date, ?2, string2, "
+        "string3, string4, string5, string6, string7, string8, string9, string10 FROM plombinki WHERE id = ?1",
+        -1, &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, sourceId);
+    sqlite3_bind_text(stmt, 2, number.constData(), int(number.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) != SQLITE_DONE)
+        std::fprintf(stderr, "raw copy: %s\n", sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    return sqlite3_last_insert_rowid(db);
+}
 
 } // namespace
 
@@ -123,6 +130,7 @@ int main(int argc, char *argv[])
     std::printf("folder: %s\n", qPrintable(dir.path()));
     std::printf("sample database: %d labels, %d protocols made in %.0f ms\n", labels, options.protocols,
         ms(Clock::now() - start));
+    std::printf("before: %s\n", rawpeer::load().c_str());
 
     TSettings settings;
     settings.DataFile = toAnsi(file);
@@ -133,62 +141,96 @@ int main(int argc, char *argv[])
     const long rssAfterConnect = peakRssMiB();
     TADOQuery &q = data.ControlQuery;
 
-    sqlite3 *raw = nullptr;
-    sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    db::polish::registerFunctions(raw);
+    sqlite3 *raw = rawpeer::open(file, data.ADOConnection.Handle());
 
     std::vector<Line> lines;
+    // The store's run and the peer's, interleaved.
+    auto pair = [&](const std::string &what, const std::function<void()> &store, const std::function<void()> &peer,
+                    int runs = 0) {
+        auto samples = rawpeer::interleaved(runs ? runs : repetitions, {store, peer});
+        lines.push_back({what, samples[0], samples[1], q.RecordCount()});
+    };
+    auto storeOnly = [&](const std::string &what, const std::function<void()> &store, int runs = 0) {
+        auto samples = rawpeer::interleaved(runs ? runs : repetitions, {store});
+        lines.push_back({what, samples[0], {}, q.RecordCount()});
+    };
     auto reopen = [&] {
         q.Close();
         q.Open();
     };
-    auto rawOfQuery = [&] { return timeMedian(repetitions, [&] { rawSelect(raw, q.SQL().Text()); }); };
+    auto rawOfQuery = [&] {
+        const QByteArray sql = sqliteSql(q.SQL().Text());
+        return [raw, sql] { rawpeer::stepAll(raw, sql); };
+    };
 
     // Opening the register as at start-up.
     data.SetSortColumn(QStringLiteral("id"), true);
-    lines.push_back(
-        {"open ControlQuery (ORDER BY id DESC)", timeMedian(repetitions, reopen), rawOfQuery(), q.RecordCount()});
+    reopen();
+    pair("open ControlQuery (ORDER BY id DESC)", reopen, rawOfQuery());
 
     // Reload on the same row, from the middle of the register.
     q.SetRecNo(q.RecordCount() / 2);
     const qint32 id = q.FieldByName(QStringLiteral("id")).AsInteger();
-    lines.push_back({"RequeryKeepPosition", timeMedian(repetitions, [&] { data.RequeryKeepPosition(q); }), rawOfQuery(),
-        q.RecordCount()});
+    pair("RequeryKeepPosition", [&] { data.RequeryKeepPosition(q); }, rawOfQuery());
     if (q.FieldByName(QStringLiteral("id")).AsInteger() != id)
         std::fprintf(stderr, "reload lost the row\n");
 
-    data.SetSearchText(QStringLiteral("rozdzielnica"));
-    lines.push_back(
-        {"search LIKE string1/4/6 \"rozdzielnica\"", timeMedian(repetitions, reopen), rawOfQuery(), q.RecordCount()});
-    data.SetSearchText(QStringLiteral("15/20"));
-    lines.push_back(
-        {"search LIKE string1/4/6 \"15/20\"", timeMedian(repetitions, reopen), rawOfQuery(), q.RecordCount()});
+    const QString searches[] = {QStringLiteral("rozdzielnica"), QStringLiteral("15/20")};
+    for (const QString &text : searches) {
+        data.SetSearchText(text);
+        reopen();
+        pair("search LIKE string1/4/6 \"" + text.toStdString() + "\"", reopen, rawOfQuery());
+    }
     data.SetSearchText(QString());
 
-    data.SetSortColumn(QStringLiteral("string4"), true);
-    lines.push_back({"ORDER BY string4 DESC", timeMedian(repetitions, reopen), rawOfQuery(), q.RecordCount()});
-    data.SetSortColumn(QStringLiteral("string1"), false);
-    lines.push_back({"ORDER BY control_no ASC", timeMedian(repetitions, reopen), rawOfQuery(), q.RecordCount()});
+    struct Sort
+    {
+        const char *what;
+        const char *field;
+        bool descending;
+    };
+    const Sort sorts[] = {{"ORDER BY string4 DESC (customer)", "string4", true},
+        {"ORDER BY string6 ASC (object)", "string6", false}, {"ORDER BY control_no ASC (number)", "string1", false},
+        {"ORDER BY print_date DESC", "print_date", true}};
+    for (const Sort &s : sorts) {
+        data.SetSortColumn(QString::fromLatin1(s.field), s.descending);
+        reopen();
+        pair(s.what, reopen, rawOfQuery());
+    }
 
     // Writes, on the register ordered by id.
     data.SetSortColumn(QStringLiteral("id"), true);
     reopen();
-    const double lookup = timeMedian(repetitions, [&] { data.ControlQueryBeforeInsert(); });
-    lines.push_back({"  newest-number lookup alone", lookup,
-        timeMedian(repetitions, [&] { rawSelect(raw, data.SQL.SQL().Text()); }), data.SQL.RecordCount()});
-    const int appends = std::max(repetitions, 21);
-    lines.push_back({"  post of an edited label alone",
-        timeMedian(appends,
-            [&] {
-                static int edits = 0;
-                q.Edit();
-                q.FieldByName(QStringLiteral("string10")).SetAsString(QString::number(++edits));
-                q.Post();
-            }),
-        0, q.RecordCount()});
+    pair("newest-number lookup", [&] { data.ControlQueryBeforeInsert(); },
+        [&] { rawpeer::stepOnce(raw, newestNumber); });
+    const int writes = std::max(repetitions, 21);
+    pair(
+        "post of an edited label (raw: UPDATE by id)",
+        [&] {
+            static int edits = 0;
+            q.Edit();
+            q.FieldByName(QStringLiteral("string10")).SetAsString(QString::number(++edits));
+            q.Post();
+        },
+        [&] {
+            static int updates = 0;
+            rawpeer::exec(raw,
+                "UPDATE plombinki SET string10='" + QByteArray::number(++updates) + "' WHERE id="
+                    + QByteArray::number(id));
+        },
+        writes);
+    std::vector<qint64> rawRows;
+    pair(
+        "append + post (raw: lookup, check, INSERT)",
+        [&] {
+            q.Append();
+            q.FieldByName(QStringLiteral("print_date")).SetAsDateTime(dates::today());
+            q.Post();
+        },
+        [&] { rawRows.push_back(rawAppend(raw)); }, writes);
     {
         std::vector<double> appendTimes, postTimes;
-        for (int i = 0; i < appends; ++i) {
+        for (int i = 0; i < repetitions; ++i) {
             auto t0 = Clock::now();
             q.Append();
             auto t1 = Clock::now();
@@ -199,82 +241,72 @@ int main(int argc, char *argv[])
             appendTimes.push_back(ms(t1 - t0));
             postTimes.push_back(ms(t3 - t2));
         }
-        lines.push_back({"  Append alone (lookup, defaults)", median(appendTimes), 0, q.RecordCount()});
-        lines.push_back({"  Post of the appended label alone", median(postTimes), 0, q.RecordCount()});
+        lines.push_back({"  Append alone (lookup, number, defaults)", {appendTimes}, {}, q.RecordCount()});
+        lines.push_back({"  Post of the appended label alone", {postTimes}, {}, q.RecordCount()});
     }
-    lines.push_back({"append + post of one label",
-        timeMedian(appends,
-            [&] {
-                q.Append();
-                q.FieldByName(QStringLiteral("print_date")).SetAsDateTime(dates::today());
-                q.Post();
-            }),
-        0, q.RecordCount()});
-    lines.push_back({"copy + post of one label",
-        timeMedian(appends,
-            [&] {
-                data.ControlQueryBeforeInsert();
-                data.CopyCurrentRecord(q, true);
-                q.Post();
-            }),
-        0, q.RecordCount()});
-    // The same one-row write straight through SQLite (same file, same journal and
-    // synchronous defaults): the cost of a durable commit on this disk.
-    sqlite3 *rawWrite = nullptr;
-    sqlite3_open_v2(file.toUtf8().constData(), &rawWrite, SQLITE_OPEN_READWRITE, nullptr);
-    db::polish::registerFunctions(rawWrite);
-    const double rawInsert = timeMedian(appends, [&] {
-        sqlite3_exec(rawWrite,
-            "INSERT INTO plombinki (control_no, print_date, string1, string2, string3) VALUES "
-            "(2026000001, '2026-01-01T00:00:00', '1/2026', 'PLOMBINKA Z POMIARÓW', 'Badanie')",
-            nullptr, nullptr, nullptr);
-    });
-    lines.push_back({"  raw SQLite INSERT of one row", rawInsert, 0, 0});
-    lines.push_back({"  raw SQLite UPDATE of one row by id",
-        timeMedian(appends,
-            [&] {
-                static int updates = 0;
-                const QByteArray sql = "UPDATE plombinki SET string10='" + QByteArray::number(++updates)
-                    + "' WHERE id=" + QByteArray::number(id);
-                sqlite3_exec(rawWrite, sql.constData(), nullptr, nullptr, nullptr);
-            }),
-        0, 0});
+    q.SetRecNo(q.RecordCount() / 2);
+    const qint64 copySource = q.FieldByName(QStringLiteral("id")).AsInteger();
+    pair(
+        "copy + post (raw: lookup, check, INSERT SELECT)",
+        [&] {
+            data.ControlQueryBeforeInsert();
+            data.CopyCurrentRecord(q, true);
+            q.Post();
+        },
+        [&] { rawRows.push_back(rawCopy(raw, copySource)); }, writes);
+    // The store deletes the labels it appended (the newest first), the peer those it
+    // inserted.
+    data.RequeryKeepPosition(q);
+    pair(
+        "delete of one label (raw: DELETE by id)",
+        [&] {
+            q.First();
+            q.Delete();
+        },
+        [&] {
+            const qint64 row = rawRows.empty() ? 0 : rawRows.back();
+            if (!rawRows.empty())
+                rawRows.pop_back();
+            rawpeer::exec(raw, "DELETE FROM plombinki WHERE id=" + QByteArray::number(row));
+        },
+        writes);
 
     // Options for the newest-number lookup that the program does not take (it runs
-    // the statement unlimited on a table without index), measured raw.
-    const QString limited = data.SQL.SQL().Text() + QStringLiteral(" LIMIT 1");
-    lines.push_back(
-        {"  [option] lookup with LIMIT 1, raw", timeMedian(repetitions, [&] { rawSelect(raw, limited); }), 0, 1});
-    sqlite3_exec(rawWrite, "CREATE INDEX bench_control_no ON plombinki (control_no)", nullptr, nullptr, nullptr);
-    sqlite3_close(rawWrite);
-    lines.push_back({"  [option] LIMIT 1 + index on control_no, raw",
-        timeMedian(repetitions, [&] { rawSelect(raw, limited); }), 0, 1});
+    // the fixed statement on a table without another index), raw.
+    const QByteArray limited = newestNumber + " LIMIT 1";
+    storeOnly("  [option] lookup with LIMIT 1, raw", [&] { rawpeer::stepAll(raw, limited); });
     // The object query as its form text had it: every customer paired with every
     // object (the program asks for no row of it).
     {
         TADOQuery pairs(&data.ADOConnection);
         pairs.SQL().Add(QStringLiteral("Select * FROM customers c, objects o WHERE 1 ORDER BY c.id;"));
-        const double t = timeMedian(1, [&] { pairs.Open(); });
-        lines.push_back({"  [form text] ObjQuery, every pairing", t, 0, pairs.RecordCount()});
-        lines.push_back({"  ObjQuery as opened (no row asked for)",
-            timeMedian(repetitions,
-                [&] {
-                    data.ObjQuery.Close();
-                    data.ObjQuery.Open();
-                }),
-            0, data.ObjQuery.RecordCount()});
+        const auto t0 = Clock::now();
+        pairs.Open();
+        lines.push_back({"  [form text] ObjQuery, every pairing", {{ms(Clock::now() - t0)}}, {}, pairs.RecordCount()});
+        storeOnly("  ObjQuery as opened (no row asked for)", [&] {
+            data.ObjQuery.Close();
+            data.ObjQuery.Open();
+        });
     }
-    sqlite3_close(raw);
+    sqlite3_exec(raw, "CREATE INDEX bench_control_no ON plombinki (control_no)", nullptr, nullptr, nullptr);
+    storeOnly("  [option] LIMIT 1 + index on control_no, raw", [&] { rawpeer::stepAll(raw, limited); });
+    rawpeer::close(raw);
 
     std::printf("connect (schema, ControlQuery, ProtQuery, ObjQuery): %.1f ms; peak RSS after connect %ld MiB\n",
         connectMs, rssAfterConnect);
-    std::printf("%-40s %12s %12s %8s %9s\n", "operation (median)", "store ms", "raw ms", "ratio", "rows");
+    std::printf("%d labels; medians of %d interleaved runs (writes: %d), min-max in brackets\n", labels, repetitions,
+        writes);
+    std::printf("%-46s %26s %26s %7s %8s\n", "operation", "store ms", "raw ms", "ratio", "rows");
     for (const Line &l : lines) {
-        if (l.raw > 0)
-            std::printf("%-40s %12.1f %12.1f %7.2fx %9d\n", l.what, l.store, l.raw, l.store / l.raw, l.rows);
+        const int decimals = l.store.median() < 10 ? 2 : 1;
+        if (!l.raw.ms.empty())
+            std::printf("%-46s %26s %26s %6.2fx %8d\n", l.what.c_str(), rawpeer::spread(l.store, decimals).c_str(),
+                rawpeer::spread(l.raw, decimals).c_str(), l.store.median() / l.raw.median(), l.rows);
         else
-            std::printf("%-40s %12.2f %12s %8s %9d\n", l.what, l.store, "-", "-", l.rows);
+            std::printf("%-46s %26s %26s %7s %8d\n", l.what.c_str(), rawpeer::spread(l.store, decimals).c_str(), "-",
+                "-", l.rows);
     }
     std::printf("peak RSS: %ld MiB\n", peakRssMiB());
+    std::printf("after: %s\n", rawpeer::load().c_str());
     return 0;
 }
