@@ -362,6 +362,30 @@ void TADOConnection::ExecuteAll(const QStringList &statements)
     transaction.commit();
 }
 
+void TADOConnection::BeginTrans()
+{
+    if (!d->db)
+        throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
+    if (InTransaction())
+        throw EDatabaseError(u"Transakcja bazy danych jest już rozpoczęta."_s);
+    db::detail::exec(d->db, "BEGIN IMMEDIATE");
+}
+
+void TADOConnection::CommitTrans()
+{
+    if (!InTransaction())
+        throw EDatabaseError(u"Brak rozpoczętej transakcji bazy danych."_s);
+    db::detail::exec(d->db, "COMMIT");
+}
+
+void TADOConnection::RollbackTrans()
+{
+    if (InTransaction())
+        sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool TADOConnection::InTransaction() const { return d->db && sqlite3_get_autocommit(d->db) == 0; }
+
 sqlite3 *TADOConnection::Handle() const { return d->db; }
 
 void TADOConnection::RegisterQuery(TADOQuery *query)

@@ -44,6 +44,15 @@ public:
     // Runs statements without rows in one transaction: all of them or none.
     void ExecuteAll(const QStringList &statements);
 
+    // One transaction around several statements and queries: BeginTrans takes the
+    // write lock at once, so that what is read inside cannot change before the writes
+    // that depend on it; statements run meanwhile are part of it. CommitTrans keeps
+    // them, RollbackTrans (which never throws) drops them. One level only.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
     // For the layer's own queries.
     sqlite3 *Handle() const;
     void RegisterQuery(TADOQuery *query);

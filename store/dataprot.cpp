@@ -133,6 +133,22 @@ bool TDataProt::ConnectDatabase()
 
 void TDataProt::UpgradeSchema()
 {
+    // Several programs may connect to a new or old file at the same moment: each
+    // check and the change it decides on run in one transaction, so the version row
+    // is written once and the label table created or widened once.
+    ADOConnection.BeginTrans();
+    try {
+        PrepareSchema();
+        ADOConnection.CommitTrans();
+    } catch (...) {
+        SQL.Close();
+        ADOConnection.RollbackTrans();
+        throw;
+    }
+}
+
+void TDataProt::PrepareSchema()
+{
     SQL.SQL().Clear();
     SQL.SQL().Add(QStringLiteral("SELECT param_str"));
     SQL.SQL().Add(QStringLiteral("FROM settings WHERE settings.param_name=\"plombinki_ver\""));

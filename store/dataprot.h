@@ -67,7 +67,7 @@ public:
     bool ConnectDatabase();
     // Writes the schema version row "plombinki_ver" (100 when new, else 101),
     // creates the label table when it is missing and widens an old table's sort key
-    // column to 64 bits (WidenSortKeyColumn).
+    // column to 64 bits (WidenSortKeyColumn), all in one transaction.
     void UpgradeSchema();
 
     // ControlQuery's handlers. The data set argument is ignored (the copy action calls
@@ -127,6 +127,8 @@ public:
     TSettings &Settings() const { return m_settings; }
 
 private:
+    // UpgradeSchema's steps, inside its transaction.
+    void PrepareSchema();
     void WidenSortKeyColumn();
 
     TSettings &m_settings;

@@ -130,6 +130,33 @@ TEST_F(JetStatements, BigintColumnsHoldSixtyFourBits)
     EXPECT_EQ(check.Fields(0).AsLargeInt(), qint64(1) << 40);
 }
 
+// A transaction holds the statements and the failed statements inside it: rolled back
+// they are all gone, committed they all stay; a failed statement leaves the rest.
+TEST_F(JetStatements, TransactionKeepsOrDropsEverythingInside)
+{
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        const int before = count();
+        connection.BeginTrans();
+        EXPECT_TRUE(connection.InTransaction());
+        EXPECT_THROW(connection.BeginTrans(), EDatabaseError);
+        connection.Execute(QStringLiteral("INSERT INTO plombinki (string1) VALUES (\"1\")"));
+        EXPECT_THROW(connection.Execute(labelTable), EDatabaseError); // exists already
+        auto q = labels();
+        q->Append();
+        q->FieldByName(QStringLiteral("string1")).SetAsString(QStringLiteral("2"));
+        q->Post();
+        if (commit)
+            connection.CommitTrans();
+        else
+            connection.RollbackTrans();
+        EXPECT_FALSE(connection.InTransaction());
+        EXPECT_EQ(count(), before + (commit ? 2 : 0));
+    }
+    EXPECT_THROW(connection.CommitTrans(), EDatabaseError);
+    EXPECT_NO_THROW(connection.RollbackTrans());
+}
+
 TEST(SqlText, QuotedLiteralNeverEndsEarly)
 {
     EXPECT_EQ(sqltext::quoteLiteral(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));

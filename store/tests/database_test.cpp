@@ -8,6 +8,12 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using ConnectTest = StoreFixture;
@@ -135,6 +141,91 @@ TEST_F(ConnectTest, TwoVersionRowsAreBothSetTo101)
     EXPECT_EQ(
         column(data.ADOConnection, QStringLiteral("SELECT param_int FROM settings WHERE param_name='plombinki_ver'")),
         (QVariantList {QVariant(qint64(101)), QVariant(qint64(101))}));
+}
+
+// First connections of several programs at once: the version row is written once and
+// the label table created or widened once, as by a single first connection. Each
+// change of the schema counts up SQLite's schema version, so the count after the
+// simultaneous connections must equal the count after one.
+TEST_F(ConnectTest, SimultaneousFirstConnectionsPrepareTheSchemaOnce)
+{
+    const struct
+    {
+        const char *name;
+        QStringList statements;
+    } cases[] = {
+        {"no label table", {}},
+        {"label table of 32-bit keys",
+            {QStringLiteral("CREATE TABLE plombinki ( id COUNTER PRIMARY KEY, control_no INTEGER, print_date "
+                            "DATETIME, next_date DATETIME, string1 TEXT(255), string2 TEXT(255), string3 "
+                            "TEXT(255), string4 TEXT(255), string5 TEXT(255),  string6 TEXT(255),  string7 "
+                            "TEXT(255),  string8 TEXT(255),  string9 TEXT(255),  string10 TEXT(255))"),
+                QStringLiteral("INSERT INTO plombinki (id, control_no, print_date, string1) VALUES "
+                               "(3, 2147483647, '2023-05-10T00:00:00', '124483648')")}},
+    };
+    const int programs = 8;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString original = sample(2, 0, QString::fromLatin1(c.name) + QStringLiteral(".mdb"));
+        {
+            TADOConnection connection;
+            connection.SetConnectionString(TDataProt::ConnectionStringFor(original));
+            connection.Open();
+            for (const QString &statement : c.statements)
+                connection.Execute(statement);
+        }
+        const QString single = original + QStringLiteral(".1.mdb");
+        const QString simultaneous = original + QStringLiteral(".n.mdb");
+        ASSERT_TRUE(QFile::copy(original, single));
+        ASSERT_TRUE(QFile::copy(original, simultaneous));
+        const auto schemaVersion = [](const QString &file) {
+            return column(file, QStringLiteral("PRAGMA schema_version")).value(0).toLongLong();
+        };
+        const qint64 start = schemaVersion(original);
+
+        settings.DataFile = toAnsi(single);
+        TDataProt(settings).ADOConnection.Close();
+        const qint64 changesOfOne = schemaVersion(single) - start;
+        ASSERT_GT(changesOfOne, 0);
+
+        // The children wait on a pipe that the parent closes once all of them exist.
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        settings.DataFile = toAnsi(simultaneous);
+        std::vector<pid_t> children;
+        for (int i = 0; i < programs; ++i) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(gate[1]);
+                char byte;
+                while (read(gate[0], &byte, 1) > 0) { }
+                try {
+                    TDataProt data(settings);
+                    _exit(data.ControlQuery.Active() ? 0 : 1);
+                } catch (const std::exception &e) {
+                    fprintf(stderr, "%s\n", e.what());
+                    _exit(2);
+                }
+            }
+            children.push_back(pid);
+        }
+        close(gate[0]);
+        close(gate[1]);
+        for (const pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+
+        EXPECT_EQ(schemaVersion(simultaneous) - start, changesOfOne);
+        EXPECT_EQ(column(simultaneous, QStringLiteral("SELECT count(*) FROM settings WHERE param_name='plombinki_ver'"))
+                      .value(0)
+                      .toLongLong(),
+            1);
+        EXPECT_EQ(column(simultaneous, QStringLiteral("SELECT id, control_no FROM plombinki")),
+            column(single, QStringLiteral("SELECT id, control_no FROM plombinki")));
+    }
 }
 
 struct BrokenCase
