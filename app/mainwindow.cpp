@@ -16,6 +16,7 @@
 #include "report/reportdataset.h"
 #include "report/reportdesigner.h"
 #include "store/dataprot.h"
+#include "store/labelcolumns.h"
 #include "store/settings.h"
 #include "widgets/dbgrid.h"
 #include "widgets/dbnavigator.h"
@@ -127,7 +128,37 @@ void TAppForm::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-void TAppForm::FormCloseQuery(bool &) { ProgramSettings->SaveToRegistry(); }
+void TAppForm::FormCloseQuery(bool &CanClose)
+{
+    CanClose = storeEditedLabel();
+    if (CanClose)
+        ProgramSettings->SaveToRegistry();
+}
+
+bool TAppForm::storeEditedLabel()
+{
+    if (!DataProt)
+        return true;
+    TADOQuery &query = DataProt->ControlQuery;
+    if (query.State() != TDataSetState::dsEdit && query.State() != TDataSetState::dsInsert)
+        return true;
+    std::exception_ptr failure;
+    try {
+        query.Post();
+        return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const QString number = query.FieldByName(labelcolumn::number).AsString();
+    const int answer = MessageBox(QStringLiteral("Zmian plombinki nr %1 nie można zapisać:\n%2\n\nZakończyć program "
+                                                 "bez zapisania tych zmian?")
+                                      .arg(number, errorReportText(innermostMessage(failure))),
+        ProgramTitle, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    if (answer != IDYES)
+        return false;
+    query.Cancel();
+    return true;
+}
 
 void TAppForm::ShowConnectionMessage()
 {

@@ -96,6 +96,9 @@ public:
 
     // Window.
     void FormShow();
+    // Stores a label still being edited (its post after the editor failed) and the
+    // settings; CanClose false when the user keeps the program open rather than end
+    // without a label that cannot be stored.
     void FormCloseQuery(bool &CanClose);
     void UpdateConnectionState();
     void FilesExitActionExecute();
@@ -152,6 +155,9 @@ private:
     void createStatusBar();
     void createDesigner();
     bool connected() const;
+    // Posts the label being edited; when it cannot be stored, asks whether to end
+    // without its changes (true: go on closing, the changes dropped).
+    bool storeEditedLabel();
     // Makes the label with the key current, clearing a search that hides it.
     void showStoredLabel(const QString &key);
 

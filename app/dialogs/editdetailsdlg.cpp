@@ -388,8 +388,32 @@ void TEditDetailsDlg::FormClose()
     page->SetColumns(SavedColumns);
 }
 
+bool TEditDetailsDlg::WritePendingTexts()
+{
+    for (QWidget *editor : m_editors) {
+        bool written = true;
+        if (auto *edit = qobject_cast<TDBEdit *>(editor))
+            written = edit->UpdateRecord();
+        else if (auto *combo = qobject_cast<TDBComboBox *>(editor))
+            written = combo->UpdateRecord();
+        if (!written) {
+            editor->setFocus(Qt::OtherFocusReason);
+            if (QLineEdit *text = textOf(editor))
+                text->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
 void TEditDetailsDlg::done(int result)
 {
+    // A text that its field refuses (a date that is no date) keeps the editor open for
+    // correcting, however it is being closed, as Enter in the text does. Closed, the
+    // label would stay unstored with the text pending: every later row click would
+    // report it again, and its other changes would go with the program.
+    if (isVisible() && !WritePendingTexts())
+        return;
     RunDialogHandler([this] { FormClose(); });
     QDialog::done(result);
 }

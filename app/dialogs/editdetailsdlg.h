@@ -93,6 +93,12 @@ public:
     void PrintDateCalendarKeyDown();
     void btnHelpClick();
 
+    // Writes every editor's changed text into the label. A text its field refuses is
+    // reported; that editor then takes the focus with its text selected, and the
+    // result is false.
+    bool WritePendingTexts();
+
+    // Closes the editor, unless a text of it is refused (WritePendingTexts).
     void done(int result) override;
     void reject() override;
 

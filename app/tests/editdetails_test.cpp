@@ -31,12 +31,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
+
+#include <sqlite3.h>
 
 #include <map>
 #include <optional>
@@ -743,43 +747,152 @@ TEST_F(LabelEditing, NoCurrentLabelGivesAMessageAndMakesNoLabel)
     EXPECT_EQ(boxes[0].text, u"Rejestr plombinek nie jest otwarty: nie ma plombinki do edycji."_s);
 }
 
-TEST_F(LabelEditing, BadTypedDateIsReportedOnLeavingAndFailsThePostOnClosing)
+// A date text that is no date is reported when its edit is left, and every way of
+// closing the editor keeps it open on that text, as Enter does: closed, the label
+// would stay unstored, every later row click would report the date again, and its
+// other changes would hang on it.
+TEST_F(LabelEditing, AnInvalidDateIsReportedOnLeavingAndKeepsTheEditorOpenHoweverItIsClosed)
 {
     startWith(Labels);
     clickRow(0);
-    bool focusKept = false;
-    QString selected;
+    const QString invalid = u"31.04.2026"_s;
+    const QString message = u"„31.04.2026” nie jest poprawną datą."_s;
+    struct Way
+    {
+        const char *what;
+        std::function<void(TEditDetailsDlg &)> close;
+    };
+    const Way ways[] = {
+        {"Enter", [](TEditDetailsDlg &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"Esc", [](TEditDetailsDlg &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"close box", [](TEditDetailsDlg &dlg) { dlg.windowHandle()->close(); }},
+        {"Alt+Z", [](TEditDetailsDlg &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::AltModifier); }},
+        {"Zamknij", [](TEditDetailsDlg &dlg) { dlg.btnClose->click(); }},
+        {"Alt+D", [](TEditDetailsDlg &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier); }},
+    };
+    struct Seen
+    {
+        bool open = false, focus = false;
+        QString selected;
+        std::vector<QString> messages;
+    };
+    Seen onLeaving;
+    std::vector<Seen> seen;
+    auto look = [&](TEditDetailsDlg &dlg) {
+        // A button's shortcut presses it a moment later.
+        QTest::qWait(250);
+        Seen now {dlg.isVisible(), QApplication::focusWidget() == dlg.PrintDateCalendar,
+            dlg.PrintDateCalendar->selectedText(), {}};
+        for (const ShownBox &box : boxes)
+            now.messages.push_back(box.text);
+        boxes.clear();
+        return now;
+    };
     editWithEnter([&](TEditDetailsDlg &dlg) {
         typeInto(dlg.String4Edit, u"Firma X"_s);
-        typeInto(dlg.PrintDateCalendar, u"2024-02-30"_s);
+        typeInto(dlg.PrintDateCalendar, invalid);
         QTest::keyClick(dlg.PrintDateCalendar, Qt::Key_Tab);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, u"„2024-02-30” nie jest poprawną datą."_s);
-        EXPECT_EQ(boxes[0].flags, 0x10u);
-        focusKept = QApplication::focusWidget() == dlg.PrintDateCalendar;
-        selected = dlg.PrintDateCalendar->selectedText();
-        dlg.btnClose->click();
+        onLeaving = look(dlg);
+        for (const Way &way : ways) {
+            way.close(dlg);
+            seen.push_back(look(dlg));
+            if (!dlg.isVisible())
+                return;
+        }
+        typeInto(dlg.PrintDateCalendar, u"30.04.2026"_s);
+        QTest::keyClick(dlg.PrintDateCalendar, Qt::Key_Escape);
     });
-    EXPECT_TRUE(focusKept);
-    EXPECT_EQ(selected, u"2024-02-30"_s);
-    // The post after the editor refuses the date: shown, no reload, label still edited.
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, u"„2024-02-30” nie jest poprawną datą."_s);
-    EXPECT_EQ(labels().State(), TDataSetState::dsEdit);
-    EXPECT_EQ(current("string4"), u"Firma X"_s) << "what was typed elsewhere stays";
-    EXPECT_EQ(stored()[2].at(u"string4"_s), u"Szkoła Podstawowa nr 5"_s);
-    EXPECT_TRUE(printed.empty());
-
-    // Corrected in the editor, the label is stored.
-    editWithEnter([&](TEditDetailsDlg &dlg) {
-        EXPECT_EQ(dlg.PrintDateCalendar->text(), u"2024-02-30"_s);
-        typeInto(dlg.PrintDateCalendar, u"2024-02-29"_s);
-        dlg.btnClose->click();
-    });
+    EXPECT_TRUE(onLeaving.open);
+    EXPECT_TRUE(onLeaving.focus);
+    EXPECT_EQ(onLeaving.selected, invalid);
+    EXPECT_EQ(onLeaving.messages, std::vector<QString> {message});
+    EXPECT_EQ(boxes.size(), 0u);
+    ASSERT_EQ(seen.size(), std::size(ways));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(ways[i].what);
+        EXPECT_TRUE(seen[i].open);
+        EXPECT_TRUE(seen[i].focus);
+        EXPECT_EQ(seen[i].selected, invalid);
+        EXPECT_EQ(seen[i].messages, std::vector<QString> {message});
+    }
+    // Corrected, the date is stored with the rest and nothing is printed.
+    EXPECT_FALSE(EditDetailsDlg->isVisible());
     EXPECT_EQ(labels().State(), TDataSetState::dsBrowse);
     EXPECT_EQ(stored()[2].at(u"string4"_s), u"Firma X"_s);
-    EXPECT_EQ(dates::toQDate(labels().FieldByName(u"print_date"_s).AsDateTime()), QDate(2024, 2, 29));
+    EXPECT_EQ(dates::toQDate(labels().FieldByName(u"print_date"_s).AsDateTime()), QDate(2026, 4, 30));
+    EXPECT_TRUE(printed.empty());
+
+    // Nothing lingers: row clicks and another opening and closing report nothing.
+    clickRow(1);
+    clickRow(0);
+    editWithEnter([](TEditDetailsDlg &dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); });
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+}
+
+// A label whose post after the editor failed is still being edited: quitting stores
+// it, and asks before ending without it when it still cannot be stored.
+TEST_F(LabelEditing, QuittingStoresAnEditedLabelAndAsksWhenItCannotBeStored)
+{
+    startWith(Labels);
+    const QString file = databaseFile();
+    auto refuseChanges = [&](bool refuse) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        const char *sql = refuse
+            ? "CREATE TRIGGER refuse BEFORE UPDATE ON plombinki BEGIN SELECT RAISE(ABORT, 'zapis wstrzymany'); END"
+            : "DROP TRIGGER refuse";
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    struct Case
+    {
+        const char *what;
+        int answer;
+        bool closed;
+        QString customerStored;
+    };
+    const Case cases[] = {
+        {"stay", IDNO, false, u"Szkoła Podstawowa nr 5"_s},
+        {"end without the changes", IDYES, true, u"Szkoła Podstawowa nr 5"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppForm->show();
+        clickRow(0);
+        refuseChanges(true);
+        editWithEnter([&](TEditDetailsDlg &dlg) {
+            typeInto(dlg.String4Edit, u"Firma X"_s);
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+        });
+        ASSERT_EQ(boxes.size(), 1u) << "the post after the editor failed";
+        ASSERT_EQ(labels().State(), TDataSetState::dsEdit);
+        boxes.clear();
+        answers.push_back(c.answer);
+        AppForm->close();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+            u"Zmian plombinki nr 3/2023 nie można zapisać:\nNaruszenie ograniczenia bazy danych: zapis "
+            u"wstrzymany.\n\nZakończyć program bez zapisania tych zmian?"_s)
+            << boxes[0].text;
+        EXPECT_EQ(boxes[0].caption, u"Plombinki Elektryczne"_s);
+        EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        EXPECT_EQ(AppForm->isVisible(), !c.closed);
+        EXPECT_EQ(labels().State(), c.closed ? TDataSetState::dsBrowse : TDataSetState::dsEdit);
+        EXPECT_EQ(current("string4"), c.closed ? u"Szkoła Podstawowa nr 5"_s : u"Firma X"_s);
+        refuseChanges(false);
+        EXPECT_EQ(stored()[2].at(u"string4"_s), c.customerStored);
+        boxes.clear();
+        if (c.closed)
+            continue;
+        // Once the database takes it again, quitting stores the label without a word.
+        AppForm->close();
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_FALSE(AppForm->isVisible());
+        EXPECT_EQ(stored()[2].at(u"string4"_s), u"Firma X"_s);
+        labels().Edit();
+        labels().FieldByName(u"string4"_s).SetAsString(u"Szkoła Podstawowa nr 5"_s);
+        labels().Post();
+    }
 }
 
 TEST_F(LabelEditing, RefreshWithARefusedTextReopensThePreviewQueryAndKeepsEverything)
