@@ -5,6 +5,7 @@
 #include "app/dialogs/aboutdialog.h"
 #include "app/dialogs/optionsdlg.h"
 #include "app/forms.h"
+#include "app/templates/labeltemplates.h"
 #include "core/codepage.h"
 #include "core/exception.h"
 #include "report/report.h"
@@ -20,6 +21,9 @@
 #include <QTabWidget>
 
 namespace {
+
+// The help topic of the template designer.
+const int kHelpContextDesigner = 1070;
 
 // The folder part of a path: everything up to and including its last separator ("/",
 // "\" or ":"), or empty text when it has none.
@@ -45,6 +49,8 @@ void TAppForm::createDesigner()
     frxDesigner->DefaultFont = ReportFont {};
     frxDesigner->DefaultFont.Name = QStringLiteral("Arial");
     frxDesigner->DefaultFont.Size = 9.75; // height -13: 13 pixels at 96 dpi
+    frxDesigner->DefaultTextGapX = kLabelTextGapX;
+    frxDesigner->HelpContext = kHelpContextDesigner;
     frxDesigner->DefaultMarginMm = 10.0;
     frxDesigner->DefaultPaperSize = 9; // A4
     frxDesigner->DefaultPortrait = true;

@@ -54,6 +54,7 @@ public:
 
     // Defaults for new pages and objects.
     ReportFont DefaultFont;
+    double DefaultTextGapX = 0; // mm, left and right inner gap of a new text
     double DefaultMarginMm = 10.0;
     int DefaultPaperSize = 9;
     bool DefaultPortrait = true;
@@ -62,6 +63,9 @@ public:
     QColor GradientEnd = QColor(218, 214, 182);
     bool RTLLanguage = false;
     bool MemoParentFont = false;
+
+    // The topic of the application's help file that F1 opens in the designer (0: none).
+    int HelpContext = 0;
 
     // Called each time the designer window is shown; the argument is that window.
     std::function<void(QWidget *designerWindow)> OnShow;

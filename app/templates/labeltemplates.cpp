@@ -92,7 +92,7 @@ ReportTemplate builtInLabelTemplate()
     band.Height = 100;
     band.DataSetName = kDataSet;
     const double w = page.ColumnWidth();
-    constexpr double kGap = 2.65;
+    constexpr double kGap = kLabelTextGapX;
 
     addText(band,
         {u"plombinkiNumer", 0, 11.06, w, 5, kPx13, true, u"Plombinka nr: [plombinki.\"Numer\"]", nullptr,

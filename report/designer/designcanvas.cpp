@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollArea>
 #include <QTimer>
 
 #include <algorithm>
@@ -411,6 +412,19 @@ void DesignCanvas::paintEvent(QPaintEvent *)
                 }
         painter.setBrush(Qt::NoBrush);
     }
+    // Objects that would print onto the neighbouring label: a red outline and a corner.
+    const QStringList outside = m_document.objectsOutsideTheirBand();
+    for (const QString &name : outside) {
+        const QRectF r = objectRect(name);
+        painter.setPen(QPen(QColor(210, 0, 0), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(210, 0, 0));
+        const QPointF corner = r.topRight();
+        const QPointF mark[] = {corner, corner + QPointF(-10, 0), corner + QPointF(0, 10)};
+        painter.drawPolygon(mark, 3);
+    }
     const QStringList &selection = m_document.selection();
     for (qsizetype i = 0; i < selection.size(); ++i) {
         QRectF r = objectRect(selection.at(i));
@@ -790,8 +804,52 @@ void DesignCanvas::nudge(double dx, double dy, bool resize)
     });
 }
 
+bool DesignCanvas::focusNextPrevChild(bool next)
+{
+    // Tab walks the objects here; passed on, it would reach the scroll area, which
+    // scrolls the page to show whatever takes the focus next.
+    selectNextObject(next);
+    return true;
+}
+
+void DesignCanvas::selectNextObject(bool next)
+{
+    const ReportPage *page = m_document.page();
+    if (!page)
+        return;
+    QStringList names;
+    for (const MasterDataBand &band : page->Bands)
+        for (const auto &o : band.Objects)
+            names.append(o->Name);
+    if (names.isEmpty())
+        return;
+    const QStringList &selection = m_document.selection();
+    const qsizetype at = selection.isEmpty() ? -1 : names.indexOf(selection.front());
+    qsizetype chosen = 0;
+    if (at < 0)
+        chosen = next ? 0 : names.size() - 1;
+    else
+        chosen = (at + (next ? 1 : names.size() - 1)) % names.size();
+    m_document.setSelection({names.at(chosen)});
+    // Into view, with a little of what surrounds it.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            const QRectF r = objectRect(names.at(chosen));
+            area->ensureVisible(static_cast<int>(r.center().x()), static_cast<int>(r.center().y()),
+                static_cast<int>(r.width() / 2) + 20, static_cast<int>(r.height() / 2) + 20);
+            break;
+        }
+}
+
 void DesignCanvas::keyPressEvent(QKeyEvent *event)
 {
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && (event->modifiers() & Qt::ControlModifier)) {
+        // Ctrl+Tab leaves the page for the panel, as in a page of tabs.
+        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
     const bool fine = event->modifiers() & Qt::ControlModifier;
     const bool resize = event->modifiers() & Qt::ShiftModifier;
     const double step = fine ? 0.1 : m_grid;

@@ -18,7 +18,9 @@ class ReportObject;
 // millimetre ruler along the top and the left, a grid to snap to, the bands with
 // their names, and the selection with its handles. Objects are selected by a click,
 // Shift+click and a rubber band, moved and resized with the mouse and the arrow keys
-// (Shift: size, Ctrl: fine steps of 0.1 mm). Changes go to the document as undo steps.
+// (Shift: size, Ctrl: fine steps of 0.1 mm); Tab and Shift+Tab select the objects one
+// by one, and Ctrl+Tab leaves the page for the next control. An object that reaches past
+// its band or column is outlined in red. Changes go to the document as undo steps.
 class DesignCanvas : public QWidget
 {
     Q_OBJECT
@@ -67,8 +69,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // Selects the next (or previous) object of the page after the selected one, and
+    // scrolls it into view.
+    void selectNextObject(bool next);
     enum class Drag { None, Move, Resize, Rubber, BandHeight };
     // Handles: 0 top left, 1 top, 2 top right, 3 right, 4 bottom right, 5 bottom,
     // 6 bottom left, 7 left.

@@ -166,6 +166,23 @@ QPointF DesignDocument::bandOrigin(const MasterDataBand &b) const
     return QPointF(p->LeftMargin + p->columnLeft(0), y);
 }
 
+QStringList DesignDocument::objectsOutsideTheirBand() const
+{
+    QStringList outside;
+    const ReportPage *p = page();
+    if (!p)
+        return outside;
+    // Below a hundredth of a millimetre is the rounding of stored positions, not a fault.
+    constexpr double kTolerance = 0.01;
+    const double width = p->bandWidth();
+    for (const MasterDataBand &band : p->Bands)
+        for (const auto &o : band.Objects)
+            if (o->Left < -kTolerance || o->Top < -kTolerance || o->Left + o->Width > width + kTolerance
+                || o->Top + o->Height > band.Height + kTolerance)
+                outside.append(o->Name);
+    return outside;
+}
+
 MasterDataBand *DesignDocument::mutableBandOf(ReportTemplate &content, const QString &objectName) const
 {
     for (MasterDataBand &b : content.Pages[static_cast<std::size_t>(m_page)].Bands)

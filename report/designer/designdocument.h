@@ -49,6 +49,9 @@ public:
     // Where the band's top left corner lies on the page (mm): bands stack down the
     // first column from the top margin, as one record prints them.
     QPointF bandOrigin(const MasterDataBand &band) const;
+    // Objects of the shown page that reach past their band's edges, or past the column
+    // on a page of columns: printed, they fall onto the neighbouring label.
+    QStringList objectsOutsideTheirBand() const;
 
     // --- changes -------------------------------------------------------------------
     // Applies `edit` to a copy of the content; when the result is sound it becomes

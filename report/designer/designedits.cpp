@@ -33,8 +33,9 @@ double tidy(double mm) { return std::round(mm * 10000) / 10000; }
 
 } // namespace
 
-DesignEdits::DesignEdits(DesignDocument &document, ReportFont defaultFont, QString dataSetName, QStringList aliases)
-    : m_document(document), m_defaultFont(std::move(defaultFont)), m_dataSetName(std::move(dataSetName)),
+DesignEdits::DesignEdits(
+    DesignDocument &document, ReportFont defaultFont, double textGapX, QString dataSetName, QStringList aliases)
+    : m_document(document), m_defaultFont(std::move(defaultFont)), m_textGapX(textGapX), m_dataSetName(std::move(dataSetName)),
       m_aliases(std::move(aliases))
 { }
 
@@ -82,6 +83,8 @@ void DesignEdits::insertText()
             text.Width = width;
             text.Height = height;
             text.Font = m_defaultFont;
+            // The program's own texts' inner gap, so that the left edges line up.
+            text.GapX = m_textGapX;
             text.Text = QStringLiteral("Tekst");
         },
         {name});

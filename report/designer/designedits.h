@@ -19,7 +19,8 @@ public:
 
     // New texts and bar codes take `defaultFont`; a new bar code reads the data
     // set's "Numer" (else its first alias).
-    DesignEdits(DesignDocument &document, ReportFont defaultFont, QString dataSetName, QStringList aliases);
+    DesignEdits(DesignDocument &document, ReportFont defaultFont, double textGapX, QString dataSetName,
+        QStringList aliases);
 
     // The band new objects go to: the selected object's, the selected band, or the
     // page's first; empty when the page has none.
@@ -44,6 +45,7 @@ private:
 
     DesignDocument &m_document;
     ReportFont m_defaultFont;
+    double m_textGapX;
     QString m_dataSetName;
     QStringList m_aliases;
 };

@@ -1,6 +1,7 @@
 #include "report/designer/designerwindow.h"
 
 #include "core/exception.h"
+#include "platform/helpviewer.h"
 #include "platform/messagebox.h"
 #include "report/designer/designcanvas.h"
 #include "report/designer/designdocument.h"
@@ -70,6 +71,8 @@ DesignerWindow::DesignerWindow(
         m_saveDir = settings->SaveDir;
         m_templatesExt = settings->TemplatesExt;
         m_defaultFont = settings->DefaultFont;
+        m_textGapX = settings->DefaultTextGapX;
+        m_helpContext = settings->HelpContext;
         m_onShow = settings->OnShow;
     }
     if (m_templatesExt.isEmpty())
@@ -88,7 +91,7 @@ DesignerWindow::DesignerWindow(
     resize(1180, 780);
 
     m_document = new DesignDocument(report.Template(), this);
-    m_edits = std::make_unique<DesignEdits>(*m_document, m_defaultFont, m_dataSetName, m_aliases);
+    m_edits = std::make_unique<DesignEdits>(*m_document, m_defaultFont, m_textGapX, m_dataSetName, m_aliases);
     m_canvas = new DesignCanvas(*m_document, report.DataSet(), std::move(samples));
     if (settings)
         m_canvas->setWorkspaceColor(settings->GradientEnd);
@@ -129,6 +132,10 @@ DesignerWindow::DesignerWindow(
 
     auto *statusBar = new QStatusBar(this);
     m_status = new QLabel(statusBar);
+    // However long the text, the window keeps its width: a label as wide as its text
+    // would widen it past a small screen, out of its maximized state.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_status->setMinimumWidth(0);
     m_position = new QLabel(statusBar);
     statusBar->addWidget(m_status, 1);
     statusBar->addPermanentWidget(m_position);
@@ -282,6 +289,13 @@ void DesignerWindow::buildActions()
     closeAction = make(
         QStringLiteral("Zam&knij"), {}, [this] { reject(); }, QStringLiteral("Zamknij projektanta"));
     closeAction->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+    helpAction = make(
+        QStringLiteral("Pomo&c"), QKeySequence(Qt::Key_F1),
+        [this] {
+            if (m_helpContext > 0)
+                ShowHelpContext(m_helpContext, windowTitle());
+        },
+        QStringLiteral("Pomoc projektanta szablonu"));
     using designericons::Icon;
     const std::pair<QAction *, Icon> pictures[] = {{alignLeftAction, Icon::AlignLeft},
         {alignCenterAction, Icon::AlignCenter}, {alignRightAction, Icon::AlignRight}, {alignTopAction, Icon::AlignTop},
@@ -326,6 +340,8 @@ void DesignerWindow::buildMenus()
     view->addActions({zoomInAction, zoomOutAction});
     view->addSeparator();
     view->addActions({gridAction, snapAction, expressionsAction});
+    QMenu *help = m_menuBar->addMenu(QStringLiteral("Pomo&c"));
+    help->addAction(helpAction);
 }
 
 void DesignerWindow::buildToolBars(QToolBar *edit, QToolBar *arrange, QToolBar *view)
@@ -436,18 +452,24 @@ void DesignerWindow::updateStatus()
 {
     QString text;
     const auto objects = m_document->selectedObjects();
-    if (objects.size() == 1) {
+    const QStringList outside = m_document->objectsOutsideTheirBand();
+    if (!outside.isEmpty()) {
+        // Said before anything else: printed, these fall onto the neighbouring label.
+        text = outside.size() == 1
+            ? QStringLiteral("Uwaga: „%1” wychodzi poza pasmo lub kolumnę (zaznaczony na czerwono)").arg(outside.front())
+            : QStringLiteral("Uwaga: %1 obiekty wychodzą poza pasmo lub kolumnę (zaznaczone na czerwono)")
+                  .arg(outside.size());
+    } else if (objects.size() == 1) {
         const ReportObject *o = objects.front();
         text = QStringLiteral("%1 „%2”: %3 × %4 mm")
                    .arg(objectKindName(*o), o->Name, polishMm(o->Width), polishMm(o->Height));
     } else if (objects.size() > 1) {
         text = QStringLiteral("Zaznaczone obiekty: %1").arg(objects.size());
     } else {
-        text = QStringLiteral("Kliknij obiekt, aby go zaznaczyć; Shift+klik dodaje do zaznaczenia. "
-                              "Strzałki przesuwają, Shift+strzałki zmieniają rozmiar, Ctrl: dokładnie.");
+        text = QStringLiteral("Klik lub Tab: zaznacz; strzałki: przesuń; Shift+strzałki: rozmiar; Ctrl: dokładnie");
     }
     if (m_document->isModified())
-        text += QStringLiteral("   —   zmiany niezapisane");
+        text += QStringLiteral(" — niezapisane");
     m_status->setText(text);
 }
 

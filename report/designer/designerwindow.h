@@ -76,6 +76,7 @@ public:
     QAction *snapAction = nullptr;
     QAction *expressionsAction = nullptr;
     QAction *closeAction = nullptr;
+    QAction *helpAction = nullptr;
     QComboBox *zoomBox = nullptr;
     QComboBox *gridBox = nullptr;
     QComboBox *pageBox = nullptr;
@@ -107,6 +108,8 @@ private:
     QString m_saveDir;
     QString m_templatesExt;
     ReportFont m_defaultFont;
+    double m_textGapX = 0;
+    int m_helpContext = 0;
     std::function<void(QWidget *)> m_onShow;
     QString m_dataSetName;
     QStringList m_aliases;

@@ -176,7 +176,7 @@ void ObjectPanel::build()
     aliasRow->addWidget(insertAliasButton);
     // The whole width of the panel: fields sharing their beginning ("ZleceniodawcaNazwa",
     // "ZleceniodawcaAdres") must be told apart before one is inserted.
-    text->addRow(new QLabel(QStringLiteral("Pole danych:"), textGroup));
+    text->addRow(new QLabel(QStringLiteral("Wstaw pole danych do tekstu:"), textGroup));
     text->addRow(aliasRow);
     htmlBox = new QCheckBox(QStringLiteral("Znaczniki <B>, <I>, <U> w tekście"), textGroup);
     text->addRow(htmlBox);
@@ -338,7 +338,7 @@ void ObjectPanel::build()
     ratioEdit->setLocale(QLocale(QLocale::Polish));
     showTextBox = new QCheckBox(QStringLiteral("tekst pod paskami"), barCodeGroup);
     bar->addRow(QStringLiteral("Wyrażenie:"), expressionEdit);
-    bar->addRow(QStringLiteral("Pole danych:"), barAliasBox);
+    bar->addRow(QStringLiteral("Kod z pola danych:"), barAliasBox);
     bar->addRow(QStringLiteral("Szeroki / wąski pasek:"), ratioEdit);
     bar->addRow(showTextBox);
     layout->addWidget(barCodeGroup);

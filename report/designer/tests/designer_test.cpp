@@ -1,3 +1,4 @@
+#include "platform/helpviewer.h"
 #include "platform/messagebox.h"
 #include "report/barcodeobject.h"
 #include "report/designer/designcanvas.h"
@@ -21,9 +22,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
@@ -127,6 +132,7 @@ protected:
         designer.TemplateDir = designer.OpenDir = designer.SaveDir = dir.path();
         designer.DefaultFont.Name = QStringLiteral("Arial");
         designer.DefaultFont.Size = 9.75; // 13 px
+        designer.DefaultTextGapX = 2.65;
 
         dialogs.chooseColor = [this](QWidget *, const QColor &, const QString &) { return nextColor; };
         dialogs.openPicture = [this](QWidget *, const QString &folder) {
@@ -421,6 +427,8 @@ TEST_F(DesignerTest, InsertedObjectsTakeTheComponentsDefaults)
     EXPECT_EQ(text->Font.Name, QStringLiteral("Arial"));
     EXPECT_DOUBLE_EQ(text->Font.Size, 9.75);
     EXPECT_FALSE(text->Font.Bold || text->Font.Italic || text->Font.Underline);
+    // The component's inner gap, so that its left edge lines up with the template's texts.
+    EXPECT_DOUBLE_EQ(text->GapX, designer.DefaultTextGapX);
 
     window->insertPictureAction->trigger();
     const auto *pic = dynamic_cast<const PictureObject *>(object(QStringLiteral("Picture2")));
@@ -1357,3 +1365,149 @@ TEST_F(DesignerTest, AMalformedTemplateNeverReachesTheDesigner)
 }
 
 } // namespace
+
+// --- keyboard, marks, status and help ----------------------------------------------------
+
+TEST_F(DesignerTest, TabAndShiftTabSelectTheObjectsOneByOneKeepingThemInView)
+{
+    open();
+    canvas()->setZoom(4.0);
+    window->zoomBox->setEditText(QStringLiteral("400%"));
+    canvas()->setFocus();
+    QApplication::processEvents();
+    QScrollArea *area = nullptr;
+    for (QWidget *w = canvas()->parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea *>(w);
+    ASSERT_NE(area, nullptr);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the page at 400 % is taller than the window";
+    const auto inView = [&](const QString &name) {
+        QApplication::processEvents();
+        const QRect seen = canvas()->visibleRegion().boundingRect();
+        return seen.contains(canvas()->objectRect(name).center().toPoint());
+    };
+    const QStringList order {QStringLiteral("Memo1"), QStringLiteral("Memo2"), QStringLiteral("Picture1"),
+        QStringLiteral("BarCode1")};
+    // Tab from nothing selected: the first object, and the label stays where it was.
+    key(Qt::Key_Tab);
+    EXPECT_EQ(doc().selection(), QStringList {order[0]});
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(inView(order[0]));
+    for (int i = 1; i <= order.size(); ++i) {
+        key(Qt::Key_Tab);
+        const QString expected = order[i % order.size()];
+        EXPECT_EQ(doc().selection(), QStringList {expected}) << i;
+        EXPECT_TRUE(inView(expected)) << expected.toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), canvas());
+    }
+    // Back with Shift+Tab, across the beginning.
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(doc().selection(), QStringList {order.back()});
+    EXPECT_TRUE(inView(order.back()));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(doc().selection(), QStringList {order[2]});
+    // Ctrl+Tab leaves the page for the next control.
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_NE(QApplication::focusWidget(), canvas());
+}
+
+// An object reaching past its band (or its column) prints onto the neighbouring label:
+// marked in red and named in the status bar before anything is saved.
+TEST_F(DesignerTest, AnObjectOutsideItsBandIsMarkedAndNamedInTheStatusBar)
+{
+    struct Case
+    {
+        const char *what;
+        double left, top, width, height;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"inside, at the band's corner", 0, 0, 80, 40, false},
+        {"past the right edge", 60, 5, 30, 5, true},
+        {"past the bottom", 5, 38, 30, 5, true},
+        {"left of the band", -2, 5, 30, 5, true},
+        {"touching the right edge", 50, 5, 30, 5, false},
+    };
+    open();
+    auto *status = window->findChild<QStatusBar *>()->findChildren<QLabel *>().front();
+    for (const Case &c : cases) {
+        doc().change(QStringLiteral("Test"), [&](ReportTemplate &t) {
+            ReportObject &o = *t.Pages[0].Bands[0].Objects[1];
+            o.Left = c.left;
+            o.Top = c.top;
+            o.Width = c.width;
+            o.Height = c.height;
+        });
+        doc().clearSelection();
+        QApplication::processEvents();
+        EXPECT_EQ(doc().objectsOutsideTheirBand(),
+            c.outside ? QStringList {QStringLiteral("Memo2")} : QStringList())
+            << c.what;
+        EXPECT_EQ(status->text().contains(QStringLiteral("Memo2")), c.outside) << c.what << ": " << status->text().toStdString();
+        EXPECT_EQ(status->text().contains(QStringLiteral("poza pasmo")), c.outside) << c.what;
+        // The mark: the object's top right corner in red.
+        const QImage shown = canvas()->grab().toImage();
+        const QPoint corner = canvas()->objectRect(QStringLiteral("Memo2")).topRight().toPoint() + QPoint(-2, 2);
+        EXPECT_EQ(shown.pixelColor(corner) == QColor(210, 0, 0), c.outside) << c.what;
+    }
+    // The program's own template has nothing outside.
+    EXPECT_TRUE(DesignDocument(labelTemplate()).objectsOutsideTheirBand().isEmpty());
+}
+
+// On a screen 1024 pixels wide the designer stays within the screen whatever its status
+// bar says; the status texts are short enough to be read there whole.
+TEST_F(DesignerTest, TheStatusBarNeverWidensTheWindowPastASmallScreen)
+{
+    open();
+    window->resize(1000, 700);
+    QApplication::processEvents();
+    const QSize before = window->size();
+    auto *statusBar = window->findChild<QStatusBar *>();
+    auto *status = statusBar->findChildren<QLabel *>().front();
+    auto *position = statusBar->findChildren<QLabel *>().back();
+    position->setText(QStringLiteral("x: 123,45 mm   y: 123,45 mm"));
+    const auto check = [&](const char *state) {
+        QApplication::processEvents();
+        EXPECT_LE(window->minimumSizeHint().width(), 1000) << state;
+        EXPECT_EQ(window->size(), before) << state;
+        EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()) + position->sizeHint().width() + 40, 1000)
+            << state << ": " << status->text().toStdString();
+    };
+    // Nothing selected, changed: the hint and the unsaved mark.
+    click(centre(QStringLiteral("Memo1")));
+    key(Qt::Key_Right);
+    doc().clearSelection();
+    check("hint, unsaved");
+    // An object with a long name, changed.
+    doc().change(QStringLiteral("Test"),
+        [](ReportTemplate &t) { t.Pages[0].Bands[0].Objects[0]->Name = QStringLiteral("plombinkiZleceniodawcaAdres"); });
+    doc().setSelection({QStringLiteral("plombinkiZleceniodawcaAdres")});
+    check("object, unsaved");
+    // An object outside its band.
+    doc().change(QStringLiteral("Test"), [](ReportTemplate &t) { t.Pages[0].Bands[0].Objects[0]->Left = 70; });
+    check("outside, unsaved");
+}
+
+TEST_F(DesignerTest, F1OpensTheDesignersHelpTopic)
+{
+    designer.HelpContext = 1070;
+    const QString helpFile = dir.filePath(QStringLiteral("brak-pomocy.chm"));
+    SetApplicationHelpFile(helpFile);
+    open();
+    canvas()->setFocus();
+    key(Qt::Key_F1);
+    // The file is missing here: the request is reported naming it.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("brak-pomocy.chm"))) << boxes[0].text.toStdString();
+    SetApplicationHelpFile(QString());
+}
+
+TEST_F(DesignerTest, TheFieldBoxesSayThatTheyInsertAField)
+{
+    open();
+    QStringList captions;
+    for (const QLabel *label : panel()->findChildren<QLabel *>())
+        captions.append(label->text());
+    EXPECT_FALSE(captions.contains(QStringLiteral("Pole danych:")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Wstaw pole danych do tekstu:")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Kod z pola danych:")));
+}
