@@ -16,7 +16,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
+
+#ifdef PLOMBINKI_HAVE_LIBMDB
+#include <mdbtools.h>
+#endif
 
 namespace {
 
@@ -123,6 +128,55 @@ Field expectedField(const Column &column, const Value &value)
         return {};
     }
 }
+
+#ifdef PLOMBINKI_HAVE_LIBMDB
+// What libmdb finds in each field of a stored row: whether it is null (which
+// mdb-export does not show: it writes null and an empty text alike) and the stored
+// double of a date or double column (which mdb-export shows only as text, and
+// wrongly outside 1900 to 2700).
+struct StoredField
+{
+    bool null = true;
+    double number = 0;
+};
+
+std::vector<std::vector<StoredField>> storedFields(const QString &file, const QString &tableName)
+{
+    std::vector<std::vector<StoredField>> rows;
+    MdbHandle *mdb = mdb_open(QFile::encodeName(file).constData(), MDB_NOFLAGS);
+    if (!mdb) {
+        ADD_FAILURE() << "libmdb cannot open " << file.toStdString();
+        return rows;
+    }
+    QByteArray name = tableName.toUtf8();
+    MdbTableDef *table = mdb_read_table_by_name(mdb, name.data(), MDB_TABLE);
+    if (!table) {
+        ADD_FAILURE() << "libmdb finds no table " << name.toStdString();
+        mdb_close(mdb);
+        return rows;
+    }
+    mdb_read_columns(table);
+    mdb_rewind_table(table);
+    std::vector<MdbField> fields(table->num_cols);
+    while (mdb_fetch_row(table)) {
+        // The row just fetched is on the page in the handle's buffer.
+        int start = 0;
+        size_t size = 0;
+        mdb_find_row(mdb, static_cast<int>(table->cur_row) - 1, &start, &size);
+        mdb_crack_row(table, start, size, fields.data());
+        std::vector<StoredField> row(table->num_cols);
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            row[c].null = fields[c].is_null;
+            if (!fields[c].is_null && fields[c].siz == 8)
+                std::memcpy(&row[c].number, fields[c].value, sizeof(double));
+        }
+        rows.push_back(std::move(row));
+    }
+    mdb_free_tabledef(table);
+    mdb_close(mdb);
+    return rows;
+}
+#endif
 
 class JetWriterTest : public ::testing::Test
 {
@@ -403,6 +457,53 @@ TEST_F(JetWriterTest, TablesCanBeLeftOutAndPersonLinksCounted)
     EXPECT_EQ(count(file, QStringLiteral("prot")), 500);
     // No label table, no version row of the label program.
     EXPECT_FALSE(run(QStringLiteral("mdb-export"), {file, QStringLiteral("settings")}).contains("plombinki_ver"));
+}
+
+// Null apart from empty, and dates and doubles to the last bit, also where
+// mdb-export's text of a date is wrong (before 1900, after 2700).
+TEST_F(JetWriterTest, NullsAndStoredDoublesAreExactForLibmdb)
+{
+#ifndef PLOMBINKI_HAVE_LIBMDB
+    GTEST_SKIP() << "libmdb (mdbtools-dev) was not found when this test was built";
+#else
+    jet::Database database;
+    database.tables.push_back(everyKind());
+    Table dates {QStringLiteral("daty"), {column("kiedy", ColumnType::DateTime), column("tekst", ColumnType::Text)}, {}};
+    for (double day : {jet::dayCount(100, 1, 1), jet::dayCount(1000, 6, 15, 12), jet::dayCount(1899, 12, 29, 6),
+             jet::dayCount(1899, 12, 30, 18), jet::dayCount(9999, 12, 31, 23, 59, 59), -0.0})
+        dates.rows.push_back({day, QString()});
+    dates.rows.push_back({Value(), Value()});
+    database.tables.push_back(dates);
+    protocoldb::Options options;
+    options.protocols = 200;
+    options.labels = 50;
+    options.longRemarksEvery = 9;
+    for (Table &table : protocoldb::make(options).tables)
+        database.tables.push_back(std::move(table));
+    const QString file = path("nulls.mdb");
+    jet::write(file, database);
+
+    for (const Table &table : database.tables) {
+        SCOPED_TRACE(table.name.toStdString());
+        const std::vector<std::vector<StoredField>> stored = storedFields(file, table.name);
+        ASSERT_EQ(stored.size(), table.rows.size());
+        for (std::size_t r = 0; r < stored.size(); ++r)
+            for (std::size_t c = 0; c < table.columns.size(); ++c) {
+                const Column &column = table.columns[c];
+                const Value &value = table.rows[r][c];
+                // A boolean's value is its bit in the null mask.
+                const bool null = column.type == ColumnType::Boolean
+                    ? jet::isNull(value) || std::get<std::int64_t>(value) == 0
+                    : jet::isNull(value);
+                EXPECT_EQ(stored[r][c].null, null) << "row " << r + 1 << ", " << column.name.toStdString();
+                if (const auto *number = std::get_if<double>(&value)) {
+                    EXPECT_EQ(std::memcmp(&stored[r][c].number, number, sizeof(double)), 0)
+                        << "row " << r + 1 << ", " << column.name.toStdString() << ": " << stored[r][c].number
+                        << " for " << *number;
+                }
+            }
+    }
+#endif
 }
 
 } // namespace
