@@ -418,7 +418,16 @@ Table labelsTable(const Options &options, const Table &prot, const Table &person
             = random.below(6) == 0 ? Value() : Value(QStringLiteral("Badanie samoczynnego wyłączenia."));
         const Value spare
             = random.below(10) == 0 ? Value(QStringLiteral("zapas: „ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ”")) : Value();
-        Row row {std::int64_t(k + 1), std::int64_t(year) * 1000000 + firstNumber(number), printDate, nextDate, number,
+        // Ids leave gaps where labels were deleted; now and then a label was stored
+        // with nothing but its id.
+        const std::int64_t id = k + 1 + k / 9;
+        if (k % 25 == 24) {
+            Row empty {id};
+            empty.resize(t.columns.size());
+            t.rows.push_back(std::move(empty));
+            continue;
+        }
+        Row row {id, std::int64_t(year) * 1000000 + firstNumber(number), printDate, nextDate, number,
             QStringLiteral("PLOMBINKA Z POMIARÓW"), description, place[0], place[1], place[2], place[3], person1,
             person2, spare};
         t.rows.push_back(std::move(row));
