@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace barcodelayout {
 
@@ -37,7 +38,40 @@ double lineHeight(const QFont &font) { return units::toMm(QFontMetricsF(font).he
 
 double barsWidth(const PreparedBarCode &code)
 {
-    return code.runs.empty() ? 0 : code39::symbolModules(code.runs, code.wideBarRatio) * code.narrow;
+    const code39::Elements e = code39::elements(code.runs);
+    return e.narrow * code.narrow + e.wide * code.wide;
+}
+
+// Whole dots of a narrow and a wide bar; none when nothing fits.
+struct DotWidths
+{
+    int narrow = 0;
+    int wide = 0;
+};
+
+// The widest narrow bar, then the widest wide bar (`leastRatio` to 3 narrow ones),
+// with which the bars and their quiet zones fit `length` dots, `freeBefore` dots
+// free before them; the narrow bar `leastNarrow` dots at least.
+DotWidths widestFitting(code39::Elements e, double length, double freeBefore, double leastRatio, int leastNarrow)
+{
+    const auto widestWide = [&](int narrow) {
+        const double zone = code39::kQuietZoneModules * double(narrow);
+        const double left = length - e.narrow * double(narrow) - zone - std::max(0.0, zone - freeBefore);
+        return std::min(3.0 * narrow, std::floor(left / std::max(e.wide, 1) + 1e-9));
+    };
+    const auto fits = [&](int narrow) { return widestWide(narrow) >= std::ceil(leastRatio * narrow - 1e-9); };
+    if (!fits(leastNarrow))
+        return {};
+    // Wide bars of two narrow ones at least and both quiet zones within the room and
+    // the free space: no wider narrow bar than this fits.
+    int fitting = leastNarrow;
+    int tooWide = std::max(fitting + 1,
+        static_cast<int>((length + freeBefore) / (e.narrow + 2 * e.wide + 2 * code39::kQuietZoneModules)) + 1);
+    while (tooWide - fitting > 1) {
+        const int middle = fitting + (tooWide - fitting) / 2;
+        (fits(middle) ? fitting : tooWide) = middle;
+    }
+    return {fitting, static_cast<int>(widestWide(fitting))};
 }
 
 // The room turned back to where the symbol runs left to right.
@@ -88,10 +122,13 @@ void layOutCaption(PreparedBarCode &code)
         : QFontMetricsF(font).elidedText(code.text, Qt::ElideRight, units::fromMm(room));
 }
 
-void layOut(PreparedBarCode &code, const QRectF &room, double freeBefore)
+void layOut(PreparedBarCode &code, const QRectF &room, double freeBefore, int dotsPerInch)
 {
+    code.room = room;
+    code.freeBefore = freeBefore;
     code.rect = room;
     code.narrow = 0;
+    code.wide = 0;
     code.quietZone = 0;
     code.caption.clear();
     code.captionSize = 0;
@@ -102,26 +139,43 @@ void layOut(PreparedBarCode &code, const QRectF &room, double freeBefore)
         freeBefore = 0;
     const QRectF box = unturned(room, code.rotation);
     const double length = std::max(0.0, box.width());
-    const double modules = code39::symbolModules(code.runs, code.wideBarRatio);
-    const double zone = code39::kQuietZoneModules;
+    const code39::Elements elements = code39::elements(code.runs);
+    const double leastRatio = std::clamp(code.wideBarRatio, 2.0, 3.0);
 
-    // The quiet zone before the bars outside the room when the free space holds it,
-    // else both inside.
-    double narrow = length / (modules + zone);
-    if (zone * narrow > freeBefore + kEpsilon)
-        narrow = (length + freeBefore) / (modules + 2 * zone);
-    if (narrow > kNarrowStep)
-        narrow = std::floor(narrow / kNarrowStep + 1e-6) * kNarrowStep;
-    code.narrow = narrow;
-    code.quietZone = zone * narrow;
+    // The coarsest grid of dots on which a narrow bar of one dot fits.
+    static constexpr int kUnknownDeviceGrids[] = {300, 600, kFinestDotsPerInch};
+    const int deviceGrid[] = {dotsPerInch};
+    const std::span<const int> grids = dotsPerInch > 0 ? std::span<const int>(deviceGrid) : kUnknownDeviceGrids;
+    for (const int grid : grids) {
+        const double dot = 25.4 / grid;
+        const int leastNarrow = std::max(1, static_cast<int>(std::ceil(double(grid) / kFinestDotsPerInch - 1e-9)));
+        const DotWidths dots = widestFitting(elements, length / dot, freeBefore / dot, leastRatio, leastNarrow);
+        if (dots.narrow > 0) {
+            code.narrow = dots.narrow * dot;
+            code.wide = dots.wide * dot;
+            break;
+        }
+    }
+    if (code.narrow <= 0)
+        return; // a mark in the whole room
+    code.quietZone = code39::kQuietZoneModules * code.narrow;
 
     const double barsLeft = std::max(box.left(), box.left() - freeBefore + code.quietZone);
-    QRectF used(barsLeft - code.quietZone, box.top(), modules * narrow + 2 * code.quietZone, box.height());
+    QRectF used(barsLeft - code.quietZone, box.top(), barsWidth(code) + 2 * code.quietZone, box.height());
     if (turned)
         used = room; // stays in its rectangle, the bars from its start
     code.rect = used;
     layOutCaption(code);
 }
+
+PreparedBarCode laidOutFor(const PreparedBarCode &code, int dotsPerInch)
+{
+    PreparedBarCode laid = code;
+    layOut(laid, code.room, code.freeBefore, dotsPerInch);
+    return laid;
+}
+
+bool showsMark(const PreparedBarCode &code) { return !code.text.isEmpty() && code.narrow <= 0; }
 
 QRectF symbolBox(const PreparedBarCode &code) { return unturned(code.rect, code.rotation); }
 

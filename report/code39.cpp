@@ -70,12 +70,12 @@ std::vector<int> moduleRuns(const QString &encodable, bool checkSum)
     return runs;
 }
 
-double symbolModules(const std::vector<int> &runs, double wideBarRatio)
+Elements elements(const std::vector<int> &runs)
 {
-    double total = 0;
+    Elements counted;
     for (int run : runs)
-        total += run >= 2 ? wideBarRatio * run / 2 : run;
-    return total;
+        ++(run >= 2 ? counted.wide : counted.narrow);
+    return counted;
 }
 
 } // namespace code39

@@ -20,9 +20,13 @@ QString encodableText(const QString &value);
 // drawn at all rather than wrong ones.
 std::vector<int> moduleRuns(const QString &encodable, bool checkSum);
 
-// Width of those bars and gaps in narrow bars, a wide one being `wideBarRatio`
-// narrow ones.
-double symbolModules(const std::vector<int> &runs, double wideBarRatio);
+// How many of those bars and gaps are narrow and how many wide.
+struct Elements
+{
+    int narrow = 0;
+    int wide = 0;
+};
+Elements elements(const std::vector<int> &runs);
 
 // Free room a reader needs on either side of the bars, in narrow bars.
 inline constexpr int kQuietZoneModules = 10;

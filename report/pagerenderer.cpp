@@ -108,34 +108,87 @@ void paintPicture(QPainter &painter, const PreparedPicture &p)
     drawFrame(painter, p.frame, r);
 }
 
-void paintBarCode(QPainter &painter, const PreparedBarCode &b)
+// In place of bars no scanner could read: the room framed and hatched, with a short
+// text in its middle, so that a missing code is seen on the label before it is
+// stuck on an installation. `box` is in layout units, unturned.
+void paintMark(QPainter &painter, const PreparedBarCode &b, const QRectF &box)
 {
+    const QColor ink = b.color.isValid() && b.color.alpha() > 0 ? b.color : QColor(Qt::black);
+    const double line = units::fromPoints(0.5);
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.setPen(QPen(ink, line / 2));
+    const double step = units::fromMm(1.5);
+    for (double x = box.left() - box.height(); x < box.right(); x += step)
+        painter.drawLine(QPointF(x, box.bottom()), QPointF(x + box.height(), box.top()));
+    painter.restore();
+    QPen edge(ink, line);
+    edge.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(edge);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box.adjusted(line / 2, line / 2, -line / 2, -line / 2));
+
+    // The text as large as the bar code's font, smaller where the room is small,
+    // left out where even a small one does not fit.
+    const QString text = barcodelayout::kMarkText.toString();
+    const double padding = units::fromMm(0.7);
+    const QRectF inner = box.adjusted(2 * line + padding, 2 * line + padding, -2 * line - padding, -2 * line - padding);
+    ReportFont font = b.font;
+    font.Bold = true;
+    font.Size = std::max(b.font.Size, barcodelayout::kSmallestCaptionSize);
+    QRectF bounds;
+    for (; font.Size >= 4; font.Size -= 0.5) {
+        bounds = QFontMetricsF(layoutFont(font)).boundingRect(inner, Qt::AlignCenter, text);
+        if (bounds.width() <= inner.width() && bounds.height() <= inner.height())
+            break;
+    }
+    if (font.Size < 4)
+        return;
+    painter.fillRect(bounds.adjusted(-padding, -padding, padding, padding), Qt::white);
+    painter.setFont(layoutFont(font));
+    painter.setPen(ink);
+    painter.drawText(inner, Qt::AlignCenter, text);
+}
+
+void paintBars(QPainter &painter, const PreparedBarCode &b)
+{
+    const QRectF bars = toUnits(barcodelayout::barsRect(b));
+    const double narrow = units::fromMm(b.narrow);
+    const double wide = units::fromMm(b.wide);
+    double x = bars.left();
+    bool isBar = true;
+    for (int run : b.runs) {
+        const double w = run >= 2 ? wide : narrow;
+        if (isBar)
+            painter.fillRect(QRectF(x, bars.top(), w, bars.height()), b.color);
+        x += w;
+        isBar = !isBar;
+    }
+    if (!b.caption.isEmpty()) {
+        ReportFont font = b.font;
+        font.Size = b.captionSize;
+        painter.setFont(layoutFont(font));
+        painter.setPen(b.font.Color);
+        painter.drawText(
+            toUnits(barcodelayout::captionRect(b)), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, b.caption);
+    }
+}
+
+void paintBarCode(QPainter &painter, const PreparedBarCode &prepared, int dotsPerInch)
+{
+    const PreparedBarCode b = dotsPerInch > 0 ? barcodelayout::laidOutFor(prepared, dotsPerInch) : prepared;
     const QRectF r = toUnits(b.rect);
-    if (!b.runs.empty() && b.narrow > 0) {
+    const bool mark = barcodelayout::showsMark(b);
+    if (mark || (!b.runs.empty() && b.narrow > 0)) {
         painter.save();
         // Laid out unturned; the turn is about the centre of the room.
         painter.translate(r.center());
         painter.rotate(b.rotation);
         painter.translate(-r.center());
-        const QRectF bars = toUnits(barcodelayout::barsRect(b));
-        const double narrow = units::fromMm(b.narrow);
-        double x = bars.left();
-        bool isBar = true;
-        for (int run : b.runs) {
-            const double w = (run >= 2 ? b.wideBarRatio * run / 2 : run) * narrow;
-            if (isBar)
-                painter.fillRect(QRectF(x, bars.top(), w, bars.height()), b.color);
-            x += w;
-            isBar = !isBar;
-        }
-        if (!b.caption.isEmpty()) {
-            ReportFont font = b.font;
-            font.Size = b.captionSize;
-            painter.setFont(layoutFont(font));
-            painter.setPen(b.font.Color);
-            painter.drawText(
-                toUnits(barcodelayout::captionRect(b)), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, b.caption);
-        }
+        if (mark)
+            paintMark(painter, b, toUnits(barcodelayout::symbolBox(b)));
+        else
+            paintBars(painter, b);
         painter.restore();
     }
     drawFrame(painter, b.frame, r);
@@ -143,7 +196,8 @@ void paintBarCode(QPainter &painter, const PreparedBarCode &b)
 
 } // namespace
 
-void paintPreparedPage(QPainter &painter, const PreparedPage &page, const QRectF &target, PaintPurpose purpose)
+void paintPreparedPage(
+    QPainter &painter, const PreparedPage &page, const QRectF &target, PaintPurpose purpose, int dotsPerInch)
 {
     if (page.width <= 0 || page.height <= 0)
         return;
@@ -162,14 +216,14 @@ void paintPreparedPage(QPainter &painter, const PreparedPage &page, const QRectF
         painter.drawImage(whole, page.backPicture);
     for (const PreparedObject &object : page.objects) {
         std::visit(
-            [&painter](const auto &o) {
+            [&painter, dotsPerInch](const auto &o) {
                 using T = std::decay_t<decltype(o)>;
                 if constexpr (std::is_same_v<T, PreparedText>)
                     paintText(painter, o);
                 else if constexpr (std::is_same_v<T, PreparedPicture>)
                     paintPicture(painter, o);
                 else
-                    paintBarCode(painter, o);
+                    paintBarCode(painter, o, dotsPerInch);
             },
             object);
     }

@@ -44,17 +44,20 @@ struct PreparedPicture
 struct PreparedBarCode
 {
     QString name;
-    QRectF rect; // the room the symbol fills: bars, quiet zones and the line under them
+    QRectF rect; // what the symbol takes: bars, quiet zones and the line under them
     QString text; // what the bars encode
-    std::vector<int> runs; // bar and gap widths in modules (see code39.h)
-    double wideBarRatio = 2;
+    std::vector<int> runs; // bars and gaps, 1 narrow, 2 wide (see code39.h); none when Code 39 refuses the text
+    double wideBarRatio = 2; // the template's, the least wide-to-narrow ratio it asks for
     int rotation = 0;
     bool showText = true;
     QColor color;
     ReportFont font;
     ReportFrame frame;
     // Laid out by barcodelayout::layOut (barcodelayout.h):
-    double narrow = 0; // mm, width of a narrow bar
+    QRectF room; // where the symbol may stand, kept for a printer that lays it out at its own resolution
+    double freeBefore = 0; // mm free left of the room
+    double narrow = 0; // mm, width of a narrow bar; 0 when no readable bars fit
+    double wide = 0; // mm, width of a wide bar
     double quietZone = 0; // mm, free before and after the bars
     QString caption; // the line under the bars: the text, or its beginning with "…"
     double captionSize = 0; // points

@@ -67,10 +67,10 @@ void Report::PrepareReport(bool clearLastReport)
     }
 }
 
-void Report::PaintPage(int index, QPainter &painter, const QRectF &target, PaintPurpose purpose) const
+void Report::PaintPage(int index, QPainter &painter, const QRectF &target, PaintPurpose purpose, int dotsPerInch) const
 {
     try {
-        paintPreparedPage(painter, PreparedPageAt(index), target, purpose);
+        paintPreparedPage(painter, PreparedPageAt(index), target, purpose, dotsPerInch);
     } catch (const std::bad_alloc &) {
         fail(QStringLiteral("narysować strony %1 wydruku").arg(index + 1), QStringLiteral("zabrakło pamięci"));
     }

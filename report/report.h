@@ -65,9 +65,10 @@ public:
     const PreparedPage &PreparedPageAt(int index) const { return m_pages.at(static_cast<std::size_t>(index)); }
     const std::vector<PreparedPage> &PreparedPages() const { return m_pages; }
     void ClearPreparedPages() { m_pages.clear(); }
-    // Paints prepared page `index` onto `target` (device coordinates); raises
-    // ReportError when the memory does not suffice.
-    void PaintPage(int index, QPainter &painter, const QRectF &target, PaintPurpose purpose) const;
+    // Paints prepared page `index` onto `target` (device coordinates), bar codes in
+    // whole dots of a device of `dotsPerInch` (0: not known, see barcodelayout.h);
+    // raises ReportError when the memory does not suffice.
+    void PaintPage(int index, QPainter &painter, const QRectF &target, PaintPurpose purpose, int dotsPerInch = 0) const;
 
     // --- showing ---------------------------------------------------------------
     // The embedded preview that shows the report; null: the kit's modal window.

@@ -320,7 +320,8 @@ private:
     {
         for (const Placed &p : placed) {
             const ReportObject &o = *p.object;
-            if (!startsBelow(band, o, 0) && o.Top + p.shift + p.height > std::max(band.Height, o.Top + o.Height) + kEpsilon)
+            if (!startsBelow(band, o, 0)
+                && o.Top + p.shift + p.height > std::max(band.Height, o.Top + o.Height) + kEpsilon)
                 return true;
         }
         return false;
@@ -379,9 +380,8 @@ private:
         PreparedBarCode b;
         b.name = bar.Name;
         b.text = code39::encodableText(value);
+        // A text Code 39 refuses (too long) keeps its text: the code shows a mark.
         b.runs = code39::moduleRuns(b.text, bar.CalcCheckSum);
-        if (b.runs.empty())
-            b.text.clear();
         b.wideBarRatio = bar.WideBarRatio;
         b.rotation = bar.Rotation;
         b.showText = bar.ShowText;

@@ -23,6 +23,9 @@ void printReport(const Report &report, QPrinter &printer)
     printer.setPageLayout(pageLayoutOf(report.PreparedPageAt(from)));
     // A printer that cannot make copies itself gets each page as often as asked.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
+    // A printer's own dots for the bars; printed to a PDF file the page goes on to
+    // printers of any resolution, and keeps the bars laid out for that.
+    const int dotsPerInch = printer.outputFormat() == QPrinter::NativeFormat ? printer.resolution() : 0;
     QPainter painter;
     if (!painter.begin(&printer))
         throw Exception(QStringLiteral("Nie można rozpocząć drukowania na drukarce „%1”").arg(printer.printerName()));
@@ -36,8 +39,8 @@ void printReport(const Report &report, QPrinter &printer)
             }
             first = false;
             const double dotsPerMm = printer.resolution() / 25.4;
-            report.PaintPage(
-                i, painter, QRectF(0, 0, page.width * dotsPerMm, page.height * dotsPerMm), PaintPurpose::Print);
+            report.PaintPage(i, painter, QRectF(0, 0, page.width * dotsPerMm, page.height * dotsPerMm),
+                PaintPurpose::Print, dotsPerInch);
         }
     }
     painter.end();

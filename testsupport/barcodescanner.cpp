@@ -27,7 +27,7 @@ QString number(double value) { return QString::number(static_cast<long>(std::lro
 QString missingTools()
 {
     QStringList missing;
-    for (const char *tool : {"pdftoppm", "zbarimg"})
+    for (const char *tool : {"pdftoppm", "pdftotext", "zbarimg"})
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             missing << QLatin1String(tool);
     return missing.join(QStringLiteral(", "));
@@ -49,6 +49,18 @@ QStringList readCode39(const QString &pdf, int page, int dpi, const QRectF &area
         {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("--nodbus"), QStringLiteral("-Sdisable"),
             QStringLiteral("-Scode39.enable"), stem + QStringLiteral(".png")});
     return QString::fromLatin1(out).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString textIn(const QString &pdf, int page, const QRectF &areaMm)
+{
+    // pdftotext crops in pixels of its resolution; 72 dpi: points.
+    const double perMm = 72 / 25.4;
+    const QString pageNumber = QString::number(page);
+    return QString::fromUtf8(run(QStringLiteral("pdftotext"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), pageNumber, QStringLiteral("-l"), pageNumber,
+            QStringLiteral("-x"), number(areaMm.left() * perMm), QStringLiteral("-y"), number(areaMm.top() * perMm),
+            QStringLiteral("-W"), number(areaMm.width() * perMm), QStringLiteral("-H"), number(areaMm.height() * perMm),
+            pdf, QStringLiteral("-")}));
 }
 
 } // namespace scanner

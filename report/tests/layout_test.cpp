@@ -2,6 +2,7 @@
 // texts in whole lines, stretching texts in their band.
 #include "report/barcodelayout.h"
 #include "report/barcodeobject.h"
+#include "report/code39.h"
 #include "report/report.h"
 #include "report/templatelimits.h"
 #include "report/textobject.h"
@@ -152,3 +153,78 @@ TEST_F(LayoutTest, BarCodeReachingPastTheBandsEdgeKeepsToTheBandInEveryRotation)
 }
 
 } // namespace
+
+namespace widths {
+
+// A Code 39 symbol of `length` characters (each carries three wide bars or gaps of
+// nine) laid out in the built-in label's room: 45.19 mm up to the picture, 11.81 mm
+// free before it.
+PreparedBarCode laidOut(int length, int dotsPerInch)
+{
+    PreparedBarCode code;
+    code.text = QString(length, u'A');
+    code.runs = code39::moduleRuns(code.text, false);
+    code.font.Size = 9;
+    barcodelayout::layOut(code, QRectF(11.81, 25, 45.19, 11.13), 11.81, dotsPerInch);
+    return code;
+}
+
+} // namespace widths
+
+// Bars are whole dots of the device: of a printer's resolution, else of 300 dpi
+// while a narrow bar of one such dot fits, then of 600 and 1200 dpi; the narrow bar
+// as wide as fits, then the wide one as wide as fits at 2 to 3 narrow ones. Where
+// not even one dot fits (or Code 39 refuses the text) no bars are laid out: the code
+// shows a mark over its whole room.
+TEST(BarCodeWidths, WholeDotsOfTheDeviceNarrowThenWideAsWideAsTheRoomAllows)
+{
+    struct Case
+    {
+        int length;
+        int dotsPerInch; // 0: PDF and preview
+        int grid; // dots per inch the bars keep to; 0: a mark
+        int narrowDots;
+        int wideDots;
+    };
+    const Case cases[] = {
+        {5, 0, 300, 5, 11}, {10, 0, 300, 3, 7}, {16, 0, 300, 2, 4}, {20, 0, 300, 1, 3}, {30, 0, 300, 1, 3},
+        {38, 0, 300, 1, 2}, {39, 0, 600, 1, 3}, {70, 0, 600, 1, 2}, {80, 0, 1200, 1, 3}, {20, 203, 203, 1, 3},
+        {25, 203, 203, 1, 2}, {30, 203, 0, 0, 0}, {50, 300, 0, 0, 0}, {20, 600, 600, 3, 8}, {50, 600, 600, 1, 3},
+        {80, 600, 0, 0, 0}, {80, 2400, 2400, 3, 9}, {85, 0, 1200, 1, 3},
+        {86, 0, 0, 0, 0}, // longer than Code 39 carries
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " characters at " << c.dotsPerInch << " dpi");
+        const PreparedBarCode code = widths::laidOut(c.length, c.dotsPerInch);
+        if (c.grid == 0) {
+            EXPECT_TRUE(barcodelayout::showsMark(code));
+            EXPECT_EQ(code.narrow, 0);
+            EXPECT_EQ(code.rect, QRectF(11.81, 25, 45.19, 11.13));
+            EXPECT_TRUE(code.caption.isEmpty());
+            continue;
+        }
+        const double dot = 25.4 / c.grid;
+        EXPECT_FALSE(barcodelayout::showsMark(code));
+        EXPECT_NEAR(code.narrow / dot, c.narrowDots, kEps);
+        EXPECT_NEAR(code.wide / dot, c.wideDots, kEps);
+        EXPECT_NEAR(code.quietZone, 10 * code.narrow, kEps);
+        EXPECT_GE(code.rect.left(), -kEps);
+        EXPECT_LE(code.rect.right(), 57 + kEps);
+        EXPECT_NEAR(barcodelayout::barsRect(code).left(), 11.81, kEps);
+    }
+}
+
+// A printer lays a code out again in the room the engine gave it: the same code
+// prepared for PDF keeps its room, and laid out for a device its rectangle follows
+// the device's bars.
+TEST(BarCodeWidths, LaidOutAgainForAPrinterInTheSameRoom)
+{
+    const PreparedBarCode prepared = widths::laidOut(20, 0);
+    const PreparedBarCode printer = barcodelayout::laidOutFor(prepared, 203);
+    EXPECT_EQ(printer.room, prepared.room);
+    EXPECT_EQ(printer.freeBefore, prepared.freeBefore);
+    EXPECT_NEAR(printer.narrow, 25.4 / 203, kEps);
+    EXPECT_GT(printer.rect.width(), prepared.rect.width());
+    EXPECT_NEAR(barcodelayout::barsRect(printer).left(), barcodelayout::barsRect(prepared).left(), kEps);
+    EXPECT_EQ(printer.caption, prepared.caption);
+}

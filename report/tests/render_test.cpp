@@ -108,6 +108,49 @@ TEST(Render, BarCodeDrawsItsBarsAndLineWhereTheLayoutPutsThem)
     EXPECT_EQ(darkPixelsIn(image, QRect(scaled.right() + 1, scaled.top(), 999 - scaled.right(), scaled.height())), 0);
 }
 
+// A code no scanner could read (too long for Code 39, a room too short for a narrow
+// bar of 1/1200 inch, or of one dot of the printer) is never left out silently: its
+// room is framed and hatched, text in the middle, nothing drawn outside it.
+TEST(Render, BarCodeThatCannotBeReadShowsAMarkOverItsRoom)
+{
+    struct Case
+    {
+        int length;
+        double roomWidth;
+        int dotsPerInch;
+    };
+    const Case cases[] = {{90, 60, 0}, {8, 2, 0}, {50, 45, 300}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.length);
+        PreparedPage page = blankPage();
+        PreparedBarCode bar;
+        bar.text = QString(c.length, u'A');
+        bar.runs = code39::moduleRuns(bar.text, false);
+        bar.color = Qt::black;
+        bar.font.Size = 9;
+        const QRectF room(10, 10, c.roomWidth, 20);
+        barcodelayout::layOut(bar, room, 10);
+        page.objects.emplace_back(bar);
+        QImage image(1000, 500, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QPainter painter(&image);
+        paintPreparedPage(painter, page, QRectF(0, 0, 1000, 500), PaintPurpose::Print, c.dotsPerInch);
+        painter.end();
+        const QRect r(100, 100, int(c.roomWidth * kScale), 200);
+        // The frame on all four sides, the hatching across the whole room.
+        EXPECT_TRUE(isDark(image.pixel(r.left(), r.center().y())));
+        EXPECT_TRUE(isDark(image.pixel(r.right() - 1, r.center().y())));
+        EXPECT_TRUE(isDark(image.pixel(r.center().x(), r.top())));
+        EXPECT_TRUE(isDark(image.pixel(r.center().x(), r.bottom() - 1)));
+        for (int part = 0; part < 4; ++part) {
+            const QRect quarter(r.left() + 2 + part * r.width() / 4, r.top() + 2, r.width() / 4 - 4, r.height() - 4);
+            EXPECT_GT(darkPixelsIn(image, quarter), quarter.width() * quarter.height() / 20) << part;
+        }
+        EXPECT_EQ(darkPixelsIn(image, QRect(0, 0, 1000, 99)), 0);
+        EXPECT_EQ(darkPixelsIn(image, QRect(r.right() + 2, 0, 998 - r.right(), 500)), 0);
+    }
+}
+
 TEST(Render, TextShowsWholeLinesOnly)
 {
     PreparedPage page = blankPage();

@@ -6,7 +6,7 @@
 #include "app/templates/labeltemplates.h"
 #include "core/recordcursor.h"
 #include "report/barcodelayout.h"
-#include "report/code39.h"
+#include "report/pagerenderer.h"
 #include "report/pdfexport.h"
 #include "report/report.h"
 #include "report/reportfonts.h"
@@ -18,6 +18,8 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QMap>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -147,8 +149,10 @@ TEST_F(PrintedLabels, BarCodeFillsTheRoomLeftOfThePictureAndItsLineNeverOutgrows
     {
         int length;
         bool wholeCaption;
+        int grid; // dots per inch the bars keep to
     };
-    const Case cases[] = {{10, true}, {16, true}, {20, true}, {35, true}, {38, true}, {70, false}};
+    const Case cases[]
+        = {{10, true, 300}, {16, true, 300}, {20, true, 300}, {35, true, 300}, {38, true, 300}, {70, false, 600}};
     std::vector<Label> labels;
     for (const Case &c : cases)
         labels.push_back({locationOf(c.length)});
@@ -162,14 +166,18 @@ TEST_F(PrintedLabels, BarCodeFillsTheRoomLeftOfThePictureAndItsLineNeverOutgrows
         const QRectF picture = preparedRect(as<PreparedObject>(objects, u"Picture1"));
         ASSERT_EQ(bar.text.size(), cases[k].length);
 
+        // Whole dots: of 300 dpi while a narrow bar of one fits, else of 600 dpi; a
+        // wide bar of 2 to 3 narrow ones.
+        const double dot = 25.4 / cases[k].grid;
+        EXPECT_GE(bar.narrow, dot - kEps);
+        EXPECT_NEAR(std::remainder(bar.narrow, dot), 0, kEps);
+        EXPECT_NEAR(std::remainder(bar.wide, dot), 0, kEps);
+        EXPECT_GE(bar.wide, 2 * bar.narrow - kEps);
+        EXPECT_LE(bar.wide, 3 * bar.narrow + kEps);
+        EXPECT_FALSE(barcodelayout::showsMark(bar));
         // The bars begin at the designed left edge, the quiet zone before them in
         // the free space left of it; the quiet zone after them ends at the picture
         // at the latest. At the designed height.
-        const double modules = code39::symbolModules(bar.runs, 2);
-        const double widest = (57 - 11.81) / (modules + 10);
-        EXPECT_LE(bar.narrow, widest);
-        EXPECT_GT(bar.narrow, widest - barcodelayout::kNarrowStep);
-        EXPECT_NEAR(std::remainder(bar.narrow, barcodelayout::kNarrowStep), 0, kEps);
         EXPECT_NEAR(bar.quietZone, 10 * bar.narrow, kEps);
         const QRectF bars = barcodelayout::barsRect(bar);
         EXPECT_NEAR(bars.left(), band.left() + 11.81, kEps);
@@ -302,33 +310,109 @@ TEST_F(PrintedLabels, FiveLineDescriptionGrowsOnlySoFarThatTheStampFieldStaysOnT
     }
 }
 
-TEST_F(PrintedLabels, ScannerReadsTheBarsAsTheTextUnderThemAt600DpiAndShortOnesAt300DpiFromPdfAndPrinter)
+// Pages as a printer of `dotsPerInch` prints them, with its own dots for the
+// bars, written to a PDF file of that resolution.
+void printLike(const Report &report, int dotsPerInch, const QString &fileName)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(dotsPerInch);
+    QPainter painter;
+    for (int i = 0; i < report.PreparedPageCount(); ++i) {
+        const PreparedPage &page = report.PreparedPageAt(i);
+        writer.setPageLayout(pageLayoutOf(page));
+        if (i == 0)
+            ASSERT_TRUE(painter.begin(&writer));
+        else
+            writer.newPage();
+        const double perMm = dotsPerInch / 25.4;
+        report.PaintPage(
+            i, painter, QRectF(0, 0, page.width * perMm, page.height * perMm), PaintPurpose::Print, dotsPerInch);
+    }
+    painter.end();
+}
+
+// Where a code may stand: its room and the free space before it.
+QRectF roomOf(const PreparedBarCode &bar) { return bar.room.adjusted(-bar.freeBefore, 0, 0, 0); }
+
+// A scanner reads every code at the resolution its bars are whole dots of, and at
+// finer ones: from the PDF (bars of 300 dpi while a narrow bar of one dot fits, so
+// that office and label printers of 300 dpi read every location of up to 38
+// characters, else of 600 dpi) and from printers of 203, 300 and 600 dpi (their
+// own dots); a code that no dot of the printer fits, or longer than Code 39
+// carries, prints a mark saying so, never nothing.
+TEST_F(PrintedLabels, ScannerReadsEveryCodeWhereItsBarsAreWholeDotsAndTheOthersPrintAMark)
 {
     const QString missing = scanner::missingTools();
     ASSERT_TRUE(missing.isEmpty()) << "missing: " << missing.toStdString() << " (scripts/install-deps)";
-    const int lengths[] = {5, 10, 16, 20, 30, 35, 38, 50, 70};
+    struct Case
+    {
+        int length;
+        int pdf; // the coarsest resolution that reads it; 0: a mark
+        bool printer203, printer300, printer600; // true: read at the printer's resolution; false: a mark
+    };
+    const Case cases[] = {
+        {5, 203, true, true, true},
+        {10, 203, true, true, true},
+        {16, 300, true, true, true},
+        {20, 300, true, true, true},
+        {25, 300, true, true, true},
+        {30, 300, false, true, true},
+        {35, 300, false, true, true},
+        {38, 300, false, true, true},
+        {50, 600, false, false, true},
+        {70, 600, false, false, true},
+        {90, 0, false, false, false},
+    };
     std::vector<Label> labels;
-    for (int length : lengths)
-        labels.push_back({locationOf(length)});
+    for (const Case &c : cases)
+        labels.push_back({locationOf(c.length)});
     print(labels);
-    // The PDF export and the printer (here printing to a PDF file) paint alike.
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("etykiety.pdf"));
     exportToPdf(report, pdf);
+    // Printing to a PDF file (the print dialog's default resolution, 1200 dpi) makes
+    // the same bars as the PDF: that file is printed anywhere later.
     const QString printed = dir.filePath(QStringLiteral("wydruk.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(printed);
     printReport(report, printer);
-    for (int k = 0; k < int(std::size(lengths)); ++k) {
-        SCOPED_TRACE(lengths[k]);
+    const int printers[] = {203, 300, 600};
+    for (const int dpi : printers)
+        printLike(report, dpi, dir.filePath(QStringLiteral("drukarka%1.pdf").arg(dpi)));
+
+    const QString markText = barcodelayout::kMarkText.toString().simplified();
+    for (int k = 0; k < int(std::size(cases)); ++k) {
+        const Case &c = cases[k];
+        SCOPED_TRACE(c.length);
         const auto &bar = as<PreparedBarCode>(label(k), u"BarCode1");
-        ASSERT_EQ(bar.text.size(), lengths[k]);
-        EXPECT_EQ(scanner::readCode39(pdf, k / 8 + 1, 600, bar.rect), QStringList {bar.text});
-        EXPECT_EQ(scanner::readCode39(printed, k / 8 + 1, 600, bar.rect), QStringList {bar.text});
-        if (lengths[k] <= 16) {
-            EXPECT_EQ(scanner::readCode39(pdf, k / 8 + 1, 300, bar.rect), QStringList {bar.text});
-            EXPECT_EQ(scanner::readCode39(printed, k / 8 + 1, 300, bar.rect), QStringList {bar.text});
+        const int page = k / 8 + 1;
+        const QStringList code {bar.text};
+        ASSERT_EQ(bar.text.size(), c.length);
+        EXPECT_EQ(barcodelayout::showsMark(bar), c.pdf == 0);
+        for (const QString &file : {pdf, printed}) {
+            SCOPED_TRACE(file.toStdString());
+            if (c.pdf == 0) {
+                EXPECT_EQ(scanner::textIn(file, page, roomOf(bar)).simplified(), markText);
+                continue;
+            }
+            for (const int dpi : {203, 300, 600})
+                if (dpi >= c.pdf) {
+                    EXPECT_EQ(scanner::readCode39(file, page, dpi, roomOf(bar)), code) << dpi << " dpi";
+                }
+            if (c.pdf > 203) {
+                EXPECT_TRUE(scanner::readCode39(file, page, 203, roomOf(bar)).isEmpty()); // no misreading
+            }
+        }
+        const bool reads[] = {c.printer203, c.printer300, c.printer600};
+        for (int p = 0; p < 3; ++p) {
+            SCOPED_TRACE(printers[p]);
+            const QString file = dir.filePath(QStringLiteral("drukarka%1.pdf").arg(printers[p]));
+            if (reads[p]) {
+                EXPECT_EQ(scanner::readCode39(file, page, printers[p], roomOf(bar)), code);
+            } else {
+                EXPECT_EQ(scanner::textIn(file, page, roomOf(bar)).simplified(), markText);
+            }
         }
     }
 }
