@@ -557,9 +557,10 @@ Bytes FileBuilder::encodeRow(TableLayout &t, std::size_t rowIndex)
         }
         case ColumnType::Memo: {
             const QString &s = text(column, value);
-            data = longValue(t, int(c), encodeText(s, column.compressed && s.size() <= kMaxCompressedMemoChars));
-            if (data.size() > std::size_t(kMaxMemoBytes))
+            const Bytes memo = encodeText(s, column.compressed && s.size() <= kMaxCompressedMemoChars);
+            if (memo.size() > std::size_t(kMaxMemoBytes))
                 fail(QStringLiteral("%1: the memo is too long.").arg(where(table, rowIndex, column)));
+            data = longValue(t, int(c), memo);
             break;
         }
         case ColumnType::Binary: {

@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -30,46 +33,37 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     protocoldb::Options options;
     QString out;
+    long long seed = 1;
+    const struct
+    {
+        const char *name;
+        long long low;
+        long long high;
+        int *value;
+        long long *wide;
+    } counts[] = {
+        {"--protocols", 0, 10'000'000, &options.protocols, nullptr},
+        {"--links", 0, 30'000'000, &options.personLinks, nullptr},
+        {"--labels", 0, 10'000'000, &options.labels, nullptr},
+        {"--customers", 1, 1'000'000, &options.customers, nullptr},
+        {"--users", 3, 100'000, &options.users, nullptr},
+        {"--long-remarks-every", 0, 1'000'000, &options.longRemarksEvery, nullptr},
+        {"--seed", 0, std::numeric_limits<long long>::max(), nullptr, &seed},
+    };
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        auto number = [&](long long low, long long high, long long &value) {
+        const auto *count = std::find_if(std::begin(counts), std::end(counts),
+            [&](const auto &c) { return arg == QLatin1String(c.name); });
+        if (count != std::end(counts)) {
             bool ok = false;
-            if (i + 1 < args.size())
-                value = args[++i].toLongLong(&ok);
-            return ok && value >= low && value <= high;
-        };
-        long long value = 0;
-        if (arg == QLatin1String("--protocols")) {
-            if (!number(0, 10'000'000, value))
+            const long long value = i + 1 < args.size() ? args[++i].toLongLong(&ok) : 0;
+            if (!ok || value < count->low || value > count->high)
                 return usage();
-            options.protocols = int(value);
-        } else if (arg == QLatin1String("--links")) {
-            if (!number(0, 30'000'000, value))
-                return usage();
-            options.personLinks = int(value);
-        } else if (arg == QLatin1String("--labels")) {
-            if (!number(0, 10'000'000, value))
-                return usage();
-            options.labels = int(value);
-        } else if (arg == QLatin1String("--customers")) {
-            if (!number(1, 1'000'000, value))
-                return usage();
-            options.customers = int(value);
-        } else if (arg == QLatin1String("--users")) {
-            if (!number(3, 100'000, value))
-                return usage();
-            options.users = int(value);
-        } else if (arg == QLatin1String("--seed")) {
-            if (!number(0, std::numeric_limits<long long>::max(), value))
-                return usage();
-            options.seed = std::uint64_t(value);
-        } else if (arg == QLatin1String("--long-remarks-every")) {
-            if (!number(0, 1'000'000, value))
-                return usage();
-            options.longRemarksEvery = int(value);
-        } else if (arg == QLatin1String("--omit")) {
-            if (i + 1 >= args.size())
-                return usage();
+            if (count->value)
+                *count->value = int(value);
+            else
+                *count->wide = value;
+        } else if (arg == QLatin1String("--omit") && i + 1 < args.size()) {
             options.omitTables << args[++i];
         } else if (arg == QLatin1String("--uncompressed")) {
             options.compressedTexts = false;
@@ -79,6 +73,7 @@ int main(int argc, char **argv)
             return usage();
         }
     }
+    options.seed = std::uint64_t(seed);
     if (out.isEmpty())
         return usage();
     try {

@@ -562,6 +562,7 @@ TEST(JetWriterRulesTest, RefusesWhatAccessCouldNotHold)
              return d;
          }()},
         {"an OLE value", database(column("a", ColumnType::Ole), QByteArray("x"))},
+        {"a memo over 16 MB", database(column("a", ColumnType::Memo), QString(8'400'000, QChar(0x105)))},
         {"an infinite date", database(column("a", ColumnType::DateTime), HUGE_VAL)},
         {"a system table's name", [] {
              jet::Database d;
