@@ -301,7 +301,7 @@ void FileBuilder::writeDatabasePage()
     p[0] = 0;
     p[1] = 1;
     std::memcpy(p + 4, kTag, sizeof kTag);
-    p[0x14] = 1; // Jet 4
+    p[0x14] = m_database.format == Format::Access2007 ? 2 : 1;
 
     // The 128 bytes from 0x18 are kept scrambled with RC4 under a fixed key.
     std::array<std::uint8_t, 128> header {};

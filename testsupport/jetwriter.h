@@ -65,9 +65,14 @@ struct Table
     const Value &value(std::size_t row, const QString &columnName) const; // throws std::out_of_range
 };
 
+// The version on the database page. An Access 2007 file without the column kinds
+// of that version keeps the Jet 4 layout; only the version differs.
+enum class Format { Jet4, Access2007 };
+
 struct Database
 {
     std::vector<Table> tables; // user tables, in the catalog's order
+    Format format = Format::Jet4;
     // The database password kept (masked) on the database page; empty for none.
     QString password;
     // When the file was made, as a day count; also the tables' creation date.

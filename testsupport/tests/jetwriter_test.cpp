@@ -340,6 +340,13 @@ TEST_F(JetWriterTest, EveryKindOfValueReadsBackAsWritten)
     expectExported(file, database.tables[0]);
     expectExported(file, database.tables[1]);
     EXPECT_EQ(count(file, QStringLiteral("pusta")), 0);
+
+    // The same tables under the version of Access 2007.
+    database.format = jet::Format::Access2007;
+    const QString ace = path("every.accdb");
+    jet::write(ace, database);
+    EXPECT_EQ(run(QStringLiteral("mdb-ver"), {ace}).trimmed(), QByteArray("ACE12"));
+    expectExported(ace, database.tables[0]);
 }
 
 // Rows over many pages: the table's page usage map no longer fits in its row and
