@@ -104,6 +104,31 @@ QProcessEnvironment viewerEnvironment()
     return env;
 }
 
+// The viewer of the last request. xchm takes no command from another program, so a new
+// request closes that window and opens the topic asked for in a new one: one help window
+// at a time, and the one just asked for comes up in front. It closes with the program.
+QProcess *&viewerProcess()
+{
+    static QProcess *process = nullptr;
+    return process;
+}
+
+void closeViewer()
+{
+    QProcess *&process = viewerProcess();
+    if (!process)
+        return;
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
+    }
+    delete process;
+    process = nullptr;
+}
+
 QString &helpFileSetting()
 {
     static QString file;
@@ -131,15 +156,23 @@ bool ShowHelpTopic(const QString &helpFile, int topic, const QString &caption)
             caption, MB_OK | MB_ICONERROR);
         return false;
     }
-    QProcess process;
-    process.setProgram(viewer);
-    process.setArguments({QStringLiteral("-c"), QString::number(topic), QFileInfo(helpFile).absoluteFilePath()});
-    process.setProcessEnvironment(viewerEnvironment());
-    if (!process.startDetached()) {
+    const QProcessEnvironment environment = viewerEnvironment();
+    closeViewer();
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setProgram(viewer);
+    process->setArguments({QStringLiteral("-c"), QString::number(topic), QFileInfo(helpFile).absoluteFilePath()});
+    process->setProcessEnvironment(environment);
+    // Nothing reads what the viewer writes: no pipe may fill up and stop it.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted(10000)) {
+        delete process;
         MessageBox(QStringLiteral("Nie można uruchomić przeglądarki pomocy \"%1\".").arg(viewer), caption,
             MB_OK | MB_ICONERROR);
         return false;
     }
+    viewerProcess() = process;
     return true;
 }
 

@@ -3,8 +3,9 @@
 #include <QString>
 
 // Context help: topics of a compiled help file (.chm), opened with the viewer xchm
-// ("xchm -c <topic> <file>"). A missing file or viewer is reported in a message box
-// with the caption given; the program goes on.
+// ("xchm -c <topic> <file>"), one viewer window at a time: a new request replaces the
+// window of the last one, and the viewer closes with the program. A missing file or
+// viewer is reported in a message box with the caption given; the program goes on.
 
 // The application's help file (set at start-up; empty until then).
 void SetApplicationHelpFile(const QString &fileName);

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 struct Shown
@@ -233,3 +236,43 @@ TEST(WebPage, HandsTheAddressToTheBrowser)
 }
 
 #include "helpviewer_test.moc"
+
+// Each request used to start another viewer window beside the earlier ones: one window
+// at a time, the newest request's, in front.
+TEST_F(HelpViewerTest, ANewRequestReplacesTheViewerWindowOfTheLastOne)
+{
+    writeFile(QStringLiteral("plombinki.chm"), "ITSF");
+    const QString pids = m_dir.filePath(QStringLiteral("pids.txt"));
+    // The viewer stays open, as a window does, until it is closed.
+    writeFile(QStringLiteral("xchm"),
+        "#!/bin/sh\necho \"$$ $2\" >> '" + QFile::encodeName(pids) + "'\nexec /bin/sleep 60\n", true);
+    const auto started = [&](int count) {
+        std::vector<std::pair<pid_t, QString>> lines;
+        (void)QTest::qWaitFor(
+            [&] {
+                lines.clear();
+                QFile f(pids);
+                if (f.open(QIODevice::ReadOnly))
+                    for (const QByteArray &line : f.readAll().split('\n'))
+                        if (const QList<QByteArray> parts = line.split(' '); parts.size() == 2)
+                            lines.emplace_back(parts[0].toInt(), QString::fromUtf8(parts[1]));
+                return static_cast<int>(lines.size()) >= count;
+            },
+            20000);
+        return lines;
+    };
+    const auto alive = [](pid_t pid) { return ::kill(pid, 0) == 0; };
+    const int topics[] = {1001, 1030, 1030};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(ShowHelpTopic(m_helpFile, topics[i], QStringLiteral("Plombinki Elektryczne")));
+        const auto lines = started(i + 1);
+        ASSERT_EQ(static_cast<int>(lines.size()), i + 1);
+        EXPECT_EQ(lines.back().second, QString::number(topics[i]));
+        // Only the newest viewer is open.
+        for (int j = 0; j < i; ++j)
+            EXPECT_FALSE(alive(lines[j].first)) << "viewer " << j << " after request " << i;
+        EXPECT_TRUE(alive(lines.back().first));
+    }
+    EXPECT_TRUE(boxes.empty());
+    ::kill(started(3).back().first, SIGTERM);
+}
