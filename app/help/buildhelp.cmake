@@ -13,7 +13,7 @@ cmake_minimum_required(VERSION 3.25)
 find_program(CHMCMD chmcmd REQUIRED)
 find_program(ICONV iconv REQUIRED)
 
-set(pages main.html about.html editor.html protocols.html printlist.html options.html)
+set(pages main.html about.html editor.html protocols.html printlist.html options.html designer.html)
 set(assets style.css)
 
 file(REMOVE_RECURSE "${STAGING_DIR}")

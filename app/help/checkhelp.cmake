@@ -1,10 +1,11 @@
 # Checks the built help file as the viewer reads it: every context number the program
-# opens maps to a page stored in the file, and every entry of the contents and the index
-# names a stored page. Run as: cmake -DCHM=<plombinki.chm> -DWORK_DIR=<folder> -P checkhelp.cmake
+# opens maps to a page stored in the file, the file has a full-text index, and every
+# entry of the contents and the index names a stored page.
+# Run as: cmake -DCHM=<plombinki.chm> -DWORK_DIR=<folder> -P checkhelp.cmake
 cmake_minimum_required(VERSION 3.25)
 find_program(CHMLS chmls REQUIRED)
 
-set(contexts 1001 1020 1030 1040 1050 1060)
+set(contexts 1001 1020 1030 1040 1050 1060 1070)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -49,6 +50,11 @@ foreach(number IN LISTS contexts)
     message(STATUS "context ${number} -> ${page}")
   endif()
 endforeach()
+
+# The viewer's search reads the full-text index.
+if(NOT "/$FIftiMain" IN_LIST stored)
+  list(APPEND failures "the file holds no full-text index (/$FIftiMain)")
+endif()
 
 foreach(sitemap toc.hhc index.hhk)
   if(NOT "/${sitemap}" IN_LIST stored)
