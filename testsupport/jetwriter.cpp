@@ -142,9 +142,9 @@ Bytes encodeText(const QString &text, bool compressed)
     return utf16(text);
 }
 
-QString where(const Table &table, std::size_t row, const Column &column)
+QString where(const Table &table, const QString &row, const Column &column)
 {
-    return QStringLiteral("table %1, row %2, column %3").arg(table.name).arg(row + 1).arg(column.name);
+    return QStringLiteral("table %1, %2, column %3").arg(table.name, row, column.name);
 }
 
 [[noreturn]] void fail(const QString &message) { throw Error(message.toStdString()); }
@@ -274,7 +274,7 @@ private:
     std::uint32_t newRowPage(std::uint32_t owner);
     // Adds a row to a row page when it fits; returns its row number or -1.
     int addRow(std::uint32_t pageNumber, const Bytes &row);
-    Bytes encodeRow(TableLayout &table, std::size_t rowIndex);
+    Bytes encodeRow(TableLayout &table, const Row &values, const QString &rowName);
     Bytes longValue(TableLayout &table, int column, const Bytes &data);
     void writeRows(TableLayout &table);
     void writeDefinition(const TableLayout &table);
@@ -358,6 +358,13 @@ void FileBuilder::validate(const Table &table, bool system) const
         if (column.autoNumber && column.type != ColumnType::LongInteger)
             fail(QStringLiteral("Table %1, column %2: only a long integer numbers itself.").arg(table.name, column.name));
     }
+    for (std::size_t d = 0; d < table.deletedRows.size(); ++d)
+        if (table.deletedRows[d].values.size() != table.columns.size()
+            || table.deletedRows[d].before > table.rows.size()
+            || (d > 0 && table.deletedRows[d].before < table.deletedRows[d - 1].before))
+            fail(QStringLiteral("Table %1: deleted row %2 has the wrong number of values or is out of order.")
+                     .arg(table.name)
+                     .arg(d + 1));
     for (std::size_t r = 0; r < table.rows.size(); ++r)
         if (table.rows[r].size() != table.columns.size())
             fail(QStringLiteral("Table %1, row %2 has %3 values for %4 columns.")
@@ -463,10 +470,9 @@ Bytes FileBuilder::longValue(TableLayout &table, int column, const Bytes &data)
     return field;
 }
 
-Bytes FileBuilder::encodeRow(TableLayout &t, std::size_t rowIndex)
+Bytes FileBuilder::encodeRow(TableLayout &t, const Row &values, const QString &rowName)
 {
     const Table &table = *t.table;
-    const Row &values = table.rows[rowIndex];
     const std::size_t columns = table.columns.size();
     Bytes row(2 + t.fixedLength, 0);
     put16(row.data(), static_cast<std::uint32_t>(columns));
@@ -476,15 +482,15 @@ Bytes FileBuilder::encodeRow(TableLayout &t, std::size_t rowIndex)
     auto integer = [&](const Column &column, const Value &value, std::int64_t low, std::int64_t high) {
         const auto *v = std::get_if<std::int64_t>(&value);
         if (!v)
-            fail(QStringLiteral("%1: an integer is expected.").arg(where(table, rowIndex, column)));
+            fail(QStringLiteral("%1: an integer is expected.").arg(where(table, rowName, column)));
         if (*v < low || *v > high)
-            fail(QStringLiteral("%1: %2 is out of range.").arg(where(table, rowIndex, column)).arg(*v));
+            fail(QStringLiteral("%1: %2 is out of range.").arg(where(table, rowName, column)).arg(*v));
         return *v;
     };
     auto text = [&](const Column &column, const Value &value) -> const QString & {
         const auto *v = std::get_if<QString>(&value);
         if (!v)
-            fail(QStringLiteral("%1: a text is expected.").arg(where(table, rowIndex, column)));
+            fail(QStringLiteral("%1: a text is expected.").arg(where(table, rowName, column)));
         return *v;
     };
 
@@ -522,7 +528,7 @@ Bytes FileBuilder::encodeRow(TableLayout &t, std::size_t rowIndex)
             if (present) {
                 const auto *v = std::get_if<double>(&value);
                 if (!v || !std::isfinite(*v))
-                    fail(QStringLiteral("%1: a finite double is expected.").arg(where(table, rowIndex, column)));
+                    fail(QStringLiteral("%1: a finite double is expected.").arg(where(table, rowName, column)));
                 putDouble(at, *v);
             }
             break;
@@ -549,7 +555,7 @@ Bytes FileBuilder::encodeRow(TableLayout &t, std::size_t rowIndex)
             const QString &s = text(column, value);
             if (s.size() > column.length)
                 fail(QStringLiteral("%1: the text has %2 characters, more than %3.")
-                         .arg(where(table, rowIndex, column))
+                         .arg(where(table, rowName, column))
                          .arg(s.size())
                          .arg(column.length));
             data = encodeText(s, column.compressed);
@@ -559,21 +565,21 @@ Bytes FileBuilder::encodeRow(TableLayout &t, std::size_t rowIndex)
             const QString &s = text(column, value);
             const Bytes memo = encodeText(s, column.compressed && s.size() <= kMaxCompressedMemoChars);
             if (memo.size() > std::size_t(kMaxMemoBytes))
-                fail(QStringLiteral("%1: the memo is too long.").arg(where(table, rowIndex, column)));
+                fail(QStringLiteral("%1: the memo is too long.").arg(where(table, rowName, column)));
             data = longValue(t, int(c), memo);
             break;
         }
         case ColumnType::Binary: {
             const auto *v = std::get_if<QByteArray>(&value);
             if (!v)
-                fail(QStringLiteral("%1: bytes are expected.").arg(where(table, rowIndex, column)));
+                fail(QStringLiteral("%1: bytes are expected.").arg(where(table, rowName, column)));
             if (v->size() > column.length)
-                fail(QStringLiteral("%1: more than %2 bytes.").arg(where(table, rowIndex, column)).arg(column.length));
+                fail(QStringLiteral("%1: more than %2 bytes.").arg(where(table, rowName, column)).arg(column.length));
             data.assign(v->begin(), v->end());
             break;
         }
         default:
-            fail(QStringLiteral("%1: only null can be written into an OLE column.").arg(where(table, rowIndex, column)));
+            fail(QStringLiteral("%1: only null can be written into an OLE column.").arg(where(table, rowName, column)));
         }
         row.insert(row.end(), data.begin(), data.end());
     }
@@ -586,24 +592,38 @@ Bytes FileBuilder::encodeRow(TableLayout &t, std::size_t rowIndex)
     }
     row.insert(row.end(), nullMask.begin(), nullMask.end());
     if (row.size() > kMaxRowSize)
-        fail(QStringLiteral("Table %1, row %2 takes %3 bytes, more than a page holds.")
-                 .arg(table.name)
-                 .arg(rowIndex + 1)
+        fail(QStringLiteral("Table %1, %2 takes %3 bytes, more than a page holds.")
+                 .arg(table.name, rowName)
                  .arg(row.size()));
     return row;
 }
 
 void FileBuilder::writeRows(TableLayout &t)
 {
+    const Table &table = *t.table;
     std::uint32_t current = 0;
-    for (std::size_t r = 0; r < t.table->rows.size(); ++r) {
-        const Bytes row = encodeRow(t, r);
-        if (current == 0 || addRow(current, row) < 0) {
+    auto put = [&](const Bytes &row) {
+        int number = current == 0 ? -1 : addRow(current, row);
+        if (number < 0) {
             current = newRowPage(t.definitionPage);
             t.dataPages.push_back(current);
             ++m_summary.dataPages;
-            addRow(current, row);
+            number = addRow(current, row);
         }
+        return number;
+    };
+    auto deleted = table.deletedRows.begin();
+    for (std::size_t r = 0; r <= table.rows.size(); ++r) {
+        // Access leaves a deleted row where it was, its offset marked.
+        for (; deleted != table.deletedRows.end() && deleted->before <= r; ++deleted) {
+            const auto number = static_cast<std::uint32_t>(put(encodeRow(
+                t, deleted->values, QStringLiteral("deleted row %1").arg(deleted - table.deletedRows.begin() + 1))));
+            std::uint8_t *offset = page(current) + kRowPageHeader + 2 * number;
+            offset[1] = static_cast<std::uint8_t>(offset[1] | 0xC0);
+            ++m_summary.deletedRows;
+        }
+        if (r < table.rows.size())
+            put(encodeRow(t, table.rows[r], QStringLiteral("row %1").arg(r + 1)));
     }
 }
 

@@ -55,11 +55,20 @@ using Row = std::vector<Value>;
 
 inline bool isNull(const Value &value) { return std::holds_alternative<std::monostate>(value); }
 
+// A row that was deleted and is still on its page, marked deleted, as Access leaves
+// it until the file is compacted: no reader may show it.
+struct DeletedRow
+{
+    std::size_t before = 0; // written just before this row of `rows` (rows.size(): after the last)
+    Row values;
+};
+
 struct Table
 {
     QString name;
     std::vector<Column> columns;
     std::vector<Row> rows; // each row has one value per column
+    std::vector<DeletedRow> deletedRows {}; // in the order of `before`
 
     int columnIndex(const QString &columnName) const; // -1 when there is none
     const Value &value(std::size_t row, const QString &columnName) const; // throws std::out_of_range
@@ -93,6 +102,7 @@ struct WriteSummary
     std::uint32_t pages = 0;
     std::uint32_t dataPages = 0; // pages of table rows, all tables
     std::uint32_t longValuePages = 0;
+    std::uint32_t deletedRows = 0;
     std::uint32_t usageMapPages = 0; // pages of the maps that list more pages than fit in a row
 };
 

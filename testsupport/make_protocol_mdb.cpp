@@ -1,7 +1,7 @@
 // Writes an Access file of the protocol program for tests and benchmarks:
 //   make_protocol_mdb OUT [--protocols N] [--links M] [--labels K] [--customers C]
-//                         [--users U] [--seed S] [--long-remarks-every L] [--omit TABLE]...
-//                         [--uncompressed]
+//                         [--users U] [--seed S] [--long-remarks-every L] [--deleted-every D]
+//                         [--omit TABLE]... [--uncompressed]
 #include "testsupport/protocoldb.h"
 
 #include <QCoreApplication>
@@ -19,8 +19,8 @@ namespace {
 int usage()
 {
     std::fputs("usage: make_protocol_mdb OUT [--protocols N] [--links M] [--labels K] [--customers C]\n"
-               "                         [--users U] [--seed S] [--long-remarks-every L] [--omit TABLE]...\n"
-               "                         [--uncompressed]\n",
+               "                         [--users U] [--seed S] [--long-remarks-every L] [--deleted-every D]\n"
+               "                         [--omit TABLE]... [--uncompressed]\n",
         stderr);
     return 2;
 }
@@ -48,6 +48,7 @@ int main(int argc, char **argv)
         {"--customers", 1, 1'000'000, &options.customers, nullptr},
         {"--users", 3, 100'000, &options.users, nullptr},
         {"--long-remarks-every", 0, 1'000'000, &options.longRemarksEvery, nullptr},
+        {"--deleted-every", 0, 1'000'000, &options.deletedEvery, nullptr},
         {"--seed", 0, std::numeric_limits<long long>::max(), nullptr, &seed},
     };
     for (int i = 0; i < args.size(); ++i) {
@@ -86,7 +87,8 @@ int main(int argc, char **argv)
             qPrintable(QFileInfo(out).fileName()), summary.pages, QFileInfo(out).size(), made,
             timer.elapsed() - made);
         for (const jet::Table &table : database.tables)
-            std::printf("  %-10s %zu rows\n", qPrintable(table.name), table.rows.size());
+            std::printf("  %-10s %zu rows (and %zu deleted)\n", qPrintable(table.name), table.rows.size(),
+                table.deletedRows.size());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_protocol_mdb: %s\n", e.what());
         return 1;

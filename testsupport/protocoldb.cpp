@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace protocoldb {
 
@@ -315,6 +316,7 @@ ProtocolRows protocolTables(const Options &options, const Built &built)
     out.prot.rows.reserve(std::size_t(options.protocols));
     const std::vector<int> counts = personCounts(options);
     const QDate first(2005, 1, 3);
+    std::int64_t personId = 0;
     for (int i = 0; i < options.protocols; ++i) {
         Random random = Random::forRow(options.seed, kProtocolTag, std::uint64_t(i));
         const int id = i + 1;
@@ -348,9 +350,14 @@ ProtocolRows protocolTables(const Options &options, const Built &built)
                 remarks = QString();
         }
         Value created = dayCount(printDate.isValid() ? printDate : first, 8 * 60 + random.below(9 * 60));
-        out.prot.rows.push_back({std::int64_t(id), QStringLiteral("%1/%2").arg(id).arg(printDate.year()), print, next,
+        Row row {std::int64_t(id), QStringLiteral("%1/%2").arg(id).arg(printDate.year()), print, next,
             std::int64_t(object.customer + 1), customer.firm, customer.address, std::int64_t(objectIndex + 1),
-            object.description, object.address, kind, impedance, remarks, created});
+            object.description, object.address, kind, impedance, remarks, created};
+        const bool deleted = options.deletedEvery > 0 && i % options.deletedEvery == options.deletedEvery - 1;
+        if (deleted)
+            out.prot.deletedRows.push_back({out.prot.rows.size(), std::move(row)});
+        else
+            out.prot.rows.push_back(std::move(row));
 
         std::vector<int> chosen;
         while (int(chosen.size()) < counts[std::size_t(i)]) {
@@ -358,9 +365,13 @@ ProtocolRows protocolTables(const Options &options, const Built &built)
             if (std::find(chosen.begin(), chosen.end(), user) == chosen.end())
                 chosen.push_back(user);
         }
-        for (int user : chosen)
-            out.persons.rows.push_back(
-                {std::int64_t(out.persons.rows.size() + 1), std::int64_t(id), std::int64_t(user + 1)});
+        for (int user : chosen) {
+            Row link {++personId, std::int64_t(id), std::int64_t(user + 1)};
+            if (deleted)
+                out.persons.deletedRows.push_back({out.persons.rows.size(), std::move(link)});
+            else
+                out.persons.rows.push_back(std::move(link));
+        }
     }
     return out;
 }
@@ -387,9 +398,9 @@ Table labelsTable(const Options &options, const Table &prot, const Table &person
 {
     Table t {QStringLiteral("plombinki"), labelColumns(), {}};
     // Persons of each protocol, in the order of p_users.
-    std::vector<std::vector<int>> personsOf(prot.rows.size());
+    std::map<std::int64_t, std::vector<int>> personsOf; // by protocol id
     for (const Row &row : persons.rows)
-        personsOf[std::size_t(std::get<std::int64_t>(row[1]) - 1)].push_back(int(std::get<std::int64_t>(row[2])) - 1);
+        personsOf[std::get<std::int64_t>(row[1])].push_back(int(std::get<std::int64_t>(row[2])) - 1);
     for (int k = 0; k < options.labels; ++k) {
         Random random = Random::forRow(options.seed, kLabelTag, std::uint64_t(k));
         Value nextDate;
@@ -404,7 +415,7 @@ Table labelsTable(const Options &options, const Table &prot, const Table &person
                 printDate = std::get<double>(protocol[2]);
             nextDate = protocol[3];
             place = {protocol[5], protocol[6], protocol[8], protocol[9]};
-            const std::vector<int> &who = personsOf[p];
+            const std::vector<int> &who = personsOf[std::get<std::int64_t>(protocol[0])];
             if (!who.empty())
                 person1 = built.userLastNames[std::size_t(who[0])];
             if (who.size() > 1)

@@ -35,6 +35,11 @@ struct Options
     // One protocol in `longRemarksEvery` has remarks of 1 500 to 12 000 characters,
     // which take one or more long-value pages (0: none).
     int longRemarksEvery = 100;
+    // Every `deletedEvery`-th protocol made was deleted since (0: none): it stays on
+    // its page marked deleted, as do its rows of p_users, as in a file Access has not
+    // compacted. `protocols` and `personLinks` count the deleted ones too; the live
+    // ones keep their ids, so the ids have gaps.
+    int deletedEvery = 0;
     bool compressedTexts = true;
     std::uint64_t seed = 1;
 };

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 
 #ifdef PLOMBINKI_HAVE_LIBMDB
@@ -399,12 +400,16 @@ TEST_F(JetWriterTest, TheProtocolProgramsFileHoldsItsTablesAndLabels)
     options.protocols = 300;
     options.labels = 80;
     options.longRemarksEvery = 7;
+    options.deletedEvery = 10;
     const QString file = path("protocols.mdb");
     const jet::Database database = protocoldb::write(file, options);
 
     EXPECT_EQ(tableNames(file),
         (QStringList {QStringLiteral("settings"), QStringLiteral("customers"), QStringLiteral("objects"),
             QStringLiteral("users"), QStringLiteral("prot"), QStringLiteral("p_users"), QStringLiteral("plombinki")}));
+    // Deleted protocols and their persons are on the pages and never shown.
+    EXPECT_EQ(database.tables[4].deletedRows.size(), 30u);
+    EXPECT_GT(database.tables[5].deletedRows.size(), 10u);
     for (const Table &table : database.tables)
         expectExported(file, table);
 
@@ -418,17 +423,18 @@ TEST_F(JetWriterTest, TheProtocolProgramsFileHoldsItsTablesAndLabels)
     const Table &persons = database.tables[5];
     ASSERT_EQ(prot.name, QStringLiteral("prot"));
     ASSERT_EQ(persons.name, QStringLiteral("p_users"));
-    std::vector<std::set<std::int64_t>> personsOf(prot.rows.size() + 1);
+    std::map<std::int64_t, std::set<std::int64_t>> personsOf;
+    for (const jet::Row &row : prot.rows)
+        personsOf[std::get<std::int64_t>(row[0])];
     for (const jet::Row &row : persons.rows) {
         const auto p = std::get<std::int64_t>(row[1]);
-        ASSERT_GE(p, 1);
-        ASSERT_LE(p, std::int64_t(prot.rows.size()));
-        EXPECT_TRUE(personsOf[std::size_t(p)].insert(std::get<std::int64_t>(row[2])).second);
+        ASSERT_TRUE(personsOf.count(p)) << "a person of protocol " << p;
+        EXPECT_TRUE(personsOf[p].insert(std::get<std::int64_t>(row[2])).second);
     }
     std::set<std::size_t> counts;
-    for (std::size_t p = 1; p < personsOf.size(); ++p) {
-        EXPECT_LE(personsOf[p].size(), 3u);
-        counts.insert(personsOf[p].size());
+    for (const auto &[p, who] : personsOf) {
+        EXPECT_LE(who.size(), 3u);
+        counts.insert(who.size());
     }
     EXPECT_EQ(counts, (std::set<std::size_t> {0, 1, 2, 3}));
 
@@ -485,6 +491,7 @@ TEST_F(JetWriterTest, NullsAndStoredDoublesAreExactForLibmdb)
     options.protocols = 200;
     options.labels = 50;
     options.longRemarksEvery = 9;
+    options.deletedEvery = 6;
     for (Table &table : protocoldb::make(options).tables)
         database.tables.push_back(std::move(table));
     const QString file = path("nulls.mdb");
