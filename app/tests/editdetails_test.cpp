@@ -935,6 +935,8 @@ TEST_F(LabelEditing, HelpOpensTopic1030FromF1AndTheButton)
     HelpViewerStandIn viewer(m_home.path());
     editWithEnter([&](TEditDetailsDlg &dlg) {
         QTest::keyClick(dlg.String1Edit, Qt::Key_F1);
+        // A new request closes the viewer of the last: its stand-in notes the call first.
+        (void)viewer.calls(1);
         QTest::mouseClick(dlg.btnHelp, Qt::LeftButton);
         EXPECT_TRUE(dlg.isVisible());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::AltModifier);

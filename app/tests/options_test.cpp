@@ -967,8 +967,10 @@ TEST_F(Options, HelpOpensTopic1060FromF1AndTheButton)
     HelpViewerStandIn viewer(m_home.path());
 
     runOptions(
-        [](TOptionsDlg &d) {
+        [&](TOptionsDlg &d) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+            // A new request closes the viewer of the last: its stand-in notes the call first.
+            (void)viewer.calls(1);
             QTest::mouseClick(d.btnHelp, Qt::LeftButton);
             EXPECT_TRUE(d.isVisible());
         },

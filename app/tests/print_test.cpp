@@ -714,8 +714,10 @@ TEST_F(Printing, HelpOpensTopic1050FromF1AndTheButton)
     startWith(Labels);
     HelpViewerStandIn viewer(m_home.path());
 
-    print([](TPrintControlsDlg &dlg) {
+    print([&](TPrintControlsDlg &dlg) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        // A new request closes the viewer of the last: its stand-in notes the call first.
+        (void)viewer.calls(1);
         QTest::mouseClick(dlg.btnHelp, Qt::LeftButton);
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(QApplication::focusWidget(), dlg.btnOK);

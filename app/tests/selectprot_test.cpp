@@ -366,6 +366,8 @@ TEST_F(ProtocolPicker, HelpOpensTopic1040FromF1AndTheButton)
     HelpViewerStandIn viewer(m_home.path());
     pick([&](TSelectProt &dlg) {
         QTest::keyClick(dlg.ProtGrid, Qt::Key_F1);
+        // A new request closes the viewer of the last: its stand-in notes the call first.
+        (void)viewer.calls(1);
         dlg.btnHelp->click();
         EXPECT_TRUE(dlg.isVisible());
         QTest::keyClick(dlg.ProtGrid, Qt::Key_A, Qt::AltModifier);
