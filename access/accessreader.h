@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/exception.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace VuzEroz {
+class TJson;
+class TJsonArray;
+}
+
+// Reading the protocol program's Access file. The file itself is never opened by this
+// process beyond copying its bytes: a snapshot of them is read by the reader program
+// (access/reader) in a process of its own, limited in time and memory, which writes
+// the tables as one JSON document; this layer parses it. Nothing is ever written into
+// the Access file.
+
+enum class AccessColumnType { Integer, Double, Date, Decimal, Text, Memo, Binary };
+
+struct AccessColumn
+{
+    QString name;
+    AccessColumnType type = AccessColumnType::Text;
+};
+
+// One value as read: a number (integers, doubles and dates, a date being the stored
+// day count since 30 December 1899), a text (texts, memos, and currency and numeric
+// values as exact decimal text), or null. An empty text is a text.
+struct AccessValue
+{
+    enum class Kind { Null, Number, Text };
+    Kind kind = Kind::Null;
+    double number = 0;
+    std::u16string_view text;
+
+    bool isNull() const { return kind == Kind::Null; }
+};
+
+class AccessTable
+{
+public:
+    QString name;
+    bool found = false;
+    std::vector<AccessColumn> columns;
+
+    int rowCount() const;
+    // Borrowed from the tables it belongs to. A value that does not match its
+    // column's type (only a damaged stream gives one) reads as null.
+    AccessValue value(int row, int column) const;
+    // The index of a column (ASCII letter case ignored), -1 when there is none.
+    int columnIndex(QStringView columnName) const;
+
+private:
+    friend class AccessTables;
+    const VuzEroz::TJsonArray *m_rows = nullptr;
+};
+
+// The tables of one read, owning the parsed stream.
+class AccessTables
+{
+public:
+    AccessTables();
+    ~AccessTables();
+    AccessTables(AccessTables &&) noexcept;
+    AccessTables &operator=(AccessTables &&) noexcept;
+
+    // Parses the reader's stream; throws EAccessRead naming accessFile when it is
+    // not a complete stream of the expected form.
+    static AccessTables parse(std::string_view utf8, const QString &accessFile);
+
+    QString format; // "jet3", "jet4" or "ace"
+    std::vector<AccessTable> tables;
+    // A table that the file holds (ASCII letter case ignored); nullptr otherwise.
+    const AccessTable *table(QStringView name) const;
+
+private:
+    struct Tree;
+    std::unique_ptr<Tree> m_tree;
+};
+
+// What tells one state of a file from another: its size and time of last change.
+struct AccessFileStamp
+{
+    qint64 size = -1; // -1: the file is not there
+    qint64 modifiedNs = 0;
+    friend bool operator==(const AccessFileStamp &, const AccessFileStamp &) = default;
+    QString text() const; // "size:modifiedNs", as stored with a copy
+    static AccessFileStamp fromText(const QString &text);
+};
+AccessFileStamp accessFileStamp(const QString &fileName);
+
+struct AccessReaderLimits
+{
+    int timeoutMs = 120'000;
+    qint64 memoryBytes = qint64(2) << 30; // address space of the reader process
+    // The limits for a file of this size: generous for the largest real protocol
+    // files; PLOMBINKI_TEST_READER_TIMEOUT_MS overrides the time (tests of a reader
+    // that hangs).
+    static AccessReaderLimits forFile(qint64 fileSize);
+};
+
+// A read that failed: the message is Polish, names the file and says what happened.
+class EAccessRead : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+struct AccessRead
+{
+    AccessTables tables;
+    AccessFileStamp stamp; // the state of the file whose bytes were read
+};
+
+// Copies the file's bytes (again when the file changed while they were copied), reads
+// the named tables from the copy in the reader process and parses its stream.
+AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNames, const AccessReaderLimits &limits);
+
+// The reader program: PLOMBINKI_ACCESS_READER when set, else the one beside the
+// program, else the one the build made.
+QString accessReaderProgram();

@@ -1,0 +1,297 @@
+// The Access file reader: a small program of its own, so that a damaged or hostile
+// file can at most end this process, never the register. The program starts it on a
+// snapshot of the file, with limits of time and memory, and reads what it writes.
+//
+//   plombinki-access-reader <access file> <output file> <table>...
+//
+// The output is one JSON document (UTF-8):
+//   {"format":"jet3|jet4|ace","tables":[
+//     {"name":"prot","found":true,"columns":[["id","integer"],["number","text"],...],
+//      "rows":[[1,"A/1","45000.5",null],...]},
+//     {"name":"users","found":false}]}
+// Column types: "integer" (a JSON number), "double" and "date" (a string holding the
+// shortest decimal text that reads back as the stored double; a date is the stored
+// day count since 30 December 1899), "decimal" (currency and numeric columns as exact
+// decimal text), "text" and "memo" (strings, whole), "binary" (always null: pictures
+// and other objects are not read). Null stays null; an empty text is "".
+//
+// Exit status: 0 read; 2 not an Access file libmdb can open; 3 any other failure.
+
+#include "JsonText.h"
+#include "JsonWriter.h"
+
+#include <mdbtools.h>
+
+#include <algorithm>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+using VuzEroz::TJsonWriter;
+
+namespace {
+
+constexpr int kOffsetMask = 0x1fff;
+
+// Test hook: PLOMBINKI_TEST_READER_FAULT=crash|hang|memory makes the reader fail in
+// that way before it reads anything, so that the program's handling of each can be
+// tested without a file that happens to trigger it.
+void testFault()
+{
+    const char *fault = std::getenv("PLOMBINKI_TEST_READER_FAULT");
+    if (!fault)
+        return;
+    const std::string_view kind(fault);
+    if (kind == "crash")
+        std::raise(SIGSEGV);
+    if (kind == "hang")
+        for (;;)
+            pause();
+    if (kind == "memory") {
+        std::vector<char *> blocks;
+        for (;;) {
+            char *block = static_cast<char *>(std::malloc(16 << 20));
+            if (!block)
+                std::abort();
+            std::memset(block, 1, 16 << 20);
+            blocks.push_back(block);
+        }
+    }
+}
+
+std::u16string utf16(std::string_view text) { return VuzEroz::Utf8ToUtf16(text); }
+
+std::u16string doubleText(double value)
+{
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return utf16(std::string_view(buffer, std::size_t(result.ptr - buffer)));
+}
+
+const char16_t *typeName(int columnType)
+{
+    switch (columnType) {
+    case MDB_BOOL:
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+        return u"integer";
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+        return u"double";
+    case MDB_DATETIME:
+        return u"date";
+    case MDB_MONEY:
+    case MDB_NUMERIC:
+        return u"decimal";
+    case MDB_TEXT:
+    case MDB_REPID:
+        return u"text";
+    case MDB_MEMO:
+        return u"memo";
+    default:
+        return u"binary";
+    }
+}
+
+// Takes a text that libmdb allocated.
+std::u16string takeText(char *text)
+{
+    std::u16string result = text ? utf16(text) : std::u16string();
+    g_free(text);
+    return result;
+}
+
+void writeValue(TJsonWriter &writer, MdbHandle *mdb, const MdbColumn *column, const MdbField &field)
+{
+    const unsigned char *page = mdb->pg_buf;
+    if (column->col_type == MDB_BOOL) {
+        // A yes/no value lives in the row's null mask: a set bit is yes.
+        writer.Write(field.is_null ? 0.0 : 1.0);
+        return;
+    }
+    if (field.is_null) {
+        writer.WriteNull();
+        return;
+    }
+    const int start = field.start;
+    const int size = field.siz;
+    auto fits = [&](int bytes) { return start >= 0 && size >= bytes && start + bytes <= int(sizeof mdb->pg_buf); };
+    switch (column->col_type) {
+    case MDB_BYTE:
+        if (!fits(1))
+            break;
+        writer.Write(double(page[start]));
+        return;
+    case MDB_INT:
+        if (!fits(2))
+            break;
+        writer.Write(double(std::int16_t(std::uint16_t(page[start] | page[start + 1] << 8))));
+        return;
+    case MDB_LONGINT:
+        if (!fits(4))
+            break;
+        writer.Write(double(std::int32_t(std::uint32_t(page[start]) | std::uint32_t(page[start + 1]) << 8
+            | std::uint32_t(page[start + 2]) << 16 | std::uint32_t(page[start + 3]) << 24)));
+        return;
+    case MDB_FLOAT:
+        if (!fits(4))
+            break;
+        writer.Write(doubleText(double(mdb_get_single(mdb->pg_buf, start))));
+        return;
+    case MDB_DOUBLE:
+    case MDB_DATETIME:
+        if (!fits(8))
+            break;
+        writer.Write(doubleText(mdb_get_double(mdb->pg_buf, start)));
+        return;
+    case MDB_MONEY:
+        if (!fits(8))
+            break;
+        writer.Write(takeText(mdb_money_to_string(mdb, start)));
+        return;
+    case MDB_NUMERIC:
+        if (!fits(17))
+            break;
+        writer.Write(takeText(mdb_numeric_to_string(mdb, start, column->col_scale, column->col_prec)));
+        return;
+    case MDB_TEXT:
+    case MDB_MEMO:
+    case MDB_REPID:
+        if (size == 0) {
+            writer.Write(u"");
+            return;
+        }
+        if (column->col_type == MDB_MEMO && fits(4)) {
+            // libmdb puts a text into a buffer of its bind size: room for the whole
+            // memo, each stored byte becoming at most three bytes of UTF-8.
+            const std::size_t stored = std::size_t(mdb_get_int32(mdb->pg_buf, start)) & 0x3fffffffu;
+            mdb_set_bind_size(mdb, std::max<std::size_t>(MDB_BIND_SIZE, stored * 3 + 16));
+            writer.Write(takeText(mdb_col_to_string(mdb, mdb->pg_buf, start, column->col_type, size)));
+            mdb_set_bind_size(mdb, MDB_BIND_SIZE);
+            return;
+        }
+        writer.Write(takeText(mdb_col_to_string(mdb, mdb->pg_buf, start, column->col_type, size)));
+        return;
+    default:
+        break;
+    }
+    writer.WriteNull();
+}
+
+void writeTable(TJsonWriter &writer, MdbHandle *mdb, const std::string &name)
+{
+    writer.BeginObject();
+    writer.Write(u"name", utf16(name));
+    std::vector<char> nameBuffer(name.begin(), name.end());
+    nameBuffer.push_back('\0');
+    MdbTableDef *table = mdb_read_table_by_name(mdb, nameBuffer.data(), MDB_TABLE);
+    if (!table) {
+        writer.Write(u"found", false);
+        writer.EndObject();
+        return;
+    }
+    writer.Write(u"found", true);
+    mdb_read_columns(table);
+    writer.BeginArray(u"columns");
+    std::vector<const MdbColumn *> columns;
+    for (unsigned i = 0; i < table->num_cols; ++i) {
+        const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
+        columns.push_back(column);
+        writer.BeginArray();
+        writer.Write(utf16(column->name));
+        writer.Write(typeName(column->col_type));
+        writer.EndArray();
+    }
+    writer.EndArray();
+
+    // Rows are walked page by page as libmdb's own row fetch does, but each row is
+    // split into its fields once, here, so that a null is told apart from an empty
+    // text and a date is read as the stored number.
+    writer.BeginArray(u"rows");
+    std::vector<MdbField> fields(table->num_cols ? table->num_cols : 1);
+    mdb_rewind_table(table);
+    while (table->num_cols && mdb_read_next_dpg(table)) {
+        const int rows = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+        for (int row = 0; row < rows; ++row) {
+            int rowStart = 0;
+            size_t rowSize = 0;
+            if (mdb_find_row(mdb, row, &rowStart, &rowSize) == -1 || rowSize == 0)
+                continue;
+            if (rowStart & 0x4000) // deleted
+                continue;
+            rowStart &= kOffsetMask;
+            const int count = mdb_crack_row(table, rowStart, rowSize, fields.data());
+            if (count < 0)
+                continue;
+            writer.BeginArray();
+            // The fields come in the row's order; the columns are written in the
+            // table's order.
+            std::vector<const MdbField *> byColumn(table->num_cols, nullptr);
+            for (unsigned i = 0; i < unsigned(count) && i < table->num_cols; ++i) {
+                const int colnum = fields[i].colnum;
+                if (colnum >= 0 && unsigned(colnum) < table->num_cols)
+                    byColumn[unsigned(colnum)] = &fields[i];
+            }
+            for (unsigned c = 0; c < table->num_cols; ++c) {
+                if (byColumn[c])
+                    writeValue(writer, mdb, columns[c], *byColumn[c]);
+                else
+                    writer.WriteNull();
+            }
+            writer.EndArray();
+        }
+    }
+    writer.EndArray();
+    writer.EndObject();
+    mdb_free_tabledef(table);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s ACCESS-FILE OUTPUT-FILE TABLE...\n", argv[0]);
+        return 3;
+    }
+    testFault();
+    // Texts of Jet 3 files are in the Windows code page of the machine that wrote
+    // them: Windows-1250 for Polish files. Jet 4 texts are Unicode.
+    setenv("MDB_JET3_CHARSET", "CP1250", 1);
+    setenv("MDBICONV", "UTF-8", 1);
+    MdbHandle *mdb = mdb_open(argv[1], MDB_NOFLAGS);
+    if (!mdb) {
+        std::fprintf(stderr, "not an Access file: %s\n", argv[1]);
+        return 2;
+    }
+    try {
+        if (!mdb_read_catalog(mdb, MDB_TABLE)) {
+            std::fprintf(stderr, "no catalog: %s\n", argv[1]);
+            mdb_close(mdb);
+            return 2;
+        }
+        TJsonWriter writer(std::filesystem::path(argv[2]), false, false, 0);
+        writer.BeginObject();
+        const int version = mdb->f->jet_version;
+        writer.Write(u"format", version == MDB_VER_JET3 ? u"jet3" : version == MDB_VER_JET4 ? u"jet4" : u"ace");
+        writer.BeginArray(u"tables");
+        for (int i = 3; i < argc; ++i)
+            writeTable(writer, mdb, argv[i]);
+        writer.EndArray();
+        writer.EndObject();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        mdb_close(mdb);
+        return 3;
+    }
+    mdb_close(mdb);
+    return 0;
+}

@@ -1,0 +1,369 @@
+#include "access/accessreader.h"
+
+#include "core/datetime.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The real Access files of the test data, or an empty text (with the reason printed)
+// when the folder is not there.
+QString accessData(const QString &fileName)
+{
+    const QString folder = qEnvironmentVariable("PLOMBINKI_ACCESS_DATA");
+    const QString path = QDir(folder).filePath(fileName);
+    if (folder.isEmpty() || !QFile::exists(path)) {
+        std::printf("The Access test data folder is not there (PLOMBINKI_ACCESS_DATA=%s): %s is skipped.\n",
+            qPrintable(folder), qPrintable(fileName));
+        return {};
+    }
+    return path;
+}
+
+QByteArray run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60'000)) << qPrintable(program);
+    EXPECT_EQ(process.exitCode(), 0) << qPrintable(program) << " " << process.readAllStandardError().constData();
+    return process.readAllStandardOutput();
+}
+
+// mdb-export's CSV: fields separated by commas, texts in double quotes with quotes
+// doubled, line breaks kept inside quotes.
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row.append(field);
+            field.clear();
+        } else if (c == u'\n') {
+            row.append(field);
+            field.clear();
+            rows.append(row);
+            row.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        row.append(field);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString dateText(double days)
+{
+    // mdb-export's form, which it gets right from 1900 to 9999.
+    const QDateTime moment = QDateTime(dates::epoch(), QTime(0, 0), QTimeZone::utc())
+                                 .addMSecs(qint64(std::llround(days * 86'400'000.0)));
+    return moment.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+QString exported(const AccessTable &table, int row, int column)
+{
+    const AccessValue value = table.value(row, column);
+    if (value.isNull())
+        return {};
+    switch (table.columns[std::size_t(column)].type) {
+    case AccessColumnType::Integer:
+        return QString::number(qint64(value.number));
+    case AccessColumnType::Double: {
+        // mdb-export writes 16 significant digits for doubles, 8 for singles: both
+        // come out the same from the exact value when printed the same way.
+        const QString sixteen = QString::asprintf("%.16g", value.number);
+        const QString eight = QString::asprintf("%.8g", value.number);
+        return double(float(value.number)) == value.number ? eight : sixteen;
+    }
+    case AccessColumnType::Date:
+        return dateText(value.number);
+    default:
+        return QString(reinterpret_cast<const QChar *>(value.text.data()), qsizetype(value.text.size()));
+    }
+}
+
+class AccessReaderRealFiles : public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(AccessReaderRealFiles, EveryTableEqualsMdbExport)
+{
+    const QString file = accessData(QString::fromLatin1(GetParam()));
+    if (file.isEmpty())
+        GTEST_SKIP() << "no Access test data";
+    const QStringList tables = QString::fromUtf8(run(u"mdb-tables"_s, {u"-1"_s, file})).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(tables.isEmpty());
+    const AccessRead read = readAccessFile(file, tables, AccessReaderLimits::forFile(QFileInfo(file).size()));
+    qputenv("MDB_JET3_CHARSET", "CP1250");
+    for (const QString &name : tables) {
+        SCOPED_TRACE(qPrintable(name));
+        const AccessTable *table = read.tables.table(name);
+        ASSERT_NE(table, nullptr);
+        const QList<QStringList> csv = parseCsv(QString::fromUtf8(
+            run(u"mdb-export"_s, {u"-b"_s, u"strip"_s, u"-T"_s, u"%Y-%m-%d %H:%M:%S"_s, file, name})));
+        ASSERT_EQ(csv.size(), table->rowCount() + 1);
+        ASSERT_EQ(csv.first().size(), qsizetype(table->columns.size()));
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QStringList &expected = csv.at(r + 1);
+            ASSERT_EQ(expected.size(), qsizetype(table->columns.size())) << "row " << r;
+            for (int c = 0; c < int(table->columns.size()); ++c) {
+                const AccessColumn &column = table->columns[std::size_t(c)];
+                if (column.type == AccessColumnType::Binary)
+                    continue;
+                if (column.type == AccessColumnType::Date) {
+                    const AccessValue value = table->value(r, c);
+                    // libmdb's own text of a date is wrong before 1900 and after about 2700.
+                    if (!value.isNull() && (value.number < 0 || value.number > 1e6))
+                        continue;
+                }
+                EXPECT_EQ(exported(*table, r, c), expected.at(c))
+                    << "row " << r << " column " << qPrintable(column.name);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestData, AccessReaderRealFiles, testing::Values("nwind.mdb", "DateTestDatabase.mdb"));
+
+TEST(AccessReader, DatesAreTheStoredDayCountsAtEveryYear)
+{
+    const QString file = accessData(u"DateTestDatabase.mdb"_s);
+    if (file.isEmpty())
+        GTEST_SKIP() << "no Access test data";
+    const AccessRead read = readAccessFile(file, {u"DateTest"_s}, AccessReaderLimits::forFile(0));
+    const AccessTable *table = read.tables.table(u"datetest");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 6);
+    const int dateTime = table->columnIndex(u"DateTimeCol");
+    const int date = table->columnIndex(u"DateCol");
+    const int time = table->columnIndex(u"TimeCol");
+    struct Expected
+    {
+        QDate dateTime, date, time;
+    };
+    // Row by row: 2 December 2021; the year 9999; before 1900; before 1000 (the file's
+    // dates are the first of January of successive years, in the proleptic Gregorian
+    // calendar that both Access and QDate count in).
+    const Expected rows[] = {
+        {QDate(2021, 12, 2), QDate(2021, 12, 2), QDate(2021, 12, 2)},
+        {QDate(9999, 1, 1), QDate(9999, 1, 1), QDate(9999, 1, 1)},
+        {QDate(1898, 1, 1), QDate(1899, 1, 1), QDate(1900, 1, 1)},
+        {QDate(632, 1, 1), QDate(633, 1, 1), QDate(634, 1, 1)},
+    };
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(table->value(r, dateTime).number, double(dates::epoch().daysTo(rows[r].dateTime)));
+        EXPECT_EQ(table->value(r, date).number, double(dates::epoch().daysTo(rows[r].date)));
+        EXPECT_EQ(table->value(r, time).number, double(dates::epoch().daysTo(rows[r].time)));
+    }
+    const auto text = [&](int row, int column) {
+        const AccessValue v = table->value(row, column);
+        return QString(reinterpret_cast<const QChar *>(v.text.data()), qsizetype(v.text.size()));
+    };
+    EXPECT_EQ(text(5, table->columnIndex(u"LongTextCol")), u"New line\r\nin field"_s) << "a line break is kept";
+    EXPECT_EQ(text(4, table->columnIndex(u"ShortTextCol")), u"Escaped new line \\r\\n in field"_s);
+}
+
+TEST(AccessReader, TablesTheFileLacksAreReportedMissing)
+{
+    const QString file = accessData(u"nwind.mdb"_s);
+    if (file.isEmpty())
+        GTEST_SKIP() << "no Access test data";
+    const AccessRead read = readAccessFile(file, {u"prot"_s, u"Shippers"_s}, AccessReaderLimits::forFile(0));
+    ASSERT_EQ(read.tables.tables.size(), 2u);
+    EXPECT_EQ(read.tables.table(u"prot"), nullptr);
+    ASSERT_NE(read.tables.table(u"shippers"), nullptr);
+    EXPECT_EQ(read.tables.table(u"shippers")->rowCount(), 3);
+    EXPECT_EQ(read.tables.format, u"jet3"_s);
+    EXPECT_EQ(read.stamp, accessFileStamp(file));
+}
+
+} // namespace
+
+namespace {
+
+QByteArray fileBytes(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Reads the file and expects a clear failure naming it, or (where damage may happen
+// to spare what is read) a complete read; either way the file is unchanged.
+enum class Outcome { Fails, FailsOrReads };
+
+void expectHandled(const QString &file, Outcome outcome, const AccessReaderLimits &limits, const char *what)
+{
+    SCOPED_TRACE(what);
+    const QByteArray before = fileBytes(file);
+    try {
+        const AccessRead read = readAccessFile(file, {u"DateTest"_s, u"Employees"_s}, limits);
+        EXPECT_EQ(outcome, Outcome::FailsOrReads) << "read without a failure";
+    } catch (const EAccessRead &error) {
+        EXPECT_TRUE(error.message().contains(u"„"_s + QDir::toNativeSeparators(file) + u"”"_s))
+            << qPrintable(error.message());
+    }
+    EXPECT_EQ(fileBytes(file), before) << "the file changed";
+}
+
+TEST(AccessReaderBadInput, DamagedFilesEndInAClearMessage)
+{
+    const QString jet4 = accessData(u"DateTestDatabase.mdb"_s);
+    const QString jet3 = accessData(u"nwind.mdb"_s);
+    if (jet4.isEmpty() || jet3.isEmpty())
+        GTEST_SKIP() << "no Access test data";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(u"damaged file.mdb"_s);
+    const AccessReaderLimits limits{10'000, qint64(512) << 20};
+    struct Source
+    {
+        QString path;
+        int pageSize;
+    };
+    for (const Source &source : {Source{jet4, 4096}, Source{jet3, 2048}}) {
+        const QByteArray good = fileBytes(source.path);
+        ASSERT_GT(good.size(), 8 * source.pageSize);
+
+        writeBytes(file, QByteArray());
+        expectHandled(file, Outcome::Fails, limits, "zero-length");
+        writeBytes(file, good.left(source.pageSize / 2));
+        expectHandled(file, Outcome::Fails, limits, "cut inside the header page");
+        writeBytes(file, good.left(good.size() / 3));
+        expectHandled(file, Outcome::FailsOrReads, limits, "cut to a third");
+        QByteArray swapped = good;
+        for (int page : {1, 2, 3}) {
+            swapped.replace(page * source.pageSize, source.pageSize, good.mid((page + 3) * source.pageSize, source.pageSize));
+            swapped.replace((page + 3) * source.pageSize, source.pageSize, good.mid(page * source.pageSize, source.pageSize));
+        }
+        writeBytes(file, swapped);
+        expectHandled(file, Outcome::FailsOrReads, limits, "pages swapped");
+        // Bits flipped all over the file, the same ones at every run.
+        std::uint32_t seed = 18;
+        for (int variant = 0; variant < 12; ++variant) {
+            QByteArray flipped = good;
+            for (int i = 0; i < 64; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                flipped[qsizetype(seed % std::uint32_t(flipped.size()))] ^= char(1 << (seed >> 29));
+            }
+            writeBytes(file, flipped);
+            expectHandled(file, Outcome::FailsOrReads, limits, "bits flipped");
+        }
+    }
+}
+
+class ReaderFault
+{
+public:
+    explicit ReaderFault(const char *kind) { qputenv("PLOMBINKI_TEST_READER_FAULT", kind); }
+    ~ReaderFault() { qunsetenv("PLOMBINKI_TEST_READER_FAULT"); }
+    ReaderFault(const ReaderFault &) = delete;
+    ReaderFault &operator=(const ReaderFault &) = delete;
+};
+
+TEST(AccessReaderBadInput, AReaderThatCrashesHangsOrRunsOutOfMemoryIsStopped)
+{
+    const QString source = accessData(u"DateTestDatabase.mdb"_s);
+    if (source.isEmpty())
+        GTEST_SKIP() << "no Access test data";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(u"protokoły.mdb"_s);
+    ASSERT_TRUE(QFile::copy(source, file));
+    struct Case
+    {
+        const char *fault;
+        const char *says;
+    };
+    const Case cases[] = {{"crash", "awarią"}, {"hang", "trwał dłużej niż 1 s"}, {"memory", "uszkodzony"}};
+    for (const Case &c : cases) {
+        const ReaderFault fault(c.fault);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            readAccessFile(file, {u"DateTest"_s}, AccessReaderLimits{1'000, qint64(256) << 20});
+            ADD_FAILURE() << c.fault << ": read without a failure";
+        } catch (const EAccessRead &error) {
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.says))) << qPrintable(error.message());
+            EXPECT_TRUE(error.message().contains(u"protokoły.mdb"_s)) << qPrintable(error.message());
+        }
+        EXPECT_LT(clock.elapsed(), 8'000) << c.fault;
+    }
+    EXPECT_NO_THROW(readAccessFile(file, {u"DateTest"_s}, AccessReaderLimits{10'000, qint64(256) << 20}))
+        << "the next read, without the fault, works";
+}
+
+TEST(AccessReaderBadInput, AMissingFileIsNamed)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(u"gone.mdb"_s);
+    try {
+        readAccessFile(file, {u"prot"_s}, AccessReaderLimits{});
+        ADD_FAILURE() << "read a missing file";
+    } catch (const EAccessRead &error) {
+        EXPECT_TRUE(error.message().contains(u"gone.mdb"_s)) << qPrintable(error.message());
+    }
+}
+
+TEST(AccessReaderBadInput, AStreamOfTheWrongFormIsRefused)
+{
+    const char *streams[] = {
+        "",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"id\",\"integer\"]],\"rows\":[[1]",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"id\",\"integer\"]],\"rows\":[[1,2]]}]}",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"id\",\"integer\"]],\"rows\":[[\"1\"]]}]}",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"d\",\"date\"]],\"rows\":[[\"x\"]]}]}",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"d\",\"kind\"]],\"rows\":[]}]}",
+        "[1,2,3]",
+    };
+    for (const char *stream : streams)
+        EXPECT_THROW(AccessTables::parse(stream, u"a.mdb"_s), EAccessRead) << stream;
+    const AccessTables good = AccessTables::parse(
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"d\",\"date\"],[\"t\","
+        "\"text\"]],\"rows\":[[\"-1.25\",\"\"],[null,null]]}]}",
+        u"a.mdb"_s);
+    const AccessTable *prot = good.table(u"PROT");
+    ASSERT_NE(prot, nullptr);
+    EXPECT_EQ(prot->value(0, 0).number, -1.25);
+    EXPECT_EQ(prot->value(0, 1).kind, AccessValue::Kind::Text) << "empty text is not null";
+    EXPECT_TRUE(prot->value(1, 0).isNull());
+    EXPECT_TRUE(prot->value(1, 1).isNull());
+}
+
+} // namespace
