@@ -1,10 +1,15 @@
 #include "store/dataprot.h"
 
+#include "access/accessfile.h"
+#include "db/error.h"
 #include "db/sqltext.h"
+#include "db/tablecopy.h"
+#include "store/accessregister.h"
 #include "store/labelcolumns.h"
 #include "store/numbering.h"
 #include "store/settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <utility>
@@ -118,17 +123,69 @@ QString TDataProt::CreateLabelTableStatement()
 bool TDataProt::ConnectDatabase()
 {
     ADOConnection.SetConnected(false);
+    m_accessFile.clear();
+    m_registerFile.clear();
     const QString dataFile = fromAnsi(m_settings.DataFile);
-    ADOConnection.SetConnectionString(ConnectionStringFor(dataFile));
-    if (!dataFile.isEmpty() && QFileInfo(dataFile).isFile())
+    const bool exists = !dataFile.isEmpty() && QFileInfo(dataFile).isFile();
+    QString databaseFile = dataFile;
+    bool freshCopy = false;
+    if (exists && isAccessKind(databaseFileKind(dataFile))) {
+        accessregister::Prepared prepared = accessregister::prepare(dataFile, DatabasePassword());
+        m_notices << prepared.notices;
+        freshCopy = prepared.created;
+        databaseFile = prepared.registerFile;
+        m_accessFile = dataFile;
+        m_registerFile = databaseFile;
+    }
+    ADOConnection.SetConnectionString(ConnectionStringFor(databaseFile));
+    if (exists)
         ADOConnection.Open();
     if (ADOConnection.Connected()) {
+        if (!m_accessFile.isEmpty() && !freshCopy) {
+            const QString failure = accessregister::refresh(ADOConnection, m_accessFile);
+            if (!failure.isEmpty())
+                m_notices << failure;
+        }
         UpgradeSchema();
         ControlQuery.Open();
+        RequireProtocolTable(QStringLiteral("prot"));
         ProtQuery.Open();
+        RequireProtocolTable(QStringLiteral("customers"));
+        RequireProtocolTable(QStringLiteral("objects"));
         ObjQuery.Open();
     }
     return ADOConnection.Connected();
+}
+
+void TDataProt::RequireProtocolTable(const QString &table)
+{
+    // The register of an Access file lacks a protocol table exactly when the Access
+    // file does: the failure names the file the user chose, not the register.
+    if (m_accessFile.isEmpty() || db::TableExists(ADOConnection, table))
+        return;
+    throw EDatabaseError(QStringLiteral("Plik bazy danych „%1” nie zawiera tabeli „%2” programu protokołów.")
+                             .arg(QDir::toNativeSeparators(m_accessFile), table));
+}
+
+QStringList TDataProt::TakeNotices() { return std::exchange(m_notices, QStringList()); }
+
+void TDataProt::RefreshProtocols()
+{
+    if (m_accessFile.isEmpty() || !ADOConnection.Connected()
+        || !accessregister::changedSinceCopy(ADOConnection, m_accessFile))
+        return;
+    const QString failure = accessregister::refresh(ADOConnection, m_accessFile);
+    if (!failure.isEmpty()) {
+        m_notices << failure;
+        return;
+    }
+    // The copy is new: the queries on it read it again (a query whose table the file
+    // no longer has fails here, as at a connection).
+    RequeryKeepPosition(ProtQuery);
+    if (ObjQuery.Active()) {
+        ObjQuery.Close();
+        ObjQuery.Open();
+    }
 }
 
 void TDataProt::UpgradeSchema()

@@ -65,6 +65,25 @@ public:
     // ObjQuery, in this order. Returns whether the connection is open. An error
     // leaves at the failing step with the earlier queries open.
     bool ConnectDatabase();
+    // When DataFile is the protocol program's Access file, the connection is to its
+    // register (accessregister.h), made at the first connection; the five protocol
+    // tables are copied from the Access file at every connection. A failed copy keeps
+    // the earlier one (a notice says so); a register that cannot be had, or an Access
+    // file without prot, customers or objects, is an error at the step the register,
+    // ProtQuery or ObjQuery would open.
+
+    // The Access file of the connection (DataFile) and its register; empty texts when
+    // DataFile is a label database of the program's own kind or no connection was made.
+    const QString &AccessFile() const { return m_accessFile; }
+    const QString &RegisterFile() const { return m_registerFile; }
+    // What the last operations had to tell the user (labels that came over, a copy
+    // that failed and was kept), in order; taking them empties the list.
+    QStringList TakeNotices();
+    // Copies the protocol tables again when the Access file changed since the last
+    // copy, and reloads ProtQuery and ObjQuery; a failure keeps the earlier copy and
+    // adds a notice. Nothing for a database of the program's own kind.
+    void RefreshProtocols();
+
     // Writes the schema version row "plombinki_ver" (100 when new, else 101),
     // creates the label table when it is missing and widens an old table's sort key
     // column to 64 bits (WidenSortKeyColumn), all in one transaction.
@@ -131,6 +150,11 @@ private:
     void PrepareSchema();
     void WidenSortKeyColumn();
 
+    void RequireProtocolTable(const QString &table);
+
     TSettings &m_settings;
     RegisterFilter m_registerFilter;
+    QString m_accessFile;
+    QString m_registerFile;
+    QStringList m_notices;
 };

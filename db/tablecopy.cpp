@@ -1,0 +1,136 @@
+#include "db/tablecopy.h"
+
+#include "db/collation.h"
+#include "db/connection.h"
+#include "db/error.h"
+#include "db/sqlite.h"
+#include "db/values.h"
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+using db::detail::Statement;
+using db::detail::Transaction;
+
+namespace {
+
+QString quotedName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+QString declaredType(db::CopyType type)
+{
+    switch (type) {
+    case db::CopyType::Integer:
+        return u"INTEGER"_s;
+    case db::CopyType::Float:
+        return u"DOUBLE"_s;
+    case db::CopyType::DayCount:
+    case db::CopyType::DateTime:
+        return u"DATETIME"_s;
+    case db::CopyType::Text:
+        return u"TEXT COLLATE "_s + QLatin1String(db::polish::collationName);
+    }
+    return {};
+}
+
+class BoundRow : public db::CopyRow
+{
+public:
+    BoundRow(Statement &statement, const std::vector<db::CopyColumn> &columns)
+        : m_statement(statement), m_columns(columns)
+    {
+    }
+    void setNull(int column) override { m_statement.bindNull(column + 1); }
+    void setInteger(int column, qint64 value) override
+    {
+        if (type(column) == db::CopyType::Integer)
+            m_statement.bind(column + 1, value);
+        else
+            setFloat(column, double(value));
+    }
+    void setFloat(int column, double value) override
+    {
+        if (type(column) == db::CopyType::DateTime)
+            m_statement.bind(column + 1, db::values::isoText(value));
+        else
+            m_statement.bind(column + 1, value);
+    }
+    void setText(int column, std::u16string_view text) override
+    {
+        // SQLite keeps its own copy of the text; an empty text stays a text.
+        if (sqlite3_bind_text16(m_statement.get(), column + 1, text.empty() ? u"" : text.data(),
+                int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT)
+            != SQLITE_OK)
+            throw EDatabaseError(u"Za długi tekst w kopiowanym wierszu."_s);
+    }
+
+private:
+    db::CopyType type(int column) const { return m_columns.at(std::size_t(column)).type; }
+
+    Statement &m_statement;
+    const std::vector<db::CopyColumn> &m_columns;
+};
+
+void copyTable(sqlite3 *handle, const db::CopyTable &table)
+{
+    QStringList names;
+    QStringList definitions;
+    QStringList parameters;
+    for (const db::CopyColumn &column : table.columns) {
+        names << quotedName(column.name);
+        definitions << quotedName(column.name) + u' ' + declaredType(column.type);
+        parameters << u"?"_s;
+    }
+    if (table.replace)
+        db::detail::exec(handle,
+            (u"CREATE TABLE "_s + quotedName(table.name) + u" ("_s + definitions.join(u", "_s) + u')').toUtf8().constData());
+    if (table.columns.empty())
+        return;
+    Statement insert(handle,
+        (u"INSERT INTO "_s + quotedName(table.name) + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
+            + parameters.join(u", "_s) + u')')
+            .toUtf8());
+    BoundRow row(insert, table.columns);
+    // Resetting the statement clears its values: a column the row leaves unset is null.
+    for (int r = 0; r < table.rowCount; ++r) {
+        table.fill(r, row);
+        insert.step();
+        insert.reset();
+    }
+}
+
+} // namespace
+
+namespace db {
+
+void CopyTables(TADOConnection &connection, const QStringList &drop, const std::vector<CopyTable> &tables,
+    const QStringList &after)
+{
+    sqlite3 *handle = connection.Handle();
+    if (!handle)
+        throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
+    Transaction transaction(handle);
+    for (const QString &name : drop)
+        db::detail::exec(handle, (u"DROP TABLE IF EXISTS "_s + quotedName(name)).toUtf8().constData());
+    for (const CopyTable &table : tables)
+        copyTable(handle, table);
+    for (const QString &statement : after)
+        connection.Execute(statement);
+    transaction.commit();
+}
+
+bool TableExists(TADOConnection &connection, const QString &name)
+{
+    sqlite3 *handle = connection.Handle();
+    if (!handle)
+        return false;
+    Statement query(handle, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)");
+    query.bind(1, name.toUtf8());
+    return query.step();
+}
+
+} // namespace db

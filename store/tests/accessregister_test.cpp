@@ -1,0 +1,382 @@
+// The label store on the protocol program's Access file: the register beside it,
+// copies of the protocol tables, labels that come over once, and every way a read or
+// the register can fail. The Access files are written by the test Jet 4 writer.
+
+#include "storefixture.h"
+
+#include "db/error.h"
+#include "store/accessregister.h"
+#include "store/labelcolumns.h"
+#include "store/numbering.h"
+#include "store/protocolpersons.h"
+#include "testsupport/protocoldb.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every file under a folder with its bytes' hash: what "no file changed" compares.
+QMap<QString, QByteArray> folderState(const QString &folder)
+{
+    QMap<QString, QByteArray> state;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        state.insert(file, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1));
+    }
+    return state;
+}
+
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+class AccessStoreTest : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        ASSERT_TRUE(dataHome.isValid());
+        m_dataHome = std::make_unique<ScopedEnv>("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    }
+
+    QString access(const protocoldb::Options &options, const QString &name = u"TARVEX.mdb"_s)
+    {
+        database = protocoldb::write(path(name), options);
+        return path(name);
+    }
+
+    const jet::Table &generated(const QString &name) const
+    {
+        for (const jet::Table &table : database.tables)
+            if (table.name == name)
+                return table;
+        throw std::out_of_range("no such table");
+    }
+
+    QTemporaryDir dataHome;
+    jet::Database database;
+
+private:
+    std::unique_ptr<ScopedEnv> m_dataHome;
+};
+
+QString jetText(const jet::Value &value) { return std::holds_alternative<QString>(value) ? std::get<QString>(value) : QString(); }
+
+void expectSameValue(TField &field, const jet::Value &value, const char *what)
+{
+    SCOPED_TRACE(what);
+    SCOPED_TRACE(qPrintable(field.FieldName()));
+    if (jet::isNull(value)) {
+        EXPECT_TRUE(field.IsNull());
+    } else if (const auto *number = std::get_if<std::int64_t>(&value)) {
+        EXPECT_EQ(field.AsVariant().toLongLong(), *number);
+    } else if (const auto *real = std::get_if<double>(&value)) {
+        EXPECT_EQ(field.AsDateTime(), *real) << "the stored number, exactly";
+    } else {
+        EXPECT_FALSE(field.IsNull()) << "an empty text is not null";
+        EXPECT_EQ(field.AsString(), jetText(value));
+    }
+}
+
+TEST_F(AccessStoreTest, FirstConnectionMakesTheRegisterBesideWithLabelsAndProtocols)
+{
+    protocoldb::Options options;
+    options.protocols = 60;
+    options.labels = 9;
+    const QString file = access(options);
+    QFile original(file);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+
+    settings.DataFile = toAnsi(file);
+    TDataProt data(settings);
+    ASSERT_TRUE(data.ADOConnection.Connected());
+    EXPECT_EQ(data.AccessFile(), file);
+    EXPECT_EQ(data.RegisterFile(), path(u"TARVEX.plombinki.mdb"_s));
+    const QStringList notices = data.TakeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(u"Liczba przeniesionych plombinek: 9."_s)) << qPrintable(notices.first());
+    EXPECT_TRUE(notices.first().contains(u"TARVEX.mdb"_s));
+
+    // Every label, with its id, every column, dates exactly and the sort key as the
+    // store computes it.
+    const jet::Table &labels = generated(u"plombinki"_s);
+    ASSERT_EQ(data.ControlQuery.RecordCount(), int(labels.rows.size()));
+    for (std::size_t r = 0; r < labels.rows.size(); ++r) {
+        const auto id = std::get<std::int64_t>(labels.value(r, u"id"_s));
+        ASSERT_TRUE(data.ControlQuery.Locate(u"id"_s, QVariant(qint64(id)), {}));
+        for (const QString &column : TDataProt::LabelColumns())
+            if (column != labelcolumn::sortKey)
+                expectSameValue(data.ControlQuery.FieldByName(column), labels.value(r, column), "label");
+        const jet::Value &date = labels.value(r, QString(labelcolumn::printDate));
+        EXPECT_EQ(data.ControlQuery.FieldByName(labelcolumn::sortKey).AsVariant().toLongLong(),
+            LabelSortKey(jet::isNull(date) ? 0.0 : std::get<double>(date), toAnsi(jetText(labels.value(r, u"string1"_s)))));
+    }
+
+    // The protocols as the picker lists them: every row and column as written.
+    const jet::Table &prot = generated(u"prot"_s);
+    ASSERT_EQ(data.ProtQuery.RecordCount(), int(prot.rows.size()));
+    data.ProtQuery.First();
+    for (std::size_t r = 0; r < prot.rows.size(); ++r, data.ProtQuery.Next())
+        for (std::size_t c = 0; c < prot.columns.size(); ++c)
+            expectSameValue(data.ProtQuery.FieldByName(prot.columns[c].name), prot.rows[r][c], "protocol");
+
+    // The persons of a protocol through the copies of users and p_users.
+    const jet::Table &links = generated(u"p_users"_s);
+    const jet::Table &users = generated(u"users"_s);
+    const auto firstLink = links.rows.front();
+    const qint64 protocolId = std::get<std::int64_t>(firstLink[std::size_t(links.columnIndex(u"p_id"_s))]);
+    const qint64 userId = std::get<std::int64_t>(firstLink[std::size_t(links.columnIndex(u"user_id"_s))]);
+    EXPECT_TRUE(ProtocolPersonLastNames(data.ADOConnection, protocolId)
+                    .contains(jetText(users.value(std::size_t(userId - 1), u"lastname"_s))));
+
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), bytes) << "the Access file is never written";
+}
+
+TEST_F(AccessStoreTest, LabelsComeOverOnceAndTheVersionRowLivesInTheRegister)
+{
+    protocoldb::Options options;
+    options.labels = 4;
+    const QString file = access(options);
+    settings.DataFile = toAnsi(file);
+    {
+        TDataProt data(settings);
+        ASSERT_EQ(data.ControlQuery.RecordCount(), 4);
+        data.ADOConnection.Execute(u"DELETE FROM plombinki WHERE id = 2"_s);
+        EXPECT_EQ(column(data.ADOConnection, u"SELECT param_int FROM settings WHERE param_name = 'plombinki_ver'"_s),
+            QVariantList{100});
+    }
+    TDataProt again(settings);
+    EXPECT_EQ(again.ControlQuery.RecordCount(), 3) << "a deleted label never comes back";
+    EXPECT_TRUE(again.TakeNotices().isEmpty());
+    EXPECT_EQ(column(again.ADOConnection, u"SELECT param_int FROM settings WHERE param_name = 'plombinki_ver'"_s),
+        QVariantList{101});
+}
+
+TEST_F(AccessStoreTest, ProtocolsAreCopiedAgainOnlyWhenTheFileChanged)
+{
+    protocoldb::Options options;
+    options.protocols = 20;
+    const QString file = access(options);
+    settings.DataFile = toAnsi(file);
+    TDataProt data(settings);
+    ASSERT_EQ(data.ProtQuery.RecordCount(), 20);
+    EXPECT_TRUE(data.TakeNotices().isEmpty()) << "a file without labels: nothing came over, nothing to say";
+
+    // Unchanged: the copy is left as it is (a row taken out of it stays out).
+    data.ADOConnection.Execute(u"DELETE FROM prot WHERE id = 20"_s);
+    data.RefreshProtocols();
+    EXPECT_EQ(column(data.ADOConnection, u"SELECT count(*) FROM prot"_s), QVariantList{19});
+
+    // The protocol program adds a protocol: the picker's refresh shows it.
+    options.protocols = 21;
+    access(options);
+    data.RefreshProtocols();
+    EXPECT_TRUE(data.TakeNotices().isEmpty());
+    EXPECT_EQ(data.ProtQuery.RecordCount(), 21);
+    data.ProtQuery.Last();
+    EXPECT_EQ(data.ProtQuery.FieldByName(u"number"_s).AsString(), jetText(generated(u"prot"_s).value(20, u"number"_s)));
+}
+
+TEST_F(AccessStoreTest, AFailedCopyKeepsTheEarlierOneAndSaysSo)
+{
+    protocoldb::Options options;
+    options.protocols = 12;
+    const QString file = access(options);
+    settings.DataFile = toAnsi(file);
+    TDataProt data(settings);
+    ASSERT_EQ(data.ProtQuery.RecordCount(), 12);
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> damage;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"the reader crashes",
+            [&] {
+                options.protocols += 1;
+                access(options);
+                qputenv("PLOMBINKI_TEST_READER_FAULT", "crash");
+            },
+            "awarią"},
+        {"the reader hangs",
+            [&] {
+                qputenv("PLOMBINKI_TEST_READER_FAULT", "hang");
+                qputenv("PLOMBINKI_TEST_READER_TIMEOUT_MS", "700");
+            },
+            "trwał dłużej"},
+        {"the file is cut short",
+            [&] {
+                QFile cut(file);
+                ASSERT_TRUE(cut.resize(4096 * 3));
+            },
+            "TARVEX.mdb"},
+        {"the file vanished", [&] { ASSERT_TRUE(QFile::remove(file)); }, "pliku nie ma"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        const auto before = folderState(dir.path());
+        data.RefreshProtocols();
+        qunsetenv("PLOMBINKI_TEST_READER_FAULT");
+        qunsetenv("PLOMBINKI_TEST_READER_TIMEOUT_MS");
+        const QStringList notices = data.TakeNotices();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices.first().contains(QString::fromUtf8(c.says))) << qPrintable(notices.first());
+        EXPECT_TRUE(notices.first().contains(u"TARVEX.mdb"_s)) << qPrintable(notices.first());
+        EXPECT_TRUE(notices.first().contains(u"wcześniejszej kopii"_s)) << qPrintable(notices.first());
+        EXPECT_EQ(data.ProtQuery.RecordCount(), 12) << "the earlier copy stays";
+        EXPECT_EQ(column(data.ADOConnection, u"SELECT count(*) FROM prot"_s), QVariantList{12});
+        EXPECT_EQ(folderState(dir.path()), before) << "no file changed";
+    }
+}
+
+TEST_F(AccessStoreTest, MissingProtocolTablesFailAtTheirStep)
+{
+    struct Case
+    {
+        const char *omit;
+        bool connects; // users and p_users are needed only by the picker's copy
+        bool protocolsOpen;
+    };
+    const Case cases[] = {
+        {"prot", false, false},
+        {"customers", false, true},
+        {"objects", false, true},
+        {"users", true, true},
+        {"p_users", true, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.omit);
+        protocoldb::Options options;
+        options.omitTables = QStringList{QString::fromLatin1(c.omit)};
+        const QString file = access(options, u"baza%1.mdb"_s.arg(++n));
+        settings.DataFile = toAnsi(file);
+        if (c.connects) {
+            TDataProt data(settings);
+            EXPECT_TRUE(data.ProtQuery.Active());
+            EXPECT_THROW(ProtocolPersonLastNames(data.ADOConnection, 1), EDatabaseError);
+            continue;
+        }
+        try {
+            TDataProt data(settings);
+            ADD_FAILURE() << "connected without " << c.omit;
+        } catch (const EDatabaseError &error) {
+            EXPECT_TRUE(error.message().contains(u"„%1”"_s.arg(QString::fromLatin1(c.omit)))) << qPrintable(error.message());
+            EXPECT_TRUE(error.message().contains(file)) << qPrintable(error.message());
+        }
+        // The steps before the failing one have run: the register is there and the
+        // label register opened on it.
+        EXPECT_TRUE(QFile::exists(accessregister::besideFile(file)));
+    }
+}
+
+TEST_F(AccessStoreTest, ARegisterIsMadeInTheDataFolderWhenItCannotBeBeside)
+{
+    const QString file = access({});
+    // Something else under the register's name beside the file.
+    ASSERT_TRUE(QDir().mkpath(accessregister::besideFile(file)));
+    settings.DataFile = toAnsi(file);
+    TDataProt data(settings);
+    EXPECT_EQ(data.RegisterFile(), accessregister::dataFolderFile(file));
+    EXPECT_TRUE(data.RegisterFile().startsWith(dataHome.path() + u"/plombinki/rejestry/TARVEX-"_s));
+    EXPECT_TRUE(data.ProtQuery.Active());
+}
+
+TEST_F(AccessStoreTest, AFileThatCannotBeReadOrRegisteredLeavesEverythingAsItWas)
+{
+    protocoldb::Options options;
+    options.labels = 3;
+    const QString good = access(options);
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = goodFile.readAll();
+    goodFile.close();
+
+    struct Case
+    {
+        const char *what;
+        QByteArray contents;
+        bool blockRegister;
+        const char *says;
+    };
+    QByteArray flipped = bytes;
+    for (qsizetype i = 4096; i < flipped.size(); i += 4096 + 37)
+        flipped[i] = char(flipped[i] ^ 0x5a);
+    QByteArray swapped = bytes;
+    swapped.replace(4096, 4096, bytes.mid(4096 * 4, 4096));
+    swapped.replace(4096 * 4, 4096, bytes.mid(4096, 4096));
+    const Case cases[] = {
+        {"truncated", bytes.left(8192), false, "TARVEX.mdb"},
+        {"bits flipped", flipped, false, "TARVEX.mdb"},
+        {"pages swapped", swapped, false, "TARVEX.mdb"},
+        {"no register can be made", bytes, true, "Nie można utworzyć rejestru"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile write(good);
+        ASSERT_TRUE(write.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        write.write(c.contents);
+        write.close();
+        std::unique_ptr<ScopedEnv> blockedData;
+        if (c.blockRegister) {
+            ASSERT_TRUE(QDir().mkpath(accessregister::besideFile(good)));
+            QFile plain(dataHome.filePath(u"plombinki"_s));
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly)); // a file where the folder would be
+        }
+        const auto before = folderState(dir.path());
+        const auto dataBefore = folderState(dataHome.path());
+        settings.DataFile = toAnsi(good);
+        try {
+            TDataProt data(settings);
+            // Damage that spares the five tables reads: then the register is whole.
+            EXPECT_FALSE(c.blockRegister);
+            EXPECT_TRUE(data.ProtQuery.Active());
+            QFile::remove(data.RegisterFile());
+            continue;
+        } catch (const Exception &error) {
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.says))) << qPrintable(error.message());
+            EXPECT_TRUE(error.message().contains(good)) << qPrintable(error.message());
+        }
+        EXPECT_EQ(folderState(dir.path()), before) << "no file changed, none made";
+        EXPECT_EQ(folderState(dataHome.path()), dataBefore);
+        if (c.blockRegister) {
+            QDir(accessregister::besideFile(good)).removeRecursively();
+            QFile::remove(dataHome.filePath(u"plombinki"_s));
+        }
+    }
+}
+
+} // namespace
