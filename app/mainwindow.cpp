@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFontDatabase>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -173,14 +174,24 @@ bool TAppForm::CheckConnection()
     return false;
 }
 
+void TAppForm::ShowStoreNotices()
+{
+    for (const TStoreNotice &notice : DataProt->TakeNotices())
+        MessageBox(notice.text, ProgramTitle, MB_OK | (notice.problem ? MB_ICONWARNING : MB_ICONINFORMATION));
+}
+
 void TAppForm::UpdateConnectionState()
 {
+    ShowStoreNotices();
     const bool open = connected();
     for (QAction *action : {AddEmptyAction, AddCopyAction, AddFromProtAction, PrintPreviewAction, DeleteAction,
              AddFromObjAction, EditDetailsAction})
         action->setEnabled(open);
     QString caption = open ? fromAnsi(toAnsi(QStringLiteral("Baza danych: ")) + ProgramSettings->DataFile)
                            : QStringLiteral("Brak połączenia z bazą danych!");
+    // An Access file keeps no labels: they live in its register, which is named too.
+    if (open && !DataProt->RegisterFile().isEmpty())
+        caption += QStringLiteral("   Rejestr plombinek: ") + QDir::toNativeSeparators(DataProt->RegisterFile());
     DataBaseNameBtn->setText(caption.replace(u'&', QStringLiteral("&&")));
     if (!open)
         ShowConnectionMessage();

@@ -140,6 +140,8 @@ public:
     bool CheckConnection();
     // "Brak połączenia z bazą danych." with the error icon.
     void ShowConnectionMessage();
+    // Shows what the store had to tell after its last operations (message boxes).
+    void ShowStoreNotices();
 
 protected:
     void showEvent(QShowEvent *event) override;

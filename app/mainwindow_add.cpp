@@ -102,6 +102,10 @@ void TAppForm::AddFromProtActionExecute()
 {
     if (!CheckConnection())
         return;
+    // The protocols are the protocol program's current ones: copied again when its
+    // file changed since the last copy (a failure keeps the earlier copy and says so).
+    DataProt->RefreshProtocols();
+    ShowStoreNotices();
     // The picker's own buttons add and fill labels; its result says nothing more.
     created(SelectProt, "wyboru protokołu").ShowModal();
     TADOQuery &query = DataProt->ControlQuery;

@@ -131,7 +131,8 @@ bool TDataProt::ConnectDatabase()
     bool freshCopy = false;
     if (exists && isAccessKind(databaseFileKind(dataFile))) {
         accessregister::Prepared prepared = accessregister::prepare(dataFile, DatabasePassword());
-        m_notices << prepared.notices;
+        for (const QString &notice : prepared.notices)
+            m_notices.push_back({notice, false});
         freshCopy = prepared.created;
         databaseFile = prepared.registerFile;
         m_accessFile = dataFile;
@@ -144,7 +145,7 @@ bool TDataProt::ConnectDatabase()
         if (!m_accessFile.isEmpty() && !freshCopy) {
             const QString failure = accessregister::refresh(ADOConnection, m_accessFile);
             if (!failure.isEmpty())
-                m_notices << failure;
+                m_notices.push_back({failure, true});
         }
         UpgradeSchema();
         ControlQuery.Open();
@@ -167,7 +168,7 @@ void TDataProt::RequireProtocolTable(const QString &table)
                              .arg(QDir::toNativeSeparators(m_accessFile), table));
 }
 
-QStringList TDataProt::TakeNotices() { return std::exchange(m_notices, QStringList()); }
+std::vector<TStoreNotice> TDataProt::TakeNotices() { return std::exchange(m_notices, {}); }
 
 void TDataProt::RefreshProtocols()
 {
@@ -176,7 +177,7 @@ void TDataProt::RefreshProtocols()
         return;
     const QString failure = accessregister::refresh(ADOConnection, m_accessFile);
     if (!failure.isEmpty()) {
-        m_notices << failure;
+        m_notices.push_back({failure, true});
         return;
     }
     // The copy is new: the queries on it read it again (a query whose table the file

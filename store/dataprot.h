@@ -8,7 +8,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class TSettings;
+
+// Something the store has to tell the user after an operation that went on: labels
+// that came over, or a copy that failed (problem) while the earlier one was kept.
+struct TStoreNotice
+{
+    QString text;
+    bool problem = false;
+};
 
 // What the label register lists: the labels whose number, customer or object contains
 // the search text (every label for empty text), sorted by a column.
@@ -78,7 +88,7 @@ public:
     const QString &RegisterFile() const { return m_registerFile; }
     // What the last operations had to tell the user (labels that came over, a copy
     // that failed and was kept), in order; taking them empties the list.
-    QStringList TakeNotices();
+    std::vector<TStoreNotice> TakeNotices();
     // Copies the protocol tables again when the Access file changed since the last
     // copy, and reloads ProtQuery and ObjQuery; a failure keeps the earlier copy and
     // adds a notice. Nothing for a database of the program's own kind.
@@ -156,5 +166,5 @@ private:
     RegisterFilter m_registerFilter;
     QString m_accessFile;
     QString m_registerFile;
-    QStringList m_notices;
+    std::vector<TStoreNotice> m_notices;
 };

@@ -1,5 +1,6 @@
 #include "app/dialogs/optionsdlg.h"
 
+#include "access/accessfile.h"
 #include "app/dialogs/dialogplacement.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
@@ -11,10 +12,12 @@
 #include "report/report.h"
 #include "report/reportdataset.h"
 #include "report/reportdesigner.h"
+#include "store/accessregister.h"
 #include "store/settings.h"
 #include "widgets/fileedits.h"
 #include "widgets/shelllist.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -110,6 +113,26 @@ TOptionsDlg::TOptionsDlg(QWidget *parent)
 
 TOptionsDlg::~TOptionsDlg() = default;
 
+void TOptionsDlg::ShowRegisterFile()
+{
+    const QString dataFile = DataFileEdit->Text();
+    const bool access = QFileInfo(dataFile).isFile() && isAccessKind(databaseFileKind(dataFile));
+    RegisterFileLabel->setVisible(access);
+    RegisterFileText->setVisible(access);
+    if (!access)
+        return;
+    QString registerFile = accessregister::existingFile(dataFile);
+    const bool made = !registerFile.isEmpty();
+    if (!made)
+        registerFile = accessregister::besideFile(dataFile);
+    RegisterFileText->setText(QStringLiteral("<b>%1</b><br>%2")
+                                  .arg(QDir::toNativeSeparators(registerFile).toHtmlEscaped(),
+                                      made ? QStringLiteral("Plombinki są zapisywane w tym pliku; plik bazy danych "
+                                                            "programu protokołów jest tylko odczytywany.")
+                                           : QStringLiteral("Zostanie utworzony przy połączeniu z plikiem bazy danych "
+                                                            "programu protokołów, który jest tylko odczytywany.")));
+}
+
 QWidget *TOptionsDlg::createDBasePage()
 {
     DBaseTabSheet = new QWidget;
@@ -124,9 +147,20 @@ QWidget *TOptionsDlg::createDBasePage()
     DataFileEdit->Filter = QStringLiteral("Pliki bazy danych TARVEX+|*.mdb");
     DataFileLabel->setBuddy(DataFileEdit->Edit);
 
+    // The protocol program's Access file keeps no labels: they live in its register,
+    // a file of this program, named here as soon as such a file is chosen.
+    RegisterFileLabel = new QLabel(QStringLiteral("Rejestr plombinek:"), FilesGroupBox);
+    RegisterFileText = new QLabel(FilesGroupBox);
+    RegisterFileText->setObjectName(QStringLiteral("RegisterFileText"));
+    RegisterFileText->setWordWrap(true);
+    RegisterFileText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    connect(DataFileEdit, &TFileOpenEdit::textChanged, this, [this] { ShowRegisterFile(); });
+
     auto *group = new QVBoxLayout(FilesGroupBox);
     group->addWidget(DataFileLabel);
     group->addWidget(DataFileEdit);
+    group->addWidget(RegisterFileLabel);
+    group->addWidget(RegisterFileText);
     auto *page = new QVBoxLayout(DBaseTabSheet);
     page->addWidget(FilesGroupBox);
     page->addStretch(1);
@@ -238,6 +272,7 @@ void TOptionsDlg::FormCreate() { }
 
 void TOptionsDlg::FormShow()
 {
+    ShowRegisterFile();
     // The dialog is shown again with the list of its last showing: no template may look
     // chosen while the buttons are off.
     LMDShellList->clearSelection();

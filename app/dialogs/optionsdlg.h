@@ -40,6 +40,11 @@ public:
     QGroupBox *FilesGroupBox;
     QLabel *DataFileLabel;
     TFileOpenEdit *DataFileEdit;
+    // The register of an Access file chosen in DataFileEdit (hidden for a label
+    // database of the program's own kind).
+    QLabel *RegisterFileLabel;
+    QLabel *RegisterFileText;
+    void ShowRegisterFile();
 
     QWidget *TemplatesTabSheet;
     QGroupBox *TemplatesGroupBox;

@@ -121,10 +121,11 @@ TEST_F(AccessStoreTest, FirstConnectionMakesTheRegisterBesideWithLabelsAndProtoc
     ASSERT_TRUE(data.ADOConnection.Connected());
     EXPECT_EQ(data.AccessFile(), file);
     EXPECT_EQ(data.RegisterFile(), path(u"TARVEX.plombinki.mdb"_s));
-    const QStringList notices = data.TakeNotices();
+    const std::vector<TStoreNotice> notices = data.TakeNotices();
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices.first().contains(u"Liczba przeniesionych plombinek: 9."_s)) << qPrintable(notices.first());
-    EXPECT_TRUE(notices.first().contains(u"TARVEX.mdb"_s));
+    EXPECT_TRUE(notices.front().text.contains(u"Liczba przeniesionych plombinek: 9."_s)) << qPrintable(notices.front().text);
+    EXPECT_TRUE(notices.front().text.contains(u"TARVEX.mdb"_s));
+    EXPECT_FALSE(notices.front().problem);
 
     // Every label, with its id, every column, dates exactly and the sort key as the
     // store computes it.
@@ -177,7 +178,7 @@ TEST_F(AccessStoreTest, LabelsComeOverOnceAndTheVersionRowLivesInTheRegister)
     }
     TDataProt again(settings);
     EXPECT_EQ(again.ControlQuery.RecordCount(), 3) << "a deleted label never comes back";
-    EXPECT_TRUE(again.TakeNotices().isEmpty());
+    EXPECT_TRUE(again.TakeNotices().empty());
     EXPECT_EQ(column(again.ADOConnection, u"SELECT param_int FROM settings WHERE param_name = 'plombinki_ver'"_s),
         QVariantList{101});
 }
@@ -190,7 +191,7 @@ TEST_F(AccessStoreTest, ProtocolsAreCopiedAgainOnlyWhenTheFileChanged)
     settings.DataFile = toAnsi(file);
     TDataProt data(settings);
     ASSERT_EQ(data.ProtQuery.RecordCount(), 20);
-    EXPECT_TRUE(data.TakeNotices().isEmpty()) << "a file without labels: nothing came over, nothing to say";
+    EXPECT_TRUE(data.TakeNotices().empty()) << "a file without labels: nothing came over, nothing to say";
 
     // Unchanged: the copy is left as it is (a row taken out of it stays out).
     data.ADOConnection.Execute(u"DELETE FROM prot WHERE id = 20"_s);
@@ -201,7 +202,7 @@ TEST_F(AccessStoreTest, ProtocolsAreCopiedAgainOnlyWhenTheFileChanged)
     options.protocols = 21;
     access(options);
     data.RefreshProtocols();
-    EXPECT_TRUE(data.TakeNotices().isEmpty());
+    EXPECT_TRUE(data.TakeNotices().empty());
     EXPECT_EQ(data.ProtQuery.RecordCount(), 21);
     data.ProtQuery.Last();
     EXPECT_EQ(data.ProtQuery.FieldByName(u"number"_s).AsString(), jetText(generated(u"prot"_s).value(20, u"number"_s)));
@@ -251,11 +252,12 @@ TEST_F(AccessStoreTest, AFailedCopyKeepsTheEarlierOneAndSaysSo)
         data.RefreshProtocols();
         qunsetenv("PLOMBINKI_TEST_READER_FAULT");
         qunsetenv("PLOMBINKI_TEST_READER_TIMEOUT_MS");
-        const QStringList notices = data.TakeNotices();
+        const std::vector<TStoreNotice> notices = data.TakeNotices();
         ASSERT_EQ(notices.size(), 1);
-        EXPECT_TRUE(notices.first().contains(QString::fromUtf8(c.says))) << qPrintable(notices.first());
-        EXPECT_TRUE(notices.first().contains(u"TARVEX.mdb"_s)) << qPrintable(notices.first());
-        EXPECT_TRUE(notices.first().contains(u"wcześniejszej kopii"_s)) << qPrintable(notices.first());
+        EXPECT_TRUE(notices.front().text.contains(QString::fromUtf8(c.says))) << qPrintable(notices.front().text);
+        EXPECT_TRUE(notices.front().text.contains(u"TARVEX.mdb"_s)) << qPrintable(notices.front().text);
+        EXPECT_TRUE(notices.front().text.contains(u"wcześniejszej kopii"_s)) << qPrintable(notices.front().text);
+        EXPECT_TRUE(notices.front().problem);
         EXPECT_EQ(data.ProtQuery.RecordCount(), 12) << "the earlier copy stays";
         EXPECT_EQ(column(data.ADOConnection, u"SELECT count(*) FROM prot"_s), QVariantList{12});
         EXPECT_EQ(folderState(dir.path()), before) << "no file changed";
