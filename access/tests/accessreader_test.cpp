@@ -22,7 +22,9 @@ namespace {
 // when the folder is not there.
 QString accessData(const QString &fileName)
 {
-    const QString folder = qEnvironmentVariable("PLOMBINKI_ACCESS_DATA");
+    QString folder = qEnvironmentVariable("PLOMBINKI_ACCESS_DATA");
+    if (folder.isEmpty())
+        folder = QStringLiteral(PLOMBINKI_ACCESS_DATA_DIR);
     const QString path = QDir(folder).filePath(fileName);
     if (folder.isEmpty() || !QFile::exists(path)) {
         std::printf("The Access test data folder is not there (PLOMBINKI_ACCESS_DATA=%s): %s is skipped.\n",

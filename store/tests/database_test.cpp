@@ -299,7 +299,18 @@ TEST_F(ConnectTest, FilesThatAreNoDatabaseOfThisKindAreRefusedAndLeftAlone)
             out.write(f.content);
         }
         settings.DataFile = toAnsi(file);
-        EXPECT_THROW(data.ConnectDatabase(), EDatabaseError) << f.name;
+        // A Jet header sends the file to the Access reader, which refuses it in its
+        // own words; the others are refused by the database layer.
+        try {
+            data.ConnectDatabase();
+            ADD_FAILURE() << f.name << " was connected";
+        } catch (const EDatabaseError &) {
+            EXPECT_STRNE(f.name, "jet.mdb");
+        } catch (const Exception &error) {
+            EXPECT_STREQ(f.name, "jet.mdb");
+            EXPECT_TRUE(error.message().contains(file)) << qPrintable(error.message());
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), qsizetype(&f - files + 1)) << "nothing made beside";
         EXPECT_FALSE(data.ADOConnection.Connected());
         EXPECT_FALSE(data.ControlQuery.Active());
         QFile in(file);
