@@ -239,6 +239,7 @@ struct TableLayout
     std::uint16_t fixedLength = 0;
     std::vector<std::uint32_t> dataPages;
     std::map<int, std::vector<std::uint32_t>> longValuePages; // per long-value column
+    std::map<int, std::uint32_t> openLongValuePage; // per long-value column: the one taking values
     // Row pointers (page << 8 | row) of the usage maps: the table's pages, its pages
     // with free space, then the same two for each long-value column.
     std::uint32_t usedMap = 0;
@@ -279,17 +280,20 @@ private:
     void writeRows(TableLayout &table);
     void writeDefinition(const TableLayout &table);
     void writeUsageMap(std::uint32_t pointer, std::vector<std::uint32_t> pages);
+    void writeUsageMaps(const TableLayout &table);
+    // A new row for a usage map, on the pages kept for them.
+    std::uint32_t newMapRow();
+    void fillCatalog();
     std::uint8_t *mapRow(std::uint32_t pointer)
     {
-        return page(pointer >> 8) + kPageSize - (pointer & 0xFF) * kMapRowSize - kMapRowSize;
+        return page(pointer >> 8) + kPageSize - std::size_t(pointer & 0xFF) * kMapRowSize - kMapRowSize;
     }
 
     const Database &m_database;
     Bytes m_bytes;
     std::vector<Table> m_systemTables;
     std::vector<TableLayout> m_layouts;
-    std::map<int, std::uint32_t> m_openLongValuePage; // per layout index * 1000 + column
-    int m_current = 0; // layout being written
+    std::uint32_t m_mapPage = 0; // the page that takes new usage map rows
     WriteSummary m_summary;
 };
 
@@ -356,7 +360,8 @@ void FileBuilder::validate(const Table &table, bool system) const
             && (column.length < 1 || column.length > 255))
             fail(QStringLiteral("Table %1, column %2: the length must be 1 to 255.").arg(table.name, column.name));
         if (column.autoNumber && column.type != ColumnType::LongInteger)
-            fail(QStringLiteral("Table %1, column %2: only a long integer numbers itself.").arg(table.name, column.name));
+            fail(QStringLiteral("Table %1, column %2: only a long integer numbers itself.")
+                     .arg(table.name, column.name));
     }
     for (std::size_t d = 0; d < table.deletedRows.size(); ++d)
         if (table.deletedRows[d].values.size() != table.columns.size()
@@ -405,14 +410,16 @@ int FileBuilder::addRow(std::uint32_t pageNumber, const Bytes &row)
 {
     std::uint8_t *p = page(pageNumber);
     const std::uint32_t rows = p[12] | (p[13] << 8);
-    const std::uint32_t end = rows == 0 ? kPageSize : ((p[kRowPageHeader + 2 * (rows - 1)] | (p[kRowPageHeader + 2 * (rows - 1) + 1] << 8)) & 0x1FFF);
+    const std::uint32_t end = rows == 0
+        ? kPageSize
+        : ((p[kRowPageHeader + 2 * (rows - 1)] | (p[kRowPageHeader + 2 * (rows - 1) + 1] << 8)) & 0x1FFF);
     const std::uint32_t headerEnd = kRowPageHeader + 2 * (rows + 1);
     if (rows >= 255 || end < headerEnd + row.size())
         return -1;
     const auto start = static_cast<std::uint32_t>(end - row.size());
     if (!row.empty())
         std::memcpy(p + start, row.data(), row.size());
-    put16(p + kRowPageHeader + 2 * rows, start);
+    put16(p + kRowPageHeader + std::size_t(2) * rows, start);
     put16(p + 12, rows + 1);
     put16(p + 2, start - headerEnd);
     return static_cast<int>(rows);
@@ -431,21 +438,20 @@ Bytes FileBuilder::longValue(TableLayout &table, int column, const Bytes &data)
         return field;
     }
     std::vector<std::uint32_t> &pages = table.longValuePages[column];
-    const int key = m_current * 1000 + column;
     if (data.size() <= kMaxRowSize) {
         // One row of a long-value page, shared with other values of the column.
-        auto open = m_openLongValuePage.find(key);
-        int row = open == m_openLongValuePage.end() ? -1 : addRow(open->second, data);
+        auto open = table.openLongValuePage.find(column);
+        int row = open == table.openLongValuePage.end() ? -1 : addRow(open->second, data);
         if (row < 0) {
             const std::uint32_t number = newRowPage(0);
             std::memcpy(page(number) + 4, "LVAL", 4);
             pages.push_back(number);
             ++m_summary.longValuePages;
-            m_openLongValuePage[key] = number;
+            table.openLongValuePage[column] = number;
             row = addRow(number, data);
         }
         append32(field, length | 0x40000000u);
-        append32(field, (m_openLongValuePage[key] << 8) | static_cast<std::uint32_t>(row));
+        append32(field, (table.openLongValuePage[column] << 8) | static_cast<std::uint32_t>(row));
         append32(field, 0);
         return field;
     }
@@ -516,8 +522,8 @@ Bytes FileBuilder::encodeRow(TableLayout &t, const Row &values, const QString &r
             break;
         case ColumnType::LongInteger:
             if (present) {
-                const std::int64_t v = integer(column, value, std::numeric_limits<std::int32_t>::min(),
-                    std::numeric_limits<std::int32_t>::max());
+                const std::int64_t v = integer(
+                    column, value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
                 put32(at, static_cast<std::uint32_t>(v));
                 if (column.autoNumber)
                     t.nextAutoNumber = std::max(t.nextAutoNumber, v + 1);
@@ -618,7 +624,7 @@ void FileBuilder::writeRows(TableLayout &t)
         for (; deleted != table.deletedRows.end() && deleted->before <= r; ++deleted) {
             const auto number = static_cast<std::uint32_t>(put(encodeRow(
                 t, deleted->values, QStringLiteral("deleted row %1").arg(deleted - table.deletedRows.begin() + 1))));
-            std::uint8_t *offset = page(current) + kRowPageHeader + 2 * number;
+            std::uint8_t *offset = page(current) + kRowPageHeader + std::size_t(2) * number;
             offset[1] = static_cast<std::uint8_t>(offset[1] | 0xC0);
             ++m_summary.deletedRows;
         }
@@ -656,7 +662,8 @@ void FileBuilder::writeDefinition(const TableLayout &t)
         put16(&e[7], t.varIndex[c] < 0 ? 0 : static_cast<std::uint32_t>(t.varIndex[c]));
         put16(&e[9], static_cast<std::uint32_t>(c));
         put16(&e[11], kGeneralSortOrder);
-        e[15] = static_cast<std::uint8_t>(kNullable | (isFixed(column.type) ? kFixed : 0) | (column.autoNumber ? kAutoLong : 0));
+        e[15] = static_cast<std::uint8_t>(
+            kNullable | (isFixed(column.type) ? kFixed : 0) | (column.autoNumber ? kAutoLong : 0));
         e[16] = (column.type == ColumnType::Text || column.type == ColumnType::Memo) && column.compressed ? 1 : 0;
         put16(&e[21], t.fixedOffset[c]);
         put16(&e[23], definedLength(column));
@@ -713,45 +720,96 @@ void FileBuilder::writeUsageMap(std::uint32_t pointer, std::vector<std::uint32_t
     row = mapRow(pointer); // the file has grown
     row[0] = 1;
     for (const auto &[slot, number] : mapPages)
-        put32(row + 1 + 4 * slot, number);
+        put32(row + 1 + std::size_t(4) * slot, number);
 }
 
-QByteArray FileBuilder::build(WriteSummary &summary)
+// The system tables Access keeps beside the catalog (MSysObjects, first); only the
+// catalog gets rows.
+std::vector<Table> systemTables()
 {
-    // The system tables Access keeps; only the catalog has rows.
-    auto column = [](const char *name, ColumnType type, int length = 255) {
+    auto column = [](const char *name, ColumnType type) {
         Column c;
         c.name = QLatin1String(name);
         c.type = type;
-        c.length = length;
         c.compressed = false;
         return c;
     };
     using T = ColumnType;
-    Table objects {QStringLiteral("MSysObjects"),
-        {column("Id", T::LongInteger), column("ParentId", T::LongInteger), column("Name", T::Text),
-            column("Type", T::Integer), column("DateCreate", T::DateTime), column("DateUpdate", T::DateTime),
-            column("Owner", T::Binary), column("Flags", T::LongInteger), column("Database", T::Memo),
-            column("Connect", T::Memo), column("ForeignName", T::Text), column("RmtInfoShort", T::Binary),
-            column("RmtInfoLong", T::Ole), column("Lv", T::Ole), column("LvProp", T::Ole), column("LvModule", T::Ole),
-            column("LvExtra", T::Ole)},
-        {}};
-    Table aces {QStringLiteral("MSysACEs"),
-        {column("ObjectId", T::LongInteger), column("SID", T::Binary), column("ACM", T::LongInteger),
-            column("FInheritable", T::Boolean)},
-        {}};
-    Table queries {QStringLiteral("MSysQueries"),
-        {column("ObjectId", T::LongInteger), column("Attribute", T::Byte), column("Order", T::Binary),
-            column("Name1", T::Text), column("Name2", T::Text), column("Expression", T::Memo),
-            column("Flag", T::Integer), column("LvExtra", T::LongInteger)},
-        {}};
-    Table relationships {QStringLiteral("MSysRelationships"),
-        {column("szRelationship", T::Text), column("grbit", T::LongInteger), column("ccolumn", T::LongInteger),
-            column("icolumn", T::LongInteger), column("szObject", T::Text), column("szColumn", T::Text),
-            column("szReferencedObject", T::Text), column("szReferencedColumn", T::Text)},
-        {}};
-    m_systemTables = {std::move(objects), std::move(aces), std::move(queries), std::move(relationships)};
+    return {
+        {QStringLiteral("MSysObjects"),
+            {column("Id", T::LongInteger), column("ParentId", T::LongInteger), column("Name", T::Text),
+                column("Type", T::Integer), column("DateCreate", T::DateTime), column("DateUpdate", T::DateTime),
+                column("Owner", T::Binary), column("Flags", T::LongInteger), column("Database", T::Memo),
+                column("Connect", T::Memo), column("ForeignName", T::Text), column("RmtInfoShort", T::Binary),
+                column("RmtInfoLong", T::Ole), column("Lv", T::Ole), column("LvProp", T::Ole),
+                column("LvModule", T::Ole), column("LvExtra", T::Ole)},
+            {}},
+        {QStringLiteral("MSysACEs"),
+            {column("ObjectId", T::LongInteger), column("SID", T::Binary), column("ACM", T::LongInteger),
+                column("FInheritable", T::Boolean)},
+            {}},
+        {QStringLiteral("MSysQueries"),
+            {column("ObjectId", T::LongInteger), column("Attribute", T::Byte), column("Order", T::Binary),
+                column("Name1", T::Text), column("Name2", T::Text), column("Expression", T::Memo),
+                column("Flag", T::Integer), column("LvExtra", T::LongInteger)},
+            {}},
+        {QStringLiteral("MSysRelationships"),
+            {column("szRelationship", T::Text), column("grbit", T::LongInteger), column("ccolumn", T::LongInteger),
+                column("icolumn", T::LongInteger), column("szObject", T::Text), column("szColumn", T::Text),
+                column("szReferencedObject", T::Text), column("szReferencedColumn", T::Text)},
+            {}},
+    };
+}
 
+std::uint32_t FileBuilder::newMapRow()
+{
+    int row = m_mapPage == 0 ? -1 : addRow(m_mapPage, Bytes(kMapRowSize, 0));
+    if (row < 0) {
+        m_mapPage = newRowPage(0);
+        row = addRow(m_mapPage, Bytes(kMapRowSize, 0));
+    }
+    return (m_mapPage << 8) | static_cast<std::uint32_t>(row);
+}
+
+// The catalog: the containers, the database object and every table.
+void FileBuilder::fillCatalog()
+{
+    Table &catalog = m_systemTables.front();
+    const double created = m_database.created;
+    auto add = [&](std::int64_t id, std::int64_t parent, const QString &name, std::int64_t type, std::int64_t flags) {
+        Row row {id, parent, name, type, created, created, Value(), flags};
+        row.resize(catalog.columns.size());
+        catalog.rows.push_back(std::move(row));
+    };
+    add(kTablesContainer, kRootContainer, QStringLiteral("Tables"), kContainerObject, kSystemObject);
+    add(kDatabasesContainer, kRootContainer, QStringLiteral("Databases"), kContainerObject, kSystemObject);
+    add(kRelationshipsContainer, kRootContainer, QStringLiteral("Relationships"), kContainerObject, kSystemObject);
+    add(0x10000000, kDatabasesContainer, QStringLiteral("MSysDb"), kDatabaseObject, kSystemObject);
+    for (const TableLayout &t : m_layouts)
+        add(t.definitionPage, kTablesContainer, t.table->name, kTableObject, t.system ? kSystemObject : 0);
+}
+
+// A table's maps: all its pages, and those with room for inserts (the last one);
+// the same for each long-value column.
+void FileBuilder::writeUsageMaps(const TableLayout &t)
+{
+    auto last = [](const std::vector<std::uint32_t> &pages) {
+        return pages.empty() ? std::vector<std::uint32_t> {} : std::vector {pages.back()};
+    };
+    writeUsageMap(t.usedMap, t.dataPages);
+    writeUsageMap(t.freeMap, last(t.dataPages));
+    for (const auto &[column, maps] : t.longValueMaps) {
+        const auto found = t.longValuePages.find(column);
+        const std::vector<std::uint32_t> pages
+            = found == t.longValuePages.end() ? std::vector<std::uint32_t> {} : found->second;
+        writeUsageMap(maps.first, pages);
+        writeUsageMap(maps.second, last(pages));
+    }
+}
+
+QByteArray FileBuilder::build(WriteSummary &summary)
+{
+    m_systemTables = systemTables();
     for (const Table &table : m_systemTables)
         validate(table, true);
     for (const Table &table : m_database.tables) {
@@ -772,59 +830,22 @@ QByteArray FileBuilder::build(WriteSummary &summary)
         m_layouts.push_back(layout(table, false));
     for (TableLayout &t : m_layouts)
         t.definitionPage = newPage(kDefinitionPage); // the catalog's own at page 2
-
-    // Rows of the usage maps, on pages of their own.
-    std::uint32_t mapPage = 0;
-    auto mapRowPointer = [&]() {
-        int row = mapPage == 0 ? -1 : addRow(mapPage, Bytes(kMapRowSize, 0));
-        if (row < 0) {
-            mapPage = newRowPage(0);
-            row = addRow(mapPage, Bytes(kMapRowSize, 0));
-        }
-        return (mapPage << 8) | static_cast<std::uint32_t>(row);
-    };
     for (TableLayout &t : m_layouts) {
-        t.usedMap = mapRowPointer();
-        t.freeMap = mapRowPointer();
+        t.usedMap = newMapRow();
+        t.freeMap = newMapRow();
         for (std::size_t c = 0; c < t.table->columns.size(); ++c)
             if (isLongValue(t.table->columns[c].type)) {
-                const std::uint32_t used = mapRowPointer();
-                t.longValueMaps[int(c)] = {used, mapRowPointer()};
+                const std::uint32_t used = newMapRow();
+                t.longValueMaps[int(c)] = {used, newMapRow()};
             }
     }
+    fillCatalog();
 
-    // The catalog: the containers, the database object and every table.
-    Table &catalog = m_systemTables[0];
-    const double created = m_database.created;
-    auto catalogRow = [&](std::int64_t id, std::int64_t parent, const QString &name, std::int64_t type,
-                          std::int64_t flags) {
-        Row row {id, parent, name, type, created, created, Value(), flags};
-        row.resize(catalog.columns.size());
-        catalog.rows.push_back(std::move(row));
-    };
-    catalogRow(kTablesContainer, kRootContainer, QStringLiteral("Tables"), kContainerObject, kSystemObject);
-    catalogRow(kDatabasesContainer, kRootContainer, QStringLiteral("Databases"), kContainerObject, kSystemObject);
-    catalogRow(
-        kRelationshipsContainer, kRootContainer, QStringLiteral("Relationships"), kContainerObject, kSystemObject);
-    catalogRow(0x10000000, kDatabasesContainer, QStringLiteral("MSysDb"), kDatabaseObject, kSystemObject);
-    for (const TableLayout &t : m_layouts)
-        catalogRow(t.definitionPage, kTablesContainer, t.table->name, kTableObject, t.system ? kSystemObject : 0);
-
-    for (std::size_t i = 0; i < m_layouts.size(); ++i) {
-        m_current = int(i);
-        writeRows(m_layouts[i]);
-    }
-    for (TableLayout &t : m_layouts) {
+    for (TableLayout &t : m_layouts)
+        writeRows(t);
+    for (const TableLayout &t : m_layouts) {
         writeDefinition(t);
-        writeUsageMap(t.usedMap, t.dataPages);
-        // Inserts would go to the last data page.
-        writeUsageMap(t.freeMap, t.dataPages.empty() ? std::vector<std::uint32_t> {} : std::vector {t.dataPages.back()});
-        for (const auto &[c, maps] : t.longValueMaps) {
-            auto found = t.longValuePages.find(c);
-            const std::vector<std::uint32_t> pages = found == t.longValuePages.end() ? std::vector<std::uint32_t> {} : found->second;
-            writeUsageMap(maps.first, pages);
-            writeUsageMap(maps.second, pages.empty() ? std::vector<std::uint32_t> {} : std::vector {pages.back()});
-        }
+        writeUsageMaps(t);
     }
 
     m_summary.pages = static_cast<std::uint32_t>(m_bytes.size() / kPageSize);
@@ -846,7 +867,8 @@ const Value &Table::value(std::size_t row, const QString &columnName) const
 {
     const int column = columnIndex(columnName);
     if (column < 0 || row >= rows.size())
-        throw std::out_of_range(QStringLiteral("%1: no row %2 or column %3").arg(name).arg(row).arg(columnName).toStdString());
+        throw std::out_of_range(
+            QStringLiteral("%1: no row %2 or column %3").arg(name).arg(row).arg(columnName).toStdString());
     return rows[row][std::size_t(column)];
 }
 

@@ -53,8 +53,8 @@ int main(int argc, char **argv)
     };
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        const auto *count = std::find_if(std::begin(counts), std::end(counts),
-            [&](const auto &c) { return arg == QLatin1String(c.name); });
+        const auto *count = std::find_if(
+            std::begin(counts), std::end(counts), [&](const auto &c) { return arg == QLatin1String(c.name); });
         if (count != std::end(counts)) {
             bool ok = false;
             const long long value = i + 1 < args.size() ? args[++i].toLongLong(&ok) : 0;
@@ -84,8 +84,7 @@ int main(int argc, char **argv)
         const qint64 made = timer.elapsed();
         const jet::WriteSummary summary = jet::write(out, database);
         std::printf("%s: %u pages (%lld bytes), rows made in %lld ms, written in %lld ms\n",
-            qPrintable(QFileInfo(out).fileName()), summary.pages, QFileInfo(out).size(), made,
-            timer.elapsed() - made);
+            qPrintable(QFileInfo(out).fileName()), summary.pages, QFileInfo(out).size(), made, timer.elapsed() - made);
         for (const jet::Table &table : database.tables)
             std::printf("  %-10s %zu rows (and %zu deleted)\n", qPrintable(table.name), table.rows.size(),
                 table.deletedRows.size());

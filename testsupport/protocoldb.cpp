@@ -50,13 +50,13 @@ enum Tag : std::uint64_t { kCustomerTag = 1, kObjectTag, kUserTag, kProtocolTag,
 QString u16(const char16_t *text) { return QString::fromUtf16(text); }
 
 const std::array<const char16_t *, 20> towns = {u"Warszawa", u"Kraków", u"Łódź", u"Wrocław", u"Poznań", u"Gdańsk",
-    u"Szczecin", u"Bydgoszcz", u"Lublin", u"Białystok", u"Katowice", u"Częstochowa", u"Toruń", u"Rzeszów",
-    u"Kielce", u"Zielona Góra", u"Gorzów Wielkopolski", u"Elbląg", u"Płock", u"Wałbrzych"};
+    u"Szczecin", u"Bydgoszcz", u"Lublin", u"Białystok", u"Katowice", u"Częstochowa", u"Toruń", u"Rzeszów", u"Kielce",
+    u"Zielona Góra", u"Gorzów Wielkopolski", u"Elbląg", u"Płock", u"Wałbrzych"};
 
-const std::array<const char16_t *, 16> streets = {u"ul. Mickiewicza", u"ul. Słowackiego", u"ul. Kościuszki",
-    u"ul. Piłsudskiego", u"ul. Żeromskiego", u"ul. Kopernika", u"ul. Długa", u"ul. Łąkowa", u"ul. Źródlana",
-    u"ul. Wróblewskiego", u"os. Tysiąclecia", u"pl. Wolności", u"al. Niepodległości", u"ul. Gen. Andersa",
-    u"ul. Świętokrzyska", u"ul. Ćwiklińskiej"};
+const std::array<const char16_t *, 16> streets
+    = {u"ul. Mickiewicza", u"ul. Słowackiego", u"ul. Kościuszki", u"ul. Piłsudskiego", u"ul. Żeromskiego",
+        u"ul. Kopernika", u"ul. Długa", u"ul. Łąkowa", u"ul. Źródlana", u"ul. Wróblewskiego", u"os. Tysiąclecia",
+        u"pl. Wolności", u"al. Niepodległości", u"ul. Gen. Andersa", u"ul. Świętokrzyska", u"ul. Ćwiklińskiej"};
 
 const std::array<const char16_t *, 14> firms = {u"Elektro-Bud", u"Energomontaż", u"Mlekpol", u"Transbud",
     u"Piekarnia Złoty Kłos", u"Zakład Mięsny Łukosz", u"Ogrodnictwo Różany Gaj", u"Auto-Części Wiśniewski",
@@ -65,12 +65,12 @@ const std::array<const char16_t *, 14> firms = {u"Elektro-Bud", u"Energomontaż"
 
 const std::array<const char16_t *, 5> firmForms = {u"Sp. z o.o.", u"S.A.", u"s.c.", u"Sp. j.", u""};
 
-const std::array<const char16_t *, 16> lastNames = {u"Nowak", u"Kowalski", u"Wiśniewski", u"Wójcik", u"Kowalczyk",
-    u"Kamiński", u"Lewandowski", u"Zieliński", u"Szymański", u"Woźniak", u"Dąbrowski", u"Kozłowski",
-    u"Jankowski", u"Mazur", u"Kwiatkowski", u"Krawczyk"};
+const std::array<const char16_t *, 16> lastNames
+    = {u"Nowak", u"Kowalski", u"Wiśniewski", u"Wójcik", u"Kowalczyk", u"Kamiński", u"Lewandowski", u"Zieliński",
+        u"Szymański", u"Woźniak", u"Dąbrowski", u"Kozłowski", u"Jankowski", u"Mazur", u"Kwiatkowski", u"Krawczyk"};
 
-const std::array<const char16_t *, 10> firstNames = {u"Jan", u"Andrzej", u"Piotr", u"Krzysztof", u"Stanisław",
-    u"Tomasz", u"Paweł", u"Józef", u"Łukasz", u"Grzegorz"};
+const std::array<const char16_t *, 10> firstNames
+    = {u"Jan", u"Andrzej", u"Piotr", u"Krzysztof", u"Stanisław", u"Tomasz", u"Paweł", u"Józef", u"Łukasz", u"Grzegorz"};
 
 const std::array<const char16_t *, 8> objectKinds = {u"Budynek biurowy", u"Hala produkcyjna", u"Magazyn",
     u"Budynek mieszkalny wielorodzinny", u"Sklep spożywczy", u"Kotłownia", u"Garaż podziemny", u"Świetlica wiejska"};
@@ -211,8 +211,12 @@ Table customersTable(const Options &options, Built &built)
                       .arg(10 + random.below(90));
         // An empty phone is a phone the user cleared: empty, not null.
         const int phoneKind = random.below(6);
-        Value phone = phoneKind == 0 ? Value() : phoneKind == 1 ? Value(QString())
-            : Value(QStringLiteral("+48 %1 %2 %3").arg(500 + random.below(400)).arg(100 + random.below(900)).arg(100 + random.below(900)));
+        Value phone = phoneKind == 0 ? Value()
+            : phoneKind == 1         ? Value(QString())
+                                     : Value(QStringLiteral("+48 %1 %2 %3")
+                                                 .arg(500 + random.below(400))
+                                                 .arg(100 + random.below(900))
+                                                 .arg(100 + random.below(900)));
         Value notes = random.below(4) == 0 ? Value(remarkText(random, 1 + random.below(2))) : Value();
         customer.objectCount = 1 + random.below(3);
         customer.firstObject = static_cast<int>(built.objects.size());
@@ -301,16 +305,16 @@ struct ProtocolRows
 
 ProtocolRows protocolTables(const Options &options, const Built &built)
 {
-    ProtocolRows out {{QStringLiteral("prot"),
-                          {counter(), column("number", ColumnType::Text, 50), column("print_date", ColumnType::DateTime),
-                              column("next_date", ColumnType::DateTime), column("customer_id", ColumnType::LongInteger),
-                              column("customer_firm", ColumnType::Text), column("customer_address", ColumnType::Text),
-                              column("object_id", ColumnType::LongInteger),
-                              column("object_description", ColumnType::Text),
-                              column("object_address", ColumnType::Text), column("kind", ColumnType::Text),
-                              column("loop_impedance", ColumnType::Double), column("remarks", ColumnType::Memo),
-                              column("created", ColumnType::DateTime)},
-                          {}},
+    ProtocolRows out {
+        {QStringLiteral("prot"),
+            {counter(), column("number", ColumnType::Text, 50), column("print_date", ColumnType::DateTime),
+                column("next_date", ColumnType::DateTime), column("customer_id", ColumnType::LongInteger),
+                column("customer_firm", ColumnType::Text), column("customer_address", ColumnType::Text),
+                column("object_id", ColumnType::LongInteger), column("object_description", ColumnType::Text),
+                column("object_address", ColumnType::Text), column("kind", ColumnType::Text),
+                column("loop_impedance", ColumnType::Double), column("remarks", ColumnType::Memo),
+                column("created", ColumnType::DateTime)},
+            {}},
         {QStringLiteral("p_users"),
             {counter(), column("p_id", ColumnType::LongInteger), column("user_id", ColumnType::LongInteger)}, {}}};
     out.prot.rows.reserve(std::size_t(options.protocols));
@@ -333,7 +337,9 @@ ProtocolRows protocolTables(const Options &options, const Built &built)
         const Object &object = built.objects[std::size_t(objectIndex)];
         const Customer &customer = built.customers[std::size_t(object.customer)];
         const int kindChoice = random.below(12);
-        Value kind = kindChoice == 0 ? Value() : kindChoice == 1 ? Value(QString()) : Value(u16(random.pick(protocolKinds)));
+        Value kind = kindChoice == 0 ? Value()
+            : kindChoice == 1        ? Value(QString())
+                                     : Value(u16(random.pick(protocolKinds)));
         Value impedance = random.below(5) == 0 ? Value() : Value(0.1 + random.below(300) / 100.0);
         Value remarks;
         if (options.longRemarksEvery > 0 && i % options.longRemarksEvery == options.longRemarksEvery / 2) {
@@ -427,8 +433,7 @@ Table labelsTable(const Options &options, const Table &prot, const Table &person
             : QStringLiteral("%1/%2").arg(k + 1).arg(year);
         const Value description
             = random.below(6) == 0 ? Value() : Value(QStringLiteral("Badanie samoczynnego wyłączenia."));
-        const Value spare
-            = random.below(10) == 0 ? Value(QStringLiteral("zapas: „ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ”")) : Value();
+        const Value spare = random.below(10) == 0 ? Value(QStringLiteral("zapas: „ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ”")) : Value();
         // Ids leave gaps where labels were deleted; now and then a label was stored
         // with nothing but its id.
         const std::int64_t id = k + 1 + k / 9;

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -91,10 +92,11 @@ QString dateText(double days)
     const double whole = std::floor(days);
     const auto seconds = static_cast<qint64>(std::llround((days - whole) * 86400.0));
     const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
-    return date.toString(QStringLiteral("yyyy-MM-dd ")) + QStringLiteral("%1:%2:%3")
-                                                              .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                                                              .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                                              .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return date.toString(QStringLiteral("yyyy-MM-dd "))
+        + QStringLiteral("%1:%2:%3")
+              .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+              .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+              .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 // What mdb-export shows for a value of a column.
@@ -205,7 +207,8 @@ protected:
         // a database of Access 2000 without relationships.
         const QByteArray noRelationships("No MSysRelationships\n");
         EXPECT_TRUE(err.isEmpty() || (program.endsWith(QLatin1String("mdb-schema")) && err == noRelationships))
-            << program.toStdString() << " " << arguments.join(QLatin1Char(' ')).toStdString() << ": " << err.toStdString();
+            << program.toStdString() << " " << arguments.join(QLatin1Char(' ')).toStdString() << ": "
+            << err.toStdString();
         return process.readAllStandardOutput();
     }
 
@@ -214,7 +217,8 @@ protected:
         QStringList arguments {QStringLiteral("-1")};
         if (system)
             arguments << QStringLiteral("-S");
-        return QString::fromUtf8(run(QStringLiteral("mdb-tables"), arguments << file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromUtf8(run(QStringLiteral("mdb-tables"), arguments << file))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     // Every row of the table as mdb-export shows it must be the row written, value
@@ -223,8 +227,8 @@ protected:
     {
         SCOPED_TRACE(table.name.toStdString());
         const QString csv = QString::fromUtf8(run(QStringLiteral("mdb-export"),
-            {QStringLiteral("-b"), QStringLiteral("hex"), QStringLiteral("-T"), QStringLiteral("%Y-%m-%d %H:%M:%S"), file,
-                table.name}));
+            {QStringLiteral("-b"), QStringLiteral("hex"), QStringLiteral("-T"), QStringLiteral("%Y-%m-%d %H:%M:%S"),
+                file, table.name}));
         const std::vector<CsvRow> rows = parseCsv(csv);
         ASSERT_EQ(rows.size(), table.rows.size() + 1);
         ASSERT_EQ(rows[0].size(), table.columns.size());
@@ -240,8 +244,8 @@ protected:
                     ++mismatches;
                     ADD_FAILURE() << "row " << r + 1 << ", column " << table.columns[c].name.toStdString() << ": got "
                                   << got[c].text.left(80).toStdString() << (got[c].quoted ? " (quoted)" : "")
-                                  << ", wrote " << want.text.left(80).toStdString() << " ("
-                                  << got[c].text.size() << " and " << want.text.size() << " characters)";
+                                  << ", wrote " << want.text.left(80).toStdString() << " (" << got[c].text.size()
+                                  << " and " << want.text.size() << " characters)";
                 }
             }
         }
@@ -282,8 +286,8 @@ Table everyKind()
         {id, column("Tekst", ColumnType::Text, 255), column("TekstUtf16", ColumnType::Text, 60, false),
             column("Notatka", ColumnType::Memo), column("NotatkaUtf16", ColumnType::Memo, 255, false),
             column("Data", ColumnType::DateTime), column("Liczba", ColumnType::Double),
-            column("Krótka", ColumnType::Integer), column("Bajt", ColumnType::Byte),
-            column("Tak", ColumnType::Boolean), column("Bajty", ColumnType::Binary, 8)},
+            column("Krótka", ColumnType::Integer), column("Bajt", ColumnType::Byte), column("Tak", ColumnType::Boolean),
+            column("Bajty", ColumnType::Binary, 8)},
         {}};
     const QString polish = QStringLiteral("Zażółć gęślą jaźń – ZAŻÓŁĆ GĘŚLĄ JAŹŃ");
     // Characters whose low byte is zero (Ā, Ѐ, Ȁ) cannot take the compressed form.
@@ -294,9 +298,10 @@ Table everyKind()
         repeated(quotes + lines, 1000), repeated(lowZero + lines, 1500), repeated(polish + lines, 2100),
         repeated(QStringLiteral("ABC łódź "), 30000)};
     using I = std::int64_t;
-    auto add = [&](Value text, Value utf16, Value memo, Value date, Value number, Value shortNumber, Value byte,
-                   Value flag, Value bytes) {
-        t.rows.push_back({I(t.rows.size() + 1) * 3, text, utf16, memo, memo, date, number, shortNumber, byte, flag, bytes});
+    auto add = [&](const Value &text, const Value &utf16, const Value &memo, const Value &date, const Value &number,
+                   const Value &shortNumber, const Value &byte, const Value &flag, const Value &bytes) {
+        t.rows.push_back(
+            {I(t.rows.size() + 1) * 3, text, utf16, memo, memo, date, number, shortNumber, byte, flag, bytes});
     };
     add(polish, polish.left(60), memos[0], jet::dayCount(2024, 2, 29, 23, 59, 59), 1.0 / 3, I(-32768), I(0), I(1),
         QByteArray("\x7f\x01\xfe\xff", 4));
@@ -309,8 +314,8 @@ Table everyKind()
     add(lines, lines, memos[3], jet::dayCount(2000, 2, 29, 6), -1234567890.125, I(2), I(2), I(0), Value());
     add(lowZero, polish.left(10), memos[4], jet::dayCount(1999, 12, 31, 23, 59, 59), 0.0, I(3), I(3), I(1), Value());
     add(QStringLiteral(" "), QStringLiteral(" "), memos[5], jet::dayCount(1900, 3, 1), 2.44, I(4), I(4), I(0), Value());
-    add(QStringLiteral("ostatni"), QStringLiteral("ostatni"), memos[6], jet::dayCount(2026, 12, 12, 21, 30), 1e-7,
-        I(5), I(5), I(1), Value());
+    add(QStringLiteral("ostatni"), QStringLiteral("ostatni"), memos[6], jet::dayCount(2026, 12, 12, 21, 30), 1e-7, I(5),
+        I(5), I(1), Value());
     return t;
 }
 
@@ -360,8 +365,8 @@ TEST_F(JetWriterTest, ManyPagesAreFoundThroughTheUsageMaps)
         {}};
     const int rows = 50000;
     for (int i = 0; i < rows; ++i) {
-        const Value memo = i % 50 == 0 ? Value(repeated(QStringLiteral("Długa uwaga %1; ").arg(i), 700 + i % 3000))
-                                       : Value();
+        const Value memo
+            = i % 50 == 0 ? Value(repeated(QStringLiteral("Długa uwaga %1; ").arg(i), 700 + i % 3000)) : Value();
         big.rows.push_back({std::int64_t(i), QStringLiteral("Wiersz %1 – żółw").arg(i), memo,
             jet::dayCount(2000, 1, 1) + i % 9000 + (i % 86400) / 86400.0});
     }
@@ -414,7 +419,8 @@ TEST_F(JetWriterTest, TheProtocolProgramsFileHoldsItsTablesAndLabels)
         expectExported(file, table);
 
     // The label table has the columns and types the label program creates.
-    const QString schema = QString::fromUtf8(run(QStringLiteral("mdb-schema"), {file, QStringLiteral("-T"), QStringLiteral("plombinki")}));
+    const QString schema = QString::fromUtf8(
+        run(QStringLiteral("mdb-schema"), {file, QStringLiteral("-T"), QStringLiteral("plombinki")}));
     EXPECT_TRUE(schema.contains(QStringLiteral("[control_no]\t\t\tLong Integer")));
     EXPECT_TRUE(schema.contains(QStringLiteral("[string10]\t\t\tText (255)")));
 
@@ -481,7 +487,8 @@ TEST_F(JetWriterTest, NullsAndStoredDoublesAreExactForLibmdb)
 #else
     jet::Database database;
     database.tables.push_back(everyKind());
-    Table dates {QStringLiteral("daty"), {column("kiedy", ColumnType::DateTime), column("tekst", ColumnType::Text)}, {}};
+    Table dates {
+        QStringLiteral("daty"), {column("kiedy", ColumnType::DateTime), column("tekst", ColumnType::Text)}, {}};
     for (double day : {jet::dayCount(100, 1, 1), jet::dayCount(1000, 6, 15, 12), jet::dayCount(1899, 12, 29, 6),
              jet::dayCount(1899, 12, 30, 18), jet::dayCount(9999, 12, 31, 23, 59, 59), -0.0})
         dates.rows.push_back({day, QString()});
@@ -511,7 +518,8 @@ TEST_F(JetWriterTest, NullsAndStoredDoublesAreExactForLibmdb)
                     : jet::isNull(value);
                 EXPECT_EQ(stored[r][c].null, null) << "row " << r + 1 << ", " << column.name.toStdString();
                 if (const auto *number = std::get_if<double>(&value)) {
-                    EXPECT_EQ(std::memcmp(&stored[r][c].number, number, sizeof(double)), 0)
+                    // To the bit: -0.0 stays -0.0.
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(stored[r][c].number), std::bit_cast<std::uint64_t>(*number))
                         << "row " << r + 1 << ", " << column.name.toStdString() << ": " << stored[r][c].number
                         << " for " << *number;
                 }
@@ -565,30 +573,33 @@ TEST(JetWriterRulesTest, RefusesWhatAccessCouldNotHold)
         {"number out of range", database(column("a", ColumnType::LongInteger), std::int64_t(1) << 31)},
         {"byte out of range", database(column("a", ColumnType::Byte), std::int64_t(256))},
         {"text too long", database(column("a", ColumnType::Text, 5), QStringLiteral("sześć!"))},
-        {"a row wider than a page", [] {
-             jet::Database d;
-             Table t {QStringLiteral("t"), {}, {{}}};
-             for (const char *name : {"a", "b", "c", "d", "e", "f", "g", "h", "i"}) {
-                 t.columns.push_back(column(name, ColumnType::Text, 255, false));
-                 t.rows[0].push_back(repeated(QStringLiteral("ą"), 255));
-             }
-             d.tables.push_back(std::move(t));
-             return d;
-         }()},
+        {"a row wider than a page",
+            [] {
+                jet::Database d;
+                Table t {QStringLiteral("t"), {}, {{}}};
+                for (const char *name : {"a", "b", "c", "d", "e", "f", "g", "h", "i"}) {
+                    t.columns.push_back(column(name, ColumnType::Text, 255, false));
+                    t.rows[0].push_back(repeated(QStringLiteral("ą"), 255));
+                }
+                d.tables.push_back(std::move(t));
+                return d;
+            }()},
         {"an OLE value", database(column("a", ColumnType::Ole), QByteArray("x"))},
         {"a memo over 16 MB", database(column("a", ColumnType::Memo), QString(8'400'000, QChar(0x105)))},
         {"an infinite date", database(column("a", ColumnType::DateTime), HUGE_VAL)},
-        {"a system table's name", [] {
-             jet::Database d;
-             d.tables.push_back(Table {QStringLiteral("MSysObjects"), {column("a", ColumnType::Byte)}, {}});
-             return d;
-         }()},
-        {"two tables of one name", [] {
-             jet::Database d;
-             d.tables.push_back(Table {QStringLiteral("t"), {column("a", ColumnType::Byte)}, {}});
-             d.tables.push_back(Table {QStringLiteral("T"), {column("a", ColumnType::Byte)}, {}});
-             return d;
-         }()},
+        {"a system table's name",
+            [] {
+                jet::Database d;
+                d.tables.push_back(Table {QStringLiteral("MSysObjects"), {column("a", ColumnType::Byte)}, {}});
+                return d;
+            }()},
+        {"two tables of one name",
+            [] {
+                jet::Database d;
+                d.tables.push_back(Table {QStringLiteral("t"), {column("a", ColumnType::Byte)}, {}});
+                d.tables.push_back(Table {QStringLiteral("T"), {column("a", ColumnType::Byte)}, {}});
+                return d;
+            }()},
     };
     for (const auto &c : cases)
         EXPECT_THROW(jet::toBytes(c.database), jet::Error) << c.what;
