@@ -9,6 +9,7 @@
 #include "app/printing/defaulttemplate.h"
 #include "core/datetime.h"
 #include "core/exception.h"
+#include "platform/errorreport.h"
 #include "platform/messagebox.h"
 #include "report/report.h"
 #include "report/reportdataset.h"
@@ -179,7 +180,17 @@ void TAppForm::EditDetailsActionExecute()
 
     frxDBDataset->DataSet = &DataProt->ControlPrintQuery;
     frxReport->SetDataSet(frxDBDataset.get());
-    ApplyDefaultTemplate(*frxReport, *ProgramSettings);
+    // A template that cannot be read does not keep the label from being edited: the
+    // editor says why in place of its preview.
+    QString templateError;
+    try {
+        ApplyDefaultTemplate(*frxReport, *ProgramSettings);
+    } catch (...) {
+        templateError = errorReportText(innermostMessage(std::current_exception()));
+        if (templateError.isEmpty())
+            templateError = QStringLiteral("Nie można wczytać szablonu wydruku.");
+    }
+    editor.SetTemplateError(templateError);
     const int result = editor.ShowModal();
     // However it was closed, the label is stored.
     postIfNeeded(query);

@@ -5,6 +5,7 @@
 #include "app/dialogs/dialogplacement.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
+#include "platform/errorreport.h"
 #include "platform/helpviewer.h"
 #include "report/previewwidget.h"
 #include "report/report.h"
@@ -183,11 +184,19 @@ TEditDetailsDlg::TEditDetailsDlg(QWidget *parent)
     PreviewNote->setWordWrap(true);
     PreviewNote->setContentsMargins(6, 4, 6, 4);
     PreviewNote->hide();
+    PreviewError = new QLabel(LMDHeaderPanel1->Body());
+    PreviewError->setObjectName(QStringLiteral("PreviewError"));
+    PreviewError->setWordWrap(true);
+    PreviewError->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PreviewError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    PreviewError->setContentsMargins(12, 12, 12, 12);
+    PreviewError->hide();
     auto *previewLayout = new QVBoxLayout(LMDHeaderPanel1->Body());
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->setSpacing(0);
     previewLayout->addWidget(PreviewNote);
     previewLayout->addWidget(frxPreview, 1);
+    previewLayout->addWidget(PreviewError, 1);
 
     // The buttons along the bottom, on the right.
     LMDDlgButtonPanel = new QWidget(this);
@@ -303,19 +312,23 @@ void TEditDetailsDlg::FormShow()
 {
     if (String1Edit->isEnabled() && String1Edit->isVisible())
         String1Edit->setFocus();
-    ReportPage *page = page1();
+    // A template that could not be loaded leaves the page of the one before: it is not
+    // shown, so it is not changed either.
+    ReportPage *page = m_templateError.isEmpty() ? page1() : nullptr;
     m_geometrySaved = page != nullptr;
+    if (page || !m_templateError.isEmpty()) {
+        PreviewNote->hide();
+    } else {
+        PreviewNote->setText(QStringLiteral("Szablon wydruku nie ma strony o nazwie „Page1”: podgląd pokazuje szablon "
+                                            "bez dopasowania do jednej plombinki."));
+        PreviewNote->show();
+    }
     if (page) {
         SavedColumns = page->Columns();
         // Whole millimetres, the fraction dropped.
         SavedPaperWidth = static_cast<int>(page->PaperWidth);
         SavedPaperHeight = static_cast<int>(page->PaperHeight);
         SavedPaperSize = page->PaperSize;
-        PreviewNote->hide();
-    } else {
-        PreviewNote->setText(QStringLiteral("Szablon wydruku nie ma strony o nazwie „Page1”: podgląd pokazuje szablon "
-                                            "bez dopasowania do jednej plombinki."));
-        PreviewNote->show();
     }
     // Every label opens with the preview at its top, not where the last one was left.
     frxPreview->verticalScrollBar()->setValue(0);
@@ -357,6 +370,10 @@ void TEditDetailsDlg::PreviewBtnClick()
     printQuery.EnableControls();
     if (failure)
         std::rethrow_exception(failure);
+    if (!m_templateError.isEmpty()) {
+        showPreviewError(m_templateError);
+        return;
+    }
 
     Report &report = *AppForm->frxReport;
     report.SetPreview(frxPreview);
@@ -370,7 +387,27 @@ void TEditDetailsDlg::PreviewBtnClick()
     report.PreviewOptions().Zoom = 2.0;
     if (page)
         page->BackPictureVisible = false;
-    report.ShowReport(true);
+    try {
+        report.ShowReport(true);
+    } catch (const ReportError &error) {
+        // The template cannot show this label (a print too large to prepare): said
+        // in place of the pages of the label before.
+        showPreviewError(errorReportText(error.message()));
+        return;
+    }
+    showPreviewError(QString());
+}
+
+void TEditDetailsDlg::SetTemplateError(const QString &message) { m_templateError = message; }
+
+void TEditDetailsDlg::showPreviewError(const QString &message)
+{
+    if (!message.isEmpty())
+        PreviewError->setText(QStringLiteral("Podglądu plombinki nie można pokazać:\n\n%1\n\nSzablon wydruku można "
+                                             "poprawić albo wybrać inny szablon domyślny w oknie „Opcje programu”.")
+                                  .arg(message));
+    PreviewError->setVisible(!message.isEmpty());
+    frxPreview->setVisible(message.isEmpty());
 }
 
 void TEditDetailsDlg::FormClose()

@@ -66,6 +66,8 @@ public:
     PreviewWidget *frxPreview;
     // Says why the preview cannot follow the label (a template without Page1).
     QLabel *PreviewNote;
+    // In place of the preview: why the template cannot show the label.
+    QLabel *PreviewError;
 
     QWidget *LMDDlgButtonPanel;
     QPushButton *PreviewBtn;
@@ -79,6 +81,12 @@ public:
     QString EditorCaption(const QWidget *editor) const;
 
     int HelpContext() const { return m_helpContext; }
+
+    // Why the default template could not be loaded, set by the edit operation before
+    // each showing (empty: it serves). The preview then shows it in place of the
+    // label; the label is edited as usual.
+    void SetTemplateError(const QString &message);
+    const QString &TemplateError() const { return m_templateError; }
 
     // Shows the editor modally; returns mrOk ("&Drukuj") or mrCancel (every other way
     // of closing).
@@ -110,10 +118,13 @@ private:
     // Lays out the section's editors with their captions on the left.
     void labelled(THeaderPanel *section, const std::vector<std::pair<QWidget *, QLabel *>> &rows);
     ReportPage *page1() const;
+    // Shows the message in place of the preview (empty: the preview again).
+    void showPreviewError(const QString &message);
 
     std::vector<QWidget *> m_editors;
     std::vector<std::pair<const QWidget *, QLabel *>> m_captions;
     int m_helpContext;
     // Page1 was found when the editor was shown: its geometry is to be put back.
     bool m_geometrySaved = false;
+    QString m_templateError;
 };

@@ -17,10 +17,12 @@
 #include "core/codepage.h"
 #include "core/datetime.h"
 #include "platform/helpviewer.h"
+#include "report/masterdataband.h"
 #include "report/previewwidget.h"
 #include "report/report.h"
 #include "report/reportdataset.h"
 #include "report/reportpage.h"
+#include "report/textobject.h"
 #include "store/dataprot.h"
 #include "store/settings.h"
 #include "widgets/dbcombobox.h"
@@ -721,6 +723,84 @@ TEST_F(LabelEditing, TemplateWithoutPage1StillEditsAndSaysWhyThePreviewIsWhole)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(current("string4"), u"Nowy klient"_s);
     EXPECT_EQ(labels().State(), TDataSetState::dsBrowse);
+}
+
+// A default template that cannot serve does not keep the label from being edited: the
+// editor opens, and its preview shows why in place of the label.
+TEST_F(LabelEditing, ABrokenDefaultTemplateStillOpensTheEditorWithTheErrorInItsPreview)
+{
+    startWith(Labels);
+    struct Case
+    {
+        const char *what;
+        std::function<QString()> write;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"unreadable",
+            [&] {
+                const QString path = m_home.filePath(u"zepsuty.tpl"_s);
+                QFile file(path);
+                EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("<?xml version=\"1.0\"?><PlombinkiTemplate version=\"1\"><Page");
+                return path;
+            },
+            u"niepoprawny"_s},
+        {"too large to prepare",
+            [&] {
+                return writeTemplate(u"ogromny.tpl"_s, [](ReportPage &page) {
+                    MasterDataBand &rows = page.addBand(u"Wiersze"_s);
+                    rows.Height = 1;
+                    rows.RowCount = 1000000;
+                    rows.add<TextObject>(u"Wiersz"_s).Text = u"wiersz"_s;
+                });
+            },
+            u"100000 obiektów"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppForm->frxReport->SetTemplate(builtInLabelTemplate());
+        AppForm->frxReport->SetFileName(QString());
+        const QString path = c.write();
+        setTemplateDefault(path);
+        clickRow(1);
+        editorShows = 0;
+        bool errorShown = false, previewShown = true, errorAfterRefresh = false;
+        QString error;
+        editWithEnter([&](TEditDetailsDlg &dlg) {
+            errorShown = dlg.PreviewError->isVisible();
+            previewShown = dlg.frxPreview->isVisible();
+            error = dlg.PreviewError->text();
+            typeInto(dlg.String4Edit, u"Nowy klient"_s);
+            dlg.PreviewManu->trigger();
+            errorAfterRefresh = dlg.PreviewError->isVisible() && !dlg.frxPreview->isVisible();
+            dlg.btnClose->click();
+        });
+        EXPECT_EQ(editorShows, 1);
+        EXPECT_TRUE(errorShown);
+        EXPECT_FALSE(previewShown);
+        EXPECT_TRUE(error.contains(QFileInfo(path).fileName())) << error;
+        EXPECT_TRUE(error.contains(c.reason)) << error;
+        EXPECT_TRUE(error.contains(u"„Opcje programu”"_s)) << error;
+        EXPECT_TRUE(errorAfterRefresh);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        EXPECT_EQ(stored()[1].at(u"string4"_s), u"Nowy klient"_s) << "the label is edited and stored as usual";
+        EXPECT_EQ(geometry(), (PageGeometry {297, 210, 9, 4}));
+
+        // Mended, the template previews the label again.
+        setTemplateDefault(writeTemplate(u"dobry.tpl"_s, [](ReportPage &) {}));
+        PreviewShown shown;
+        editWithEnter([&](TEditDetailsDlg &dlg) {
+            errorShown = dlg.PreviewError->isVisible();
+            previewShown = dlg.frxPreview->isVisible();
+            shown = preview();
+            dlg.btnClose->click();
+        });
+        EXPECT_FALSE(errorShown);
+        EXPECT_TRUE(previewShown);
+        EXPECT_EQ(shown.texts[u"plombinkiObiektNazwa"_s], u"Hala produkcyjna"_s);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    }
 }
 
 TEST_F(LabelEditing, NoCurrentLabelGivesAMessageAndMakesNoLabel)
