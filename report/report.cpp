@@ -4,7 +4,10 @@
 #include "report/pagerenderer.h"
 #include "report/reportengine.h"
 #include "report/templatefile.h"
+#include "report/templatelimits.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 
 #include <new>
@@ -27,6 +30,8 @@ bool Report::LoadFromFile(const QString &fileName, bool exceptionIfNotFound)
             throw Exception(QStringLiteral("Nie znaleziono pliku szablonu wydruku „%1”").arg(fileName));
         return false;
     }
+    // Taken before reading: a file written while it is read counts as changed.
+    const std::optional<FileStamp> stamp = stampOf(fileName);
     ReportTemplate loaded;
     try {
         loaded = templatefile::load(fileName);
@@ -35,7 +40,33 @@ bool Report::LoadFromFile(const QString &fileName, bool exceptionIfNotFound)
     }
     m_template = std::move(loaded);
     m_fileName = fileName;
+    m_loaded = stamp;
     return true;
+}
+
+std::optional<Report::FileStamp> Report::stampOf(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // A file longer than a template may be is refused when it is read: not read here.
+    if (file.size() > templatelimits::kMaxFileBytes)
+        return FileStamp {file.size(), {}};
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!digest.addData(&file))
+        return std::nullopt;
+    return FileStamp {file.size(), digest.result()};
+}
+
+bool Report::FileChangedSinceLoad() const
+{
+    if (!m_loaded)
+        return true;
+    // Another size tells without reading the file.
+    const QFileInfo info(m_fileName);
+    if (!info.isFile() || info.size() != m_loaded->size)
+        return true;
+    return stampOf(m_fileName) != m_loaded;
 }
 
 void Report::SaveToFile(const QString &fileName) const { templatefile::save(m_template, fileName); }

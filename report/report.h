@@ -4,11 +4,13 @@
 #include "report/preparedpage.h"
 #include "report/reporttemplate.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class PreviewWidget;
@@ -41,7 +43,16 @@ public:
     void SaveToFile(const QString &fileName) const;
 
     const QString &FileName() const { return m_fileName; }
-    void SetFileName(const QString &fileName) { m_fileName = fileName; }
+    // Names the file without reading it: the content is not taken to be the file's.
+    void SetFileName(const QString &fileName)
+    {
+        m_fileName = fileName;
+        m_loaded = {};
+    }
+    // Whether the file of FileName is no longer as LoadFromFile read it (written since,
+    // replaced or gone), or the content never came from it (SetFileName). Whoever
+    // wants the file as it is on disk reads it again then.
+    bool FileChangedSinceLoad() const;
 
     ReportPreviewOptions &PreviewOptions() { return m_template.Settings.PreviewOptions; }
     const ReportPreviewOptions &PreviewOptions() const { return m_template.Settings.PreviewOptions; }
@@ -89,7 +100,19 @@ private:
     [[noreturn]] void fail(const QString &action, const QString &reason) const;
 
     ReportTemplate m_template;
+    // The file's content as it was read (its size and digest); none while nothing is
+    // loaded. Times of change would not do: two saves within the file system's
+    // time step leave the same time.
+    struct FileStamp
+    {
+        qint64 size = -1;
+        QByteArray digest;
+        friend bool operator==(const FileStamp &, const FileStamp &) = default;
+    };
+    static std::optional<FileStamp> stampOf(const QString &fileName);
+
     QString m_fileName;
+    std::optional<FileStamp> m_loaded;
     ReportDataSet *m_dataSet = nullptr;
     QPointer<QObject> m_preview;
     std::vector<PreparedPage> m_pages;

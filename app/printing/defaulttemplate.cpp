@@ -9,7 +9,7 @@
 void ApplyDefaultTemplate(Report &report, const TSettings &settings)
 {
     const AnsiString &defaultTemplate = settings.TemplateDefault;
-    if (defaultTemplate == toAnsi(report.FileName()))
+    if (defaultTemplate == toAnsi(report.FileName()) && !report.FileChangedSinceLoad())
         return;
     const QString path = fromAnsi(defaultTemplate);
     if (path.isEmpty() || !QFileInfo(path).isFile())

@@ -668,31 +668,42 @@ TEST_F(LabelEditing, PageGeometryIsSavedInWholeMillimetresAndPutBack)
     }
 }
 
-TEST_F(LabelEditing, DefaultTemplateEmptyMissingOrInAnotherLetterCase)
+TEST_F(LabelEditing, DefaultTemplateEmptyMissingInAnotherLetterCaseOrChangedOnDisk)
 {
     startWith(Labels);
-    const QString narrow = writeTemplate(u"Waski.tpl"_s, [](ReportPage &page) {
-        page.PaperWidth = 120;
-        page.SetColumns(2);
-    });
+    auto writeNarrow = [&](double width) {
+        return writeTemplate(u"Waski.tpl"_s, [width](ReportPage &page) {
+            page.PaperWidth = width;
+            page.SetColumns(2);
+        });
+    };
+    const QString narrow = writeNarrow(120);
     struct Case
     {
         QString templateDefault;
         QString fileNameBefore;
         double previewWidth;
         QString fileNameAfter;
+        double widthWrittenSince = 0; // the file written anew after it was read
     };
     const Case cases[] = {
         {QString(), QString(), 84, QString()},
         {m_home.filePath(u"brak.tpl"_s), QString(), 84, QString()},
         // The same path in another letter case names the file anew: it is loaded again.
         {narrow, narrow.toLower(), 120 / 2 + 10, narrow},
-        // The same bytes: kept as loaded (the built-in content stands in for it).
+        // The same bytes, the file as it was read: kept as loaded (the built-in content
+        // stands in for it).
         {narrow, narrow, 84, narrow},
+        // The same bytes, the file written since: read again as it is now.
+        {narrow, narrow, 130 / 2 + 10, narrow, 130},
     };
     for (const Case &c : cases) {
-        AppForm->frxReport->SetTemplate(builtInLabelTemplate());
         AppForm->frxReport->SetFileName(c.fileNameBefore);
+        if (QFileInfo(c.fileNameBefore).isFile())
+            AppForm->frxReport->LoadFromFile(c.fileNameBefore);
+        AppForm->frxReport->SetTemplate(builtInLabelTemplate());
+        if (c.widthWrittenSince > 0)
+            writeNarrow(c.widthWrittenSince);
         setTemplateDefault(c.templateDefault);
         PreviewShown shown;
         editWithEnter([&](TEditDetailsDlg &dlg) {

@@ -1,10 +1,14 @@
 #include "appfixture.h"
+#include "dialogdriver.h"
 #include "helpstandin.h"
 
 #include "app/dialogs/aboutdialog.h"
+#include "app/dialogs/editdetailsdlg.h"
 #include "app/dialogs/optionsdlg.h"
+#include "app/dialogs/printcontrolsdlg.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
+#include "app/printing/labelprint.h"
 #include "app/templates/labeltemplates.h"
 #include "core/codepage.h"
 #include "db/connection.h"
@@ -167,6 +171,40 @@ protected:
 
     TSettings &settings() { return *AppForm->ProgramSettings; }
 
+    // Opens the template in the designer from the templates page, moves the label's
+    // number one step to the right, saves and closes the designer; notes the
+    // designer's caption and whether its menus were hidden.
+    struct DesignerSeen
+    {
+        QString caption;
+        bool menusHidden = true;
+    };
+    DesignerSeen moveNumberInDesigner(TOptionsDlg &d, const QString &file)
+    {
+        DesignerSeen seen;
+        d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
+        if (!waitForList(d, 3)) {
+            ADD_FAILURE() << "the list did not fill";
+            return seen;
+        }
+        d.LMDShellList->SelectPath(file);
+        QTimer::singleShot(0, [&] {
+            auto *designer = qobject_cast<DesignerWindow *>(QApplication::activeModalWidget());
+            if (!designer)
+                return;
+            QApplication::setActiveWindow(designer);
+            seen.caption = designer->windowTitle();
+            for (QAction *item : designer->menuBar()->actions())
+                seen.menusHidden = seen.menusHidden && !item->isVisible();
+            designer->document().setSelection({u"plombinkiNumer"_s});
+            QTest::keyClick(designer->canvas(), Qt::Key_Right);
+            QTest::keyClick(designer->canvas(), Qt::Key_S, Qt::ControlModifier);
+            designer->close();
+        });
+        QTest::mouseClick(d.btnEdit, Qt::LeftButton); // returns when the designer closes
+        return seen;
+    }
+
     QString templates, other;
 };
 
@@ -282,7 +320,9 @@ struct UnusableDatabase
 
 const UnusableDatabase UnusableDatabases[] = {
     {"not a database", "notatki.mdb",
-        [](const QString &file) { writeBytes(file, QByteArray("to nie jest baza danych, tylko notatki\n").repeated(200)); }},
+        [](const QString &file) {
+            writeBytes(file, QByteArray("to nie jest baza danych, tylko notatki\n").repeated(200));
+        }},
     {"another password", "obca.mdb",
         [](const QString &file) { TADOConnection::CreateDatabase(file, u"inne-haslo"_s); }},
     {"no tables of the program", "pusta.mdb",
@@ -744,8 +784,8 @@ TEST_F(Options, TheListShowsTheChosenFoldersTemplatesOnlyAndNeverTouchesAFolder)
             // Dropping a folder onto the list moves nothing.
             QMimeData dropped;
             dropped.setUrls({QUrl::fromLocalFile(other)});
-            EXPECT_FALSE(d.LMDShellList->model()->dropMimeData(
-                &dropped, Qt::MoveAction, -1, -1, d.LMDShellList->rootIndex()));
+            EXPECT_FALSE(
+                d.LMDShellList->model()->dropMimeData(&dropped, Qt::MoveAction, -1, -1, d.LMDShellList->rootIndex()));
         },
         false);
     EXPECT_TRUE(QFileInfo(inner).isDir());
@@ -900,36 +940,48 @@ TEST_F(Options, EditOpensTheDesignerWhichSavesTheChangeIntoTheChosenFile)
     const double before
         = dynamic_cast<const ReportObject &>(*templatefile::load(tpl(u"b.tpl"_s)).findComponent(u"plombinkiNumer"_s))
               .Left;
-    QString caption;
-    bool menusHidden = true;
-    runOptions(
-        [&](TOptionsDlg &d) {
-            d.PageControl->setCurrentWidget(d.TemplatesTabSheet);
-            ASSERT_TRUE(waitForList(d, 3));
-            d.LMDShellList->SelectPath(tpl(u"b.tpl"_s));
-            QTimer::singleShot(0, [&] {
-                auto *designer = qobject_cast<DesignerWindow *>(QApplication::activeModalWidget());
-                if (!designer)
-                    return;
-                QApplication::setActiveWindow(designer);
-                caption = designer->windowTitle();
-                for (QAction *item : designer->menuBar()->actions())
-                    menusHidden = menusHidden && !item->isVisible();
-                designer->document().setSelection({u"plombinkiNumer"_s});
-                QTest::keyClick(designer->canvas(), Qt::Key_Right);
-                QTest::keyClick(designer->canvas(), Qt::Key_S, Qt::ControlModifier);
-                designer->close();
-            });
-            QTest::mouseClick(d.btnEdit, Qt::LeftButton); // returns when the designer closes
-        },
-        false);
-    EXPECT_EQ(caption, u"Edycja szablonu"_s);
-    EXPECT_TRUE(menusHidden);
+    DesignerSeen seen;
+    runOptions([&](TOptionsDlg &d) { seen = moveNumberInDesigner(d, tpl(u"b.tpl"_s)); }, false);
+    EXPECT_EQ(seen.caption, u"Edycja szablonu"_s);
+    EXPECT_TRUE(seen.menusHidden);
     const ReportTemplate saved = templatefile::load(tpl(u"b.tpl"_s));
     EXPECT_DOUBLE_EQ(dynamic_cast<const ReportObject &>(*saved.findComponent(u"plombinkiNumer"_s)).Left, before + 1);
     // Saved before closing: nothing asked.
     for (const auto &b : boxes)
         ADD_FAILURE() << b.text.toStdString();
+}
+
+// Designer saves act at once: the default template saved in the designer, the options
+// then cancelled, is what printing and the editor's preview use next, as the file
+// now is on disk.
+TEST_F(Options, ADefaultTemplateSavedInTheDesignerIsUsedAtOnceByPrintingAndThePreview)
+{
+    startWith(templates, tpl(u"b.tpl"_s));
+    auto numberLeft = [] {
+        return dynamic_cast<const ReportObject &>(*AppForm->frxReport->FindComponent(u"plombinkiNumer"_s)).Left;
+    };
+    double printed = 0, previewed = 0;
+    ReportShowHandler previous = SetReportShowHandler([&](Report &) { printed = numberLeft(); });
+    auto printAndPreview = [&] {
+        DialogDriver list(PrintControlsDlg, [](QDialog &d) { static_cast<TPrintControlsDlg &>(d).btnOK->click(); });
+        AppForm->PrintPreviewActionExecute();
+        DialogDriver editor(EditDetailsDlg, [&](QDialog &d) {
+            previewed = numberLeft();
+            d.reject();
+        });
+        AppForm->EditDetailsActionExecute();
+        EXPECT_EQ(list.shows + editor.shows, 2);
+    };
+    printAndPreview();
+    const double before = printed;
+    EXPECT_DOUBLE_EQ(previewed, before);
+
+    runOptions([&](TOptionsDlg &d) { moveNumberInDesigner(d, tpl(u"b.tpl"_s)); }, false);
+    printAndPreview();
+    SetReportShowHandler(std::move(previous));
+    EXPECT_DOUBLE_EQ(printed, before + 1);
+    EXPECT_DOUBLE_EQ(previewed, before + 1);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 }
 
 TEST_F(Options, TheDesignerComponentKeepsInsertingAndSavingAndItsWindowShowsNoMenu)

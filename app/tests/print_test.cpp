@@ -574,7 +574,7 @@ TEST_F(Printing, CopiesPickedTypedZeroAndTooMany)
     EXPECT_EQ(AppForm->frxDBDataset->DataSet, nullptr);
 }
 
-TEST_F(Printing, DefaultTemplateIsLoadedOnlyWhenItDiffersAndExists)
+TEST_F(Printing, DefaultTemplateIsReadWhenItIsAnotherFileOrChangedOnDisk)
 {
     startWith(Labels);
     const QString builtIn = AppForm->frxReport->Template().Settings.Description;
@@ -596,13 +596,22 @@ TEST_F(Printing, DefaultTemplateIsLoadedOnlyWhenItDiffersAndExists)
         {"missing file", [&] { return m_home.filePath(u"brak.tpl"_s); }, builtIn, QString()},
         {"a folder", [&] { return m_home.filePath(u"folder.tpl"_s); }, builtIn, QString()},
         {"a file", [&] { return a; }, u"A"_s, a},
-        // The same path is not read again, even when the file has changed.
+        // The same path, the file as it was loaded: not read again (what the report
+        // holds in memory serves).
+        {"the same path, file unchanged",
+            [&] {
+                AppForm->frxReport->Template().Settings.Description = u"A w pamięci"_s;
+                return a;
+            },
+            u"A w pamięci"_s, a},
+        // Changed since it was loaded (saved in the designer, say): read again, so
+        // that the print is made from the file as it is on disk.
         {"the same path, file changed",
             [&] {
                 writeTemplate(u"szablon-a.tpl"_s, u"A zmieniony"_s);
                 return a;
             },
-            u"A"_s, a},
+            u"A zmieniony"_s, a},
         // Compared byte for byte: another letter case is another template to load.
         {"the path in upper case", [&] { return upperA; }, u"A wielkimi literami"_s, upperA},
         {"back to the first path", [&] { return a; }, u"A zmieniony"_s, a},

@@ -509,4 +509,42 @@ TEST(LoadFromFile, LoadReplacesTheWholeContent)
     EXPECT_EQ(report.Template().Settings.Description, QString());
 }
 
+// What the report read is told apart from the file as it is now: written anew (by
+// the designer, say), gone, or a name set without reading it.
+TEST(LoadFromFile, TheFileChangedSinceLoadIsToldApartFromTheOneRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("szablon.tpl"));
+    auto write = [&](const QString &description) {
+        Report writer;
+        writer.SetTemplate(everyProperty());
+        writer.Template().Settings.Description = description;
+        writer.SaveToFile(path);
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void(Report &)> act;
+        bool changed;
+    };
+    const std::vector<Step> steps = {
+        {"nothing loaded", [](Report &) {}, true},
+        {"loaded", [&](Report &r) { r.LoadFromFile(path, true); }, false},
+        {"content changed in memory only", [](Report &r) { r.Template().Settings.Description = QStringLiteral("x"); },
+            false},
+        {"written anew, the same size", [&](Report &) { write(QStringLiteral("B")); }, true},
+        {"loaded again", [&](Report &r) { r.LoadFromFile(path, true); }, false},
+        {"named without reading", [&](Report &r) { r.SetFileName(path); }, true},
+        {"loaded once more", [&](Report &r) { r.LoadFromFile(path, true); }, false},
+        {"gone", [&](Report &) { QFile::remove(path); }, true},
+    };
+    write(QStringLiteral("A"));
+    Report report;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(report);
+        EXPECT_EQ(report.FileChangedSinceLoad(), step.changed);
+    }
+}
+
 } // namespace
