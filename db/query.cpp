@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using db::detail::Statement;
 using db::detail::Transaction;
@@ -40,6 +42,7 @@ struct TADOQuery::Private
 
     TADOConnection *connection = nullptr;
     TStrings sql;
+    int maxRecords = 0;
     // Where posted rows go: the one table of the result and its key column;
     // table empty when the result cannot be written back.
     QByteArray table;
@@ -119,6 +122,10 @@ void TADOQuery::SetConnection(TADOConnection *connection)
 TStrings &TADOQuery::SQL() { return d->sql; }
 
 const TStrings &TADOQuery::SQL() const { return d->sql; }
+
+int TADOQuery::MaxRecords() const { return d->maxRecords; }
+
+void TADOQuery::SetMaxRecords(int maxRecords) { d->maxRecords = std::max(0, maxRecords); }
 
 int TADOQuery::ExecSQL()
 {
@@ -233,7 +240,9 @@ void TADOQuery::Private::readRows(Statement &stmt, RowWriter &rows, ResultColumn
     const int columns = int(kinds.size());
     // Expressions have no declared type: the first value that is not null types them.
     result.firstType.assign(std::size_t(columns), SQLITE_NULL);
-    while (stmt.step()) {
+    // Asked for the first rows only, the statement is stepped no further: a sorted
+    // result costs its sort, not the reading of every row.
+    for (int read = 0; (maxRecords == 0 || read < maxRecords) && stmt.step(); ++read) {
         for (int c = 0; c < columns; ++c) {
             const int storage = sqlite3_column_type(s, c);
             const ColumnKind kind = kinds[std::size_t(c)];

@@ -29,6 +29,11 @@ public:
     // Returns the number of rows changed.
     int ExecSQL();
 
+    // The most rows an opening reads (0: every row); the statement stops there. Takes
+    // effect at the next opening.
+    int MaxRecords() const;
+    void SetMaxRecords(int maxRecords);
+
 protected:
     void InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows) override;
     void InternalClose() override;

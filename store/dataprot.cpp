@@ -282,7 +282,15 @@ void TDataProt::ControlQueryBeforeInsert(TDataSet *)
     SQL.SQL().Clear();
     SQL.Close();
     SQL.SQL().Add(newestNumberStatement);
-    SQL.Open();
+    // Only the first row is the newest: the rest of the sorted table is not read.
+    SQL.SetMaxRecords(1);
+    try {
+        SQL.Open();
+    } catch (...) {
+        SQL.SetMaxRecords(0);
+        throw;
+    }
+    SQL.SetMaxRecords(0);
     SQL.First();
     LastNumber = SQL.IsEmpty() ? AnsiString() : SQL.FieldByName(labelcolumn::number).AsAnsiString();
 }

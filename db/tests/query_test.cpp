@@ -4,6 +4,7 @@
 #include "db/sqltext.h"
 
 using namespace dbtest;
+using namespace Qt::StringLiterals;
 
 class JetStatements : public DbFixture
 {
@@ -155,6 +156,41 @@ TEST_F(JetStatements, TransactionKeepsOrDropsEverythingInside)
     }
     EXPECT_THROW(connection.CommitTrans(), EDatabaseError);
     EXPECT_NO_THROW(connection.RollbackTrans());
+}
+
+// Only the first rows of a sorted result are read, in the statement's order; the
+// limit holds for the openings after it is set, and 0 reads every row again.
+TEST_F(JetStatements, MaxRecordsReadsTheFirstRowsOfTheResult)
+{
+    for (const char *number : {"3", "1", "4", "1", "5", "9", "2", "6"})
+        connection.Execute(QStringLiteral("INSERT INTO plombinki (control_no, string1) VALUES (%1, \"n%1\")")
+                               .arg(QLatin1String(number)));
+    TADOQuery q(&connection);
+    q.SQL().Add(QStringLiteral("SELECT string1 FROM plombinki WHERE 1 ORDER BY control_no DESC"));
+    const struct
+    {
+        int maxRecords;
+        QStringList rows;
+    } cases[] = {
+        {1, {u"n9"_s}},
+        {3, {u"n9"_s, u"n6"_s, u"n5"_s}},
+        {0, {u"n9"_s, u"n6"_s, u"n5"_s, u"n4"_s, u"n3"_s, u"n2"_s, u"n1"_s, u"n1"_s}},
+        {100, {u"n9"_s, u"n6"_s, u"n5"_s, u"n4"_s, u"n3"_s, u"n2"_s, u"n1"_s, u"n1"_s}},
+    };
+    for (const auto &c : cases) {
+        q.SetMaxRecords(c.maxRecords);
+        q.Close();
+        q.Open();
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next())
+            rows << q.Fields(0).AsString();
+        EXPECT_EQ(rows.join(u' '), c.rows.join(u' ')) << c.maxRecords;
+    }
+    // The statement stopped at the limit is not left running: the table can be dropped.
+    q.SetMaxRecords(1);
+    q.Close();
+    q.Open();
+    EXPECT_NO_THROW(connection.Execute(QStringLiteral("DROP TABLE plombinki")));
 }
 
 TEST(SqlText, QuotedLiteralNeverEndsEarly)

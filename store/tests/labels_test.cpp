@@ -100,6 +100,10 @@ TEST_F(LabelTest, NewestIsTheGreatestSortKeyOfTheWholeTableWhateverTheFilter)
     q().Append();
     EXPECT_EQ(f("string1").AsString(), QStringLiteral("A-11/2023"));
     q().Cancel();
+    // The lookup read the newest row alone, and left the scratch query reading whole
+    // results for its other uses.
+    EXPECT_EQ(data->SQL.RecordCount(), 1);
+    EXPECT_EQ(data->SQL.MaxRecords(), 0);
 }
 
 TEST_F(LabelTest, NewestNumberWithoutDigitsIsTakenOver)
