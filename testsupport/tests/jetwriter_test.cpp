@@ -461,14 +461,15 @@ TEST_F(JetWriterTest, TheProtocolProgramsFileHoldsItsTablesAndLabels)
     EXPECT_GT(emptyRemarks, 0);
 }
 
-TEST_F(JetWriterTest, TablesCanBeLeftOutAndPersonLinksCounted)
+// The benchmark's files come from the tool.
+TEST_F(JetWriterTest, TheToolLeavesTablesOutAndCountsPersonLinks)
 {
-    protocoldb::Options options;
-    options.protocols = 500;
-    options.personLinks = 1000;
-    options.omitTables = QStringList {QStringLiteral("users"), QStringLiteral("objects")};
+    const QString tool = QStringLiteral(PLOMBINKI_MAKE_PROTOCOL_MDB);
     const QString file = path("without.mdb");
-    const jet::Database database = protocoldb::write(file, options);
+    run(tool,
+        {file, QStringLiteral("--protocols"), QStringLiteral("500"), QStringLiteral("--links"), QStringLiteral("1000"),
+            QStringLiteral("--omit"), QStringLiteral("users"), QStringLiteral("--omit"), QStringLiteral("objects"),
+            QStringLiteral("--deleted-every"), QStringLiteral("0")});
     EXPECT_EQ(tableNames(file),
         (QStringList {QStringLiteral("settings"), QStringLiteral("customers"), QStringLiteral("prot"),
             QStringLiteral("p_users")}));
@@ -476,6 +477,26 @@ TEST_F(JetWriterTest, TablesCanBeLeftOutAndPersonLinksCounted)
     EXPECT_EQ(count(file, QStringLiteral("prot")), 500);
     // No label table, no version row of the label program.
     EXPECT_FALSE(run(QStringLiteral("mdb-export"), {file, QStringLiteral("settings")}).contains("plombinki_ver"));
+
+    const QString labels = path("labels.mdb");
+    run(tool,
+        {labels, QStringLiteral("--protocols"), QStringLiteral("40"), QStringLiteral("--labels"), QStringLiteral("12"),
+            QStringLiteral("--deleted-every"), QStringLiteral("4")});
+    EXPECT_EQ(count(labels, QStringLiteral("prot")), 30);
+    EXPECT_EQ(count(labels, QStringLiteral("plombinki")), 12);
+    EXPECT_TRUE(run(QStringLiteral("mdb-export"), {labels, QStringLiteral("settings")}).contains("plombinki_ver"));
+
+    // A count it cannot make is refused without writing anything.
+    for (const QStringList &wrong : {QStringList {QStringLiteral("--users"), QStringLiteral("2")},
+             QStringList {QStringLiteral("--protocols")}, QStringList {QStringLiteral("--links"), QStringLiteral("x")},
+             QStringList {QStringLiteral("--protocols"), QStringLiteral("5"), QStringLiteral("--links"),
+                 QStringLiteral("16")}}) {
+        QProcess process;
+        process.start(tool, QStringList {path("wrong.mdb")} + wrong);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_NE(process.exitCode(), 0) << wrong.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(QFile::exists(path("wrong.mdb")));
+    }
 }
 
 // Null apart from empty, and dates and doubles to the last bit, also where
