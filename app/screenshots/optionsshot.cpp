@@ -1,53 +1,25 @@
 // plombinki-options-shot <folder>: under an X server (scripts/screenshot runs it in
-// Xvfb), opens the options dialog on both of its pages (with a few templates in the
-// demo templates folder, made when missing), the about box, and the help on the main
-// window's topic, as a user would, and saves the screen each time: options-files.png,
-// options-templates.png, about.png and help.png. Nothing is stored: the options end
-// with "Anuluj". Message boxes are answered with their default button.
+// Xvfb), opens the options dialog on both of its pages as a new user finds them (the
+// demo templates folder with its one template, chosen as the default with "Ustaw
+// szablon domyślny"), the about box, and the help on the main window's topic, as a user
+// would, and saves the screen each time: options-files.png, options-templates.png,
+// about.png and help.png. Nothing is stored: the options end with "Anuluj". Message
+// boxes are answered with their default button.
 #include "app/dialogs/aboutdialog.h"
 #include "app/dialogs/optionsdlg.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
 #include "app/screenshots/shotprogram.h"
-#include "app/templates/labeltemplates.h"
-#include "core/codepage.h"
 #include "platform/helpviewer.h"
-#include "report/report.h"
-#include "store/settings.h"
 #include "widgets/shelllist.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-void makeTemplates(const QString &folder)
-{
-    QDir().mkpath(folder);
-    const struct
-    {
-        const char *name;
-        ReportTemplate content;
-    } samples[] = {
-        {"Plombinka A4 - cztery kolumny.tpl", builtInLabelTemplate()},
-        {"Plombinka A4 - trzy kolumny.tpl", scratchReportTemplate()},
-        {"Plombinka z oględzin.tpl", builtInLabelTemplate()},
-    };
-    for (const auto &sample : samples) {
-        const QString file = QDir(folder).filePath(QString::fromUtf8(sample.name));
-        if (QFileInfo::exists(file))
-            continue;
-        Report report;
-        report.SetTemplate(sample.content);
-        report.SaveToFile(file);
-    }
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -61,20 +33,15 @@ int main(int argc, char **argv)
 
     return program.run([&] {
         int exitCode = 1;
-        TSettings &settings = *AppForm->ProgramSettings;
-        const QString templates = fromAnsi(settings.TemplatesDir);
-        makeTemplates(templates);
-        if (settings.TemplateDefault.isEmpty())
-            settings.TemplateDefault
-                = toAnsi(QDir(templates).filePath(QStringLiteral("Plombinka A4 - cztery kolumny.tpl")));
         AppForm->showMaximized();
         QTimer::singleShot(1500, AppForm, [&] {
             bool saved = true;
             QTimer::singleShot(1200, OptionsDlg, [&] {
                 saved &= ShotProgram::saveScreen(folder.filePath(QStringLiteral("options-files.png")));
                 OptionsDlg->PageControl->setCurrentWidget(OptionsDlg->TemplatesTabSheet);
-                (void)QTest::qWaitFor([] { return OptionsDlg->LMDShellList->Paths().size() >= 3; }, 5000);
-                OptionsDlg->LMDShellList->SelectPath(OptionsDlg->LMDShellList->Paths().value(1));
+                (void)QTest::qWaitFor([] { return !OptionsDlg->LMDShellList->Paths().isEmpty(); }, 5000);
+                OptionsDlg->LMDShellList->SelectPath(OptionsDlg->LMDShellList->Paths().value(0));
+                OptionsDlg->btnSetTemplate->click();
                 QTest::qWait(800);
                 saved &= ShotProgram::saveScreen(folder.filePath(QStringLiteral("options-templates.png")));
                 OptionsDlg->reject();
