@@ -173,6 +173,9 @@ bool ShowHelpTopic(const QString &helpFile, int topic, const QString &caption)
         return false;
     }
     viewerProcess() = process;
+    static const bool closesWithTheProgram
+        = QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { closeViewer(); });
+    (void)closesWithTheProgram;
     return true;
 }
 
