@@ -812,9 +812,8 @@ TEST_F(Printing, EveryLabelOfTheDemoDatabaseScansToTheTextUnderItsBars)
         SCOPED_TRACE(code.text.toStdString());
         ASSERT_FALSE(code.text.isEmpty());
         EXPECT_EQ(code.caption, code.text); // the whole text under the bars
+        // At 300 dpi, the office and label printers' resolution, every one of them.
+        EXPECT_EQ(scanner::readCode39(pdf, code.page, 300, code.rect), QStringList {code.text});
         EXPECT_EQ(scanner::readCode39(pdf, code.page, 600, code.rect), QStringList {code.text});
-        if (code.text.size() <= 16) {
-            EXPECT_EQ(scanner::readCode39(pdf, code.page, 300, code.rect), QStringList {code.text});
-        }
     }
 }

@@ -14,6 +14,7 @@
 #include "report/textblock.h"
 #include "report/units.h"
 #include "testsupport/barcodescanner.h"
+#include "testsupport/labelrecords.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -44,10 +45,10 @@ struct Label
     QString person = QStringLiteral("Wiśniewski");
 };
 
-class LabelRecords : public RecordCursor
+class LabelCursor : public RecordCursor
 {
 public:
-    explicit LabelRecords(std::vector<Label> labels) : m_labels(std::move(labels)) { }
+    explicit LabelCursor(std::vector<Label> labels) : m_labels(std::move(labels)) { }
     void First() override { m_row = 0; }
     void Next() override { ++m_row; }
     bool Eof() const override { return m_row >= m_labels.size(); }
@@ -96,7 +97,7 @@ protected:
 
     void print(std::vector<Label> labels)
     {
-        records = std::make_unique<LabelRecords>(std::move(labels));
+        records = std::make_unique<LabelCursor>(std::move(labels));
         dataSet.DataSet = records.get();
         report.PrepareReport();
     }
@@ -117,7 +118,7 @@ protected:
         return QRectF(5 + ((index % 8) / 2) * kBandWidth, 5 + (index % 2) * kBandHeight, kBandWidth, kBandHeight);
     }
 
-    std::unique_ptr<LabelRecords> records;
+    std::unique_ptr<LabelCursor> records;
     ReportDataSet dataSet;
     Report report;
 };
@@ -415,6 +416,36 @@ TEST_F(PrintedLabels, ScannerReadsEveryCodeWhereItsBarsAreWholeDotsAndTheOthersP
             }
         }
     }
+}
+
+// The sample sheet of short to very long texts (docs/sample-labels-long-texts.pdf):
+// a scanner reads every label's code, at 300 dpi wherever its bars are whole dots
+// of 300 dpi (locations of up to 38 characters Code 39 carries), else at 600 dpi.
+TEST_F(PrintedLabels, ScannerReadsEveryCodeOfTheLongTextsSample)
+{
+    const QString missing = scanner::missingTools();
+    ASSERT_TRUE(missing.isEmpty()) << "missing: " << missing.toStdString() << " (scripts/install-deps)";
+    LabelRecords samples = LabelRecords::lengthSamples();
+    dataSet.DataSet = &samples;
+    report.PrepareReport();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("probki.pdf"));
+    exportToPdf(report, pdf);
+    int codes = 0;
+    for (int p = 0; p < report.PreparedPageCount(); ++p) {
+        for (const PreparedObject &o : report.PreparedPageAt(p).objects) {
+            const auto *bar = std::get_if<PreparedBarCode>(&o);
+            if (!bar)
+                continue;
+            ++codes;
+            SCOPED_TRACE(bar->text.toStdString());
+            ASSERT_FALSE(bar->text.isEmpty());
+            EXPECT_FALSE(barcodelayout::showsMark(*bar));
+            const int dpi = bar->text.size() <= 38 ? 300 : 600;
+            EXPECT_EQ(scanner::readCode39(pdf, p + 1, dpi, bar->rect), QStringList {bar->text});
+        }
+    }
+    EXPECT_EQ(codes, 8); // one on each label of the sample
 }
 
 } // namespace
