@@ -3,6 +3,7 @@
 #include "app/narrowfont.h"
 #include "platform/application.h"
 #include "platform/helpviewer.h"
+#include "report/barcodelayout.h"
 #include "store/labelcolumns.h"
 #include "widgets/dbgrid.h"
 
@@ -102,6 +103,12 @@ TPrintControlsDlg::TPrintControlsDlg(QWidget *parent) : QDialog(parent), m_helpC
     btnEdit->setFocusPolicy(Qt::NoFocus);
     btnEdit->setAutoDefault(false);
 
+    BarCodeMarksNote = new QLabel(this);
+    BarCodeMarksNote->setObjectName(QStringLiteral("BarCodeMarksNote"));
+    BarCodeMarksNote->setWordWrap(true);
+    BarCodeMarksNote->setContentsMargins(6, 3, 6, 3);
+    BarCodeMarksNote->hide();
+
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnHelp);
@@ -110,6 +117,7 @@ TPrintControlsDlg::TPrintControlsDlg(QWidget *parent) : QDialog(parent), m_helpC
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PrintHeaderPanel, 1);
+    layout->addWidget(BarCodeMarksNote);
     layout->addLayout(buttons);
 
     connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
@@ -150,3 +158,21 @@ void TPrintControlsDlg::FormShow()
 void TPrintControlsDlg::btnHelpClick() { ShowHelpContext(m_helpContext, programTitle()); }
 
 void TPrintControlsDlg::Button1Click() { }
+
+void TPrintControlsDlg::SetBarCodeMarks(int marked, int chosen)
+{
+    BarCodeMarksNote->setVisible(marked > 0);
+    const QString mark = barcodelayout::kMarkText.toString().replace(u'\n', u' ');
+    if (marked <= 0)
+        BarCodeMarksNote->clear();
+    else if (chosen == 1)
+        BarCodeMarksNote->setText(
+            QStringLiteral("Kod kreskowy plombinki nie zmieści się czytelnie: w jego miejscu wydruk pokaże znak „%1”.")
+                .arg(mark));
+    else
+        BarCodeMarksNote->setText(QStringLiteral("Kod kreskowy nie zmieści się czytelnie na %1 z %2 wybranych "
+                                                 "plombinek: w jego miejscu wydruk pokaże znak „%3”.")
+                                      .arg(marked)
+                                      .arg(chosen)
+                                      .arg(mark));
+}

@@ -27,6 +27,9 @@ public:
     QPushButton *btnHelp;
     QPushButton *btnOK;
     QPushButton *btnEdit;
+    // Says how many of the labels would print a mark in place of their bar code;
+    // hidden when none would.
+    QLabel *BarCodeMarksNote;
 
     // The topic of the program's help file that F1 and "Pomo&c" open.
     int HelpContext() const { return m_helpContext; }
@@ -39,6 +42,9 @@ public:
     void btnHelpClick();
     // Bound to no control; kept with the form.
     void Button1Click();
+
+    // `marked` of the `chosen` labels would print a mark in place of their bar code.
+    void SetBarCodeMarks(int marked, int chosen);
 
     void reject() override;
 

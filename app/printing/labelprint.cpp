@@ -1,6 +1,7 @@
 #include "app/printing/labelprint.h"
 
 #include "app/dialogs/printcontrolsdlg.h"
+#include "app/printing/barcodemarks.h"
 #include "app/printing/defaulttemplate.h"
 #include "core/codepage.h"
 #include "core/exception.h"
@@ -186,10 +187,21 @@ void LabelPrint::Execute()
 
     LabelRows labelRows;
     defineSelectionSet(selection);
+    int marked = 0;
     {
         const ControlsDisabledScope quiet(registerGrid.DataSet());
         fillSelection(registerGrid, selection, labelRows);
+        // Each chosen label once, as it would print, to say how many would show a
+        // mark in place of their bar code.
+        TClientDataSet chosen;
+        definePrintSet(chosen);
+        if (TDataSet *registerSet = registerGrid.DataSet(); registerSet && !selection.IsEmpty()) {
+            fillPrintSet(*registerSet, selection, chosen, labelRows);
+            marked = LabelsWithBarCodeMark(report, settings, reportData, chosen);
+            selection.First();
+        }
     }
+    dialog.SetBarCodeMarks(marked, selection.RecordCount());
 
     selectionSource.SetDataSet(&selection);
     TDBGrid &list = *dialog.ControlGrid;

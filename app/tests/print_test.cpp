@@ -10,6 +10,8 @@
 #include "app/templates/labeltemplates.h"
 #include "core/codepage.h"
 #include "platform/helpviewer.h"
+#include "report/barcodelayout.h"
+#include "report/barcodeobject.h"
 #include "report/pdfexport.h"
 #include "report/previewwindow.h"
 #include "report/report.h"
@@ -816,4 +818,88 @@ TEST_F(Printing, EveryLabelOfTheDemoDatabaseScansToTheTextUnderItsBars)
         EXPECT_EQ(scanner::readCode39(pdf, code.page, 300, code.rect), QStringList {code.text});
         EXPECT_EQ(scanner::readCode39(pdf, code.page, 600, code.rect), QStringList {code.text});
     }
+}
+
+// A bar code no scanner could read prints a mark; the print list says beforehand on
+// how many of the chosen labels, with the template the print will use (here the
+// default template, whose code carries the object's name, loaded only after the
+// list), and says nothing when every code reads.
+TEST_F(Printing, PrintListSaysHowManyOfTheChosenLabelsPrintAMarkInPlaceOfTheirBarCode)
+{
+    const QString tooLong = QString(90, u'X');
+    startWith({{u"1/2024"_s, u"Urząd Gminy"_s, tooLong, u"2024-01-10"_s},
+        {u"2/2024"_s, u"Urząd Gminy"_s, u"Kotłownia"_s, u"2024-01-11"_s},
+        {u"3/2024"_s, u"Urząd Gminy"_s, u"Hala "_s + tooLong, u"2024-01-12"_s}});
+    Report objectCode;
+    objectCode.SetTemplate(builtInLabelTemplate());
+    objectCode.FindComponentAs<BarCodeObject>(u"BarCode1"_s)->Expression = u"<plombinki.\"ObiektNazwa\">"_s;
+    const QString objectTemplate = m_home.filePath(u"kod-obiektu.tpl"_s);
+    objectCode.SaveToFile(objectTemplate);
+
+    struct Note
+    {
+        bool shown = false;
+        QString text;
+    };
+    std::vector<Note> notes;
+    const auto readNote = [&notes](TPrintControlsDlg &dlg) {
+        notes.push_back({!dlg.BarCodeMarksNote->isHidden(), dlg.BarCodeMarksNote->text()});
+    };
+    int marks = 0;
+    onPrepared = [&marks](Report &report) {
+        for (const PreparedPage &page : report.PreparedPages())
+            for (const PreparedObject &o : page.objects)
+                if (const auto *bar = std::get_if<PreparedBarCode>(&o); bar && barcodelayout::showsMark(*bar))
+                    ++marks;
+    };
+    const auto chooseAll = [this] {
+        clickRow(0);
+        QTest::keyClick(AppForm->ControlGrid, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+    };
+
+    // The built-in template: its code carries the location, which these labels leave
+    // empty: no code, no mark.
+    chooseAll();
+    print([&](TPrintControlsDlg &dlg) {
+        readNote(dlg);
+        pressEnter(dlg);
+    });
+    EXPECT_EQ(marks, 0);
+
+    setTemplateDefault(objectTemplate);
+    chooseAll();
+    print([&](TPrintControlsDlg &dlg) {
+        readNote(dlg);
+        dlg.btnEdit->click();
+    });
+    EXPECT_NE(AppForm->frxReport->FileName(), objectTemplate); // counted before it was loaded
+    print([&](TPrintControlsDlg &dlg) {
+        readNote(dlg);
+        pressEnter(dlg);
+    });
+    EXPECT_EQ(marks, 2);
+    clickRow(1);
+    print([&](TPrintControlsDlg &dlg) {
+        readNote(dlg);
+        dlg.btnEdit->click();
+    });
+    clickRow(0);
+    print([&](TPrintControlsDlg &dlg) {
+        readNote(dlg);
+        dlg.btnEdit->click();
+    });
+
+    const QString two = u"Kod kreskowy nie zmieści się czytelnie na 2 z 3 wybranych plombinek: w jego miejscu "
+                        u"wydruk pokaże znak „Kod kreskowy nie mieści się”."_s;
+    const QString one = u"Kod kreskowy plombinki nie zmieści się czytelnie: w jego miejscu wydruk pokaże znak "
+                        u"„Kod kreskowy nie mieści się”."_s;
+    ASSERT_EQ(notes.size(), 5u);
+    EXPECT_FALSE(notes[0].shown);
+    EXPECT_TRUE(notes[1].shown);
+    EXPECT_EQ(notes[1].text, two);
+    EXPECT_TRUE(notes[2].shown);
+    EXPECT_EQ(notes[2].text, two);
+    EXPECT_FALSE(notes[3].shown);
+    EXPECT_TRUE(notes[4].shown);
+    EXPECT_EQ(notes[4].text, one);
 }
