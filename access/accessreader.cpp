@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <charconv>
+#include <typeinfo>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -56,10 +57,21 @@ bool readDouble(std::u16string_view text, double &value)
     return result.ec == std::errc() && result.ptr == buffer + text.size();
 }
 
-const TJsonArray *asArray(const TJson *value) { return dynamic_cast<const TJsonArray *>(value); }
-const TJsonObject *asObject(const TJson *value) { return dynamic_cast<const TJsonObject *>(value); }
-const TJsonString *asString(const TJson *value) { return dynamic_cast<const TJsonString *>(value); }
-const TJsonNumber *asNumber(const TJson *value) { return dynamic_cast<const TJsonNumber *>(value); }
+// A value of exactly the class asked for is told by its type alone: a stream of
+// millions of values is looked at twice each, and a full cast would cost more than
+// the rest of the look.
+template<class T> const T *as(const TJson *value)
+{
+    if (!value)
+        return nullptr;
+    if (typeid(*value) == typeid(T))
+        return static_cast<const T *>(value);
+    return dynamic_cast<const T *>(value);
+}
+const TJsonArray *asArray(const TJson *value) { return as<TJsonArray>(value); }
+const TJsonObject *asObject(const TJson *value) { return as<TJsonObject>(value); }
+const TJsonString *asString(const TJson *value) { return as<TJsonString>(value); }
+const TJsonNumber *asNumber(const TJson *value) { return as<TJsonNumber>(value); }
 
 bool isNull(const TJson *value) { return value == JsonNull || dynamic_cast<const TJsonNull *>(value); }
 

@@ -113,6 +113,20 @@ void CopyTables(TADOConnection &connection, const QStringList &drop, const std::
     sqlite3 *handle = connection.Handle();
     if (!handle)
         throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
+    // A copy can always be made again from its source: its commit does not wait for
+    // the disk (the log stays whole; a power cut may only lose the newest copy).
+    db::detail::exec(handle, "PRAGMA synchronous = NORMAL");
+    struct FullSync
+    {
+        sqlite3 *handle;
+        ~FullSync()
+        {
+            try {
+                db::detail::exec(handle, "PRAGMA synchronous = FULL");
+            } catch (const std::exception &) {
+            }
+        }
+    } fullSync{handle};
     Transaction transaction(handle);
     for (const QString &name : drop)
         db::detail::exec(handle, (u"DROP TABLE IF EXISTS "_s + quotedName(name)).toUtf8().constData());

@@ -17,6 +17,7 @@
 //
 // Exit status: 0 read; 2 not an Access file libmdb can open; 3 any other failure.
 
+#include "JsonStream.h"
 #include "JsonText.h"
 #include "JsonWriter.h"
 
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -65,6 +67,45 @@ void testFault()
         }
     }
 }
+
+// The output file, written in large blocks: the writer hands over every token on its
+// own, and a system call for each would cost more than reading the file.
+class BufferedFile final : public VuzEroz::TStream
+{
+public:
+    explicit BufferedFile(const char *name) : m_file(std::fopen(name, "wb"))
+    {
+        if (!m_file)
+            throw std::runtime_error(std::string("cannot create ") + name);
+        std::setvbuf(m_file, nullptr, _IOFBF, 1 << 20);
+    }
+    ~BufferedFile() override
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    BufferedFile(const BufferedFile &) = delete;
+    BufferedFile &operator=(const BufferedFile &) = delete;
+
+    void WriteBuffer(const void *buffer, std::size_t count) override
+    {
+        if (std::fwrite(buffer, 1, count, m_file) != count)
+            throw std::runtime_error("cannot write the output file");
+        m_size += std::int64_t(count);
+    }
+    std::int64_t GetSize() const override { return m_size; }
+    void close()
+    {
+        const bool failed = std::fclose(m_file) != 0;
+        m_file = nullptr;
+        if (failed)
+            throw std::runtime_error("cannot write the output file");
+    }
+
+private:
+    std::FILE *m_file;
+    std::int64_t m_size = 0;
+};
 
 std::u16string utf16(std::string_view text) { return VuzEroz::Utf8ToUtf16(text); }
 
@@ -278,7 +319,8 @@ int main(int argc, char **argv)
             mdb_close(mdb);
             return 2;
         }
-        TJsonWriter writer(std::filesystem::path(argv[2]), false, false, 0);
+        BufferedFile output(argv[2]);
+        TJsonWriter writer(output, false, false, 0, true);
         writer.BeginObject();
         const int version = mdb->f->jet_version;
         writer.Write(u"format", version == MDB_VER_JET3 ? u"jet3" : version == MDB_VER_JET4 ? u"jet4" : u"ace");
@@ -287,6 +329,7 @@ int main(int argc, char **argv)
             writeTable(writer, mdb, argv[i]);
         writer.EndArray();
         writer.EndObject();
+        output.close();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         mdb_close(mdb);
