@@ -715,6 +715,9 @@ TEST_F(Options, ATemplateNameTooLongForItsIconShowsWholeAsTheToolTip)
 TEST_F(Options, DeletingATemplateMovesItToTheTrashOrAsksNamingTheFile)
 {
     startWith(templates);
+    // The desktop's data folder in the test's home, whatever the machine sets.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(m_home.path()).filePath(u".local/share"_s)));
     const QString trash = QDir(m_home.path()).filePath(u".local/share/Trash"_s);
     runOptions(
         [&](TOptionsDlg &d) {
@@ -743,6 +746,10 @@ TEST_F(Options, DeletingATemplateMovesItToTheTrashOrAsksNamingTheFile)
             EXPECT_TRUE(waitForList(d, 1));
         },
         false);
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, u"Pliku szablonu \"c.tpl\" nie można przenieść do kosza. Czy usunąć go na stałe?"_s);
     EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
