@@ -253,7 +253,8 @@ class FileBuilder
 public:
     explicit FileBuilder(const Database &database) : m_database(database) { }
 
-    QByteArray build(WriteSummary &summary);
+    // The file's bytes.
+    Bytes build(WriteSummary &summary);
 
 private:
     std::uint32_t newPage(std::uint8_t type)
@@ -807,7 +808,7 @@ void FileBuilder::writeUsageMaps(const TableLayout &t)
     }
 }
 
-QByteArray FileBuilder::build(WriteSummary &summary)
+Bytes FileBuilder::build(WriteSummary &summary)
 {
     m_systemTables = systemTables();
     for (const Table &table : m_systemTables)
@@ -850,7 +851,7 @@ QByteArray FileBuilder::build(WriteSummary &summary)
 
     m_summary.pages = static_cast<std::uint32_t>(m_bytes.size() / kPageSize);
     summary = m_summary;
-    return QByteArray(reinterpret_cast<const char *>(m_bytes.data()), static_cast<qsizetype>(m_bytes.size()));
+    return std::move(m_bytes);
 }
 
 } // namespace
@@ -875,19 +876,20 @@ const Value &Table::value(std::size_t row, const QString &columnName) const
 QByteArray toBytes(const Database &database, WriteSummary *summary)
 {
     WriteSummary written;
-    FileBuilder builder(database);
-    QByteArray bytes = builder.build(written);
+    const Bytes bytes = FileBuilder(database).build(written);
     if (summary)
         *summary = written;
-    return bytes;
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 WriteSummary write(const QString &fileName, const Database &database)
 {
     WriteSummary summary;
-    const QByteArray bytes = toBytes(database, &summary);
+    const Bytes bytes = FileBuilder(database).build(summary);
+    const auto size = static_cast<qint64>(bytes.size());
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char *>(bytes.data()), size) != size
+        || !file.commit())
         fail(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
     return summary;
 }
