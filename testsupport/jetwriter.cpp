@@ -609,6 +609,7 @@ void FileBuilder::writeRows(TableLayout &t)
 {
     const Table &table = *t.table;
     std::uint32_t current = 0;
+    // Adds a row to the table's last page or a new one; returns its page and row.
     auto put = [&](const Bytes &row) {
         int number = current == 0 ? -1 : addRow(current, row);
         if (number < 0) {
@@ -617,20 +618,53 @@ void FileBuilder::writeRows(TableLayout &t)
             ++m_summary.dataPages;
             number = addRow(current, row);
         }
-        return number;
+        return std::pair {current, static_cast<std::uint32_t>(number)};
     };
+    auto offsetOf = [&](std::pair<std::uint32_t, std::uint32_t> at) {
+        return page(at.first) + kRowPageHeader + std::size_t(2) * at.second;
+    };
+    auto mark = [&](std::pair<std::uint32_t, std::uint32_t> at, std::uint8_t flags) {
+        std::uint8_t *offset = offsetOf(at);
+        offset[1] = static_cast<std::uint8_t>(offset[1] | flags);
+    };
+
+    std::vector<bool> moved(table.rows.size(), false);
+    for (std::size_t r : table.movedRows) {
+        if (r >= moved.size())
+            fail(QStringLiteral("Table %1: there is no row %2 to move.").arg(table.name).arg(r + 1));
+        moved[r] = true;
+    }
+    std::vector<std::pair<std::size_t, std::pair<std::uint32_t, std::uint32_t>>> pointers; // row, where
     auto deleted = table.deletedRows.begin();
     for (std::size_t r = 0; r <= table.rows.size(); ++r) {
         // Access leaves a deleted row where it was, its offset marked.
         for (; deleted != table.deletedRows.end() && deleted->before <= r; ++deleted) {
-            const auto number = static_cast<std::uint32_t>(put(encodeRow(
-                t, deleted->values, QStringLiteral("deleted row %1").arg(deleted - table.deletedRows.begin() + 1))));
-            std::uint8_t *offset = page(current) + kRowPageHeader + std::size_t(2) * number;
-            offset[1] = static_cast<std::uint8_t>(offset[1] | 0xC0);
+            mark(put(encodeRow(t, deleted->values,
+                     QStringLiteral("deleted row %1").arg(deleted - table.deletedRows.begin() + 1))),
+                0xC0);
             ++m_summary.deletedRows;
         }
-        if (r < table.rows.size())
+        if (r == table.rows.size())
+            break;
+        if (moved[r]) {
+            // An edited row that outgrew its page: a pointer here, the row after the others.
+            const auto at = put(Bytes(4, 0));
+            mark(at, 0x40);
+            pointers.emplace_back(r, at);
+        } else {
             put(encodeRow(t, table.rows[r], QStringLiteral("row %1").arg(r + 1)));
+        }
+    }
+    for (const auto &[r, pointer] : pointers) {
+        const auto target = put(encodeRow(t, table.rows[r], QStringLiteral("row %1").arg(r + 1)));
+        mark(target, 0x80);
+        const std::uint8_t *offset = offsetOf(pointer);
+        std::uint8_t *at = page(pointer.first) + ((offset[0] | (offset[1] << 8)) & 0x1FFF);
+        at[0] = static_cast<std::uint8_t>(target.second);
+        at[1] = static_cast<std::uint8_t>(target.first);
+        at[2] = static_cast<std::uint8_t>(target.first >> 8);
+        at[3] = static_cast<std::uint8_t>(target.first >> 16);
+        ++m_summary.movedRows;
     }
 }
 

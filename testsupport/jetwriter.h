@@ -10,7 +10,8 @@
 // data pages found through the tables' page usage maps (maps of either kind, so
 // that files of any size read), texts in UTF-16 or in the compressed form Access
 // uses by default, memo texts inside the row, on one long-value page or in a chain
-// of long-value pages. Not written: indexes (also none for the primary key),
+// of long-value pages; deleted rows and rows moved by an edit, flagged as Access
+// flags them. Not written: indexes (also none for the primary key),
 // relationships, queries, properties; OLE values other than null.
 
 #include <QByteArray>
@@ -69,6 +70,12 @@ struct Table
     std::vector<Column> columns;
     std::vector<Row> rows; // each row has one value per column
     std::vector<DeletedRow> deletedRows {}; // in the order of `before`
+    // Rows (indices into `rows`) edited after they were written until they no longer
+    // fitted their page, as Access leaves them: a pointer in their place (its offset
+    // flagged 0x4000) to the row itself, written after the table's other rows and
+    // flagged 0x8000. A reader that walks the pages meets them after the others; one
+    // that follows the pointers, in their place.
+    std::vector<std::size_t> movedRows {};
 
     int columnIndex(const QString &columnName) const; // -1 when there is none
     const Value &value(std::size_t row, const QString &columnName) const; // throws std::out_of_range
@@ -103,6 +110,7 @@ struct WriteSummary
     std::uint32_t dataPages = 0; // pages of table rows, all tables
     std::uint32_t longValuePages = 0;
     std::uint32_t deletedRows = 0;
+    std::uint32_t movedRows = 0;
     std::uint32_t usageMapPages = 0; // pages of the maps that list more pages than fit in a row
 };
 

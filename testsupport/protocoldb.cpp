@@ -480,6 +480,13 @@ jet::Database make(const Options &options)
     tables.insert(tables.begin() + 4, std::move(protocols.prot));
     tables.insert(tables.begin() + 5, std::move(protocols.persons));
 
+    if (options.movedEvery > 0)
+        for (Table &table : tables)
+            if (table.name == QLatin1String("prot") || table.name == QLatin1String("plombinki"))
+                for (std::size_t r = std::size_t(options.movedEvery / 2); r < table.rows.size();
+                     r += std::size_t(options.movedEvery))
+                    table.movedRows.push_back(r);
+
     jet::Database database;
     database.password = QStringLiteral("vb5861");
     for (Table &table : tables) {

@@ -40,6 +40,9 @@ struct Options
     // compacted. `protocols` and `personLinks` count the deleted ones too; the live
     // ones keep their ids, so the ids have gaps.
     int deletedEvery = 0;
+    // Every `movedEvery`-th live protocol and label was edited until it no longer
+    // fitted its page (0: none): see jet::Table::movedRows.
+    int movedEvery = 0;
     bool compressedTexts = true;
     std::uint64_t seed = 1;
 };

@@ -132,6 +132,22 @@ Field expectedField(const Column &column, const Value &value)
     }
 }
 
+// The rows in the order of their pages, as libmdb reads them: a moved row stands
+// after the others.
+std::vector<const jet::Row *> pageOrder(const Table &table)
+{
+    std::vector<bool> moved(table.rows.size(), false);
+    for (std::size_t r : table.movedRows)
+        moved[r] = true;
+    std::vector<const jet::Row *> order;
+    for (std::size_t r = 0; r < table.rows.size(); ++r)
+        if (!moved[r])
+            order.push_back(&table.rows[r]);
+    for (std::size_t r : table.movedRows)
+        order.push_back(&table.rows[r]);
+    return order;
+}
+
 #ifdef PLOMBINKI_HAVE_LIBMDB
 // What libmdb finds in each field of a stored row: whether it is null (which
 // mdb-export does not show: it writes null and an empty text alike) and the stored
@@ -166,7 +182,8 @@ std::vector<std::vector<StoredField>> storedFields(const QString &file, const QS
         int start = 0;
         size_t size = 0;
         mdb_find_row(mdb, static_cast<int>(table->cur_row) - 1, &start, &size);
-        mdb_crack_row(table, start, size, fields.data());
+        // The offset keeps its flags (a moved row's is 0x8000).
+        mdb_crack_row(table, start & 0x1FFF, size, fields.data());
         std::vector<StoredField> row(table->num_cols);
         for (std::size_t c = 0; c < row.size(); ++c) {
             row[c].null = fields[c].is_null;
@@ -235,11 +252,12 @@ protected:
         for (std::size_t c = 0; c < table.columns.size(); ++c)
             EXPECT_EQ(rows[0][c].text, table.columns[c].name);
         int mismatches = 0;
-        for (std::size_t r = 0; r < table.rows.size() && mismatches < 10; ++r) {
+        const std::vector<const jet::Row *> order = pageOrder(table);
+        for (std::size_t r = 0; r < order.size() && mismatches < 10; ++r) {
             const CsvRow &got = rows[r + 1];
             ASSERT_EQ(got.size(), table.columns.size()) << "row " << r + 1;
             for (std::size_t c = 0; c < table.columns.size(); ++c) {
-                const Field want = expectedField(table.columns[c], table.rows[r][c]);
+                const Field want = expectedField(table.columns[c], (*order[r])[c]);
                 if (got[c].text != want.text || got[c].quoted != want.quoted) {
                     ++mismatches;
                     ADD_FAILURE() << "row " << r + 1 << ", column " << table.columns[c].name.toStdString() << ": got "
@@ -406,13 +424,17 @@ TEST_F(JetWriterTest, TheProtocolProgramsFileHoldsItsTablesAndLabels)
     options.labels = 80;
     options.longRemarksEvery = 7;
     options.deletedEvery = 10;
+    options.movedEvery = 8;
     const QString file = path("protocols.mdb");
     const jet::Database database = protocoldb::write(file, options);
 
     EXPECT_EQ(tableNames(file),
         (QStringList {QStringLiteral("settings"), QStringLiteral("customers"), QStringLiteral("objects"),
             QStringLiteral("users"), QStringLiteral("prot"), QStringLiteral("p_users"), QStringLiteral("plombinki")}));
-    // Deleted protocols and their persons are on the pages and never shown.
+    // Deleted protocols and their persons are on the pages and never shown; moved
+    // protocols and labels are shown once, after the others.
+    EXPECT_EQ(database.tables[4].movedRows.size(), 34u);
+    EXPECT_EQ(database.tables[6].movedRows.size(), 10u);
     EXPECT_EQ(database.tables[4].deletedRows.size(), 30u);
     EXPECT_GT(database.tables[5].deletedRows.size(), 10u);
     for (const Table &table : database.tables)
@@ -520,6 +542,7 @@ TEST_F(JetWriterTest, NullsAndStoredDoublesAreExactForLibmdb)
     options.labels = 50;
     options.longRemarksEvery = 9;
     options.deletedEvery = 6;
+    options.movedEvery = 5;
     for (Table &table : protocoldb::make(options).tables)
         database.tables.push_back(std::move(table));
     const QString file = path("nulls.mdb");
@@ -529,10 +552,11 @@ TEST_F(JetWriterTest, NullsAndStoredDoublesAreExactForLibmdb)
         SCOPED_TRACE(table.name.toStdString());
         const std::vector<std::vector<StoredField>> stored = storedFields(file, table.name);
         ASSERT_EQ(stored.size(), table.rows.size());
+        const std::vector<const jet::Row *> order = pageOrder(table);
         for (std::size_t r = 0; r < stored.size(); ++r)
             for (std::size_t c = 0; c < table.columns.size(); ++c) {
                 const Column &column = table.columns[c];
-                const Value &value = table.rows[r][c];
+                const Value &value = (*order[r])[c];
                 // A boolean's value is its bit in the null mask.
                 const bool null = column.type == ColumnType::Boolean
                     ? jet::isNull(value) || std::get<std::int64_t>(value) == 0
