@@ -1,6 +1,7 @@
 #include "store/dataprot.h"
 
 #include "access/accessfile.h"
+#include "db/collation.h"
 #include "db/error.h"
 #include "db/sqltext.h"
 #include "db/tablecopy.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -295,9 +298,54 @@ void TDataProt::ControlQueryBeforeInsert(TDataSet *)
     LastNumber = SQL.IsEmpty() ? AnsiString() : SQL.FieldByName(labelcolumn::number).AsAnsiString();
 }
 
+AnsiString TDataProt::NextFreeNumber()
+{
+    AnsiString candidate = IncrementNumberText(LastNumber, 1);
+    // A number without digits has no successor to step on to.
+    constexpr qint32 noDigits = std::numeric_limits<qint32>::min();
+    qint32 value = noDigits;
+    IncrementNumberText(candidate, 0, &value);
+    if (value == noDigits)
+        return candidate;
+    // Usually the first number is free: one pass over the table says so. Taken, the
+    // numbers after it are asked for in growing groups, one pass each.
+    qsizetype group = 1;
+    for (;;) {
+        QStringList candidates;
+        for (qsizetype i = 0; i < group; ++i) {
+            candidates << fromAnsi(candidate);
+            candidate = IncrementNumberText(candidate, 1);
+        }
+        const QStringList taken = NumbersTaken(candidates);
+        for (const QString &number : candidates) {
+            // Equal as the register compares texts (its collation: letter case aside).
+            const bool used = std::any_of(taken.begin(), taken.end(),
+                [&](const QString &stored) { return db::polish::compare(stored, number) == 0; });
+            if (!used)
+                return toAnsi(number);
+        }
+        group = std::min<qsizetype>(group * 8, 4096);
+    }
+}
+
+QStringList TDataProt::NumbersTaken(const QStringList &numbers)
+{
+    QStringList literals;
+    for (const QString &number : numbers)
+        literals << sqltext::quoteLiteral(number);
+    TADOQuery query(&ADOConnection);
+    query.SQL().Add(QStringLiteral("SELECT string1 FROM plombinki WHERE string1 IN (%1)")
+                        .arg(literals.join(QStringLiteral(", "))));
+    query.Open();
+    QStringList taken;
+    for (query.First(); !query.Eof(); query.Next())
+        taken << query.Fields(0).AsString();
+    return taken;
+}
+
 void TDataProt::ControlQueryAfterInsert(TDataSet *)
 {
-    ControlQuery.FieldByName(labelcolumn::number).SetAsString(fromAnsi(IncrementNumberText(LastNumber, 1)));
+    ControlQuery.FieldByName(labelcolumn::number).SetAsString(fromAnsi(NextFreeNumber()));
     ControlQuery.FieldByName(labelcolumn::title).SetAsString(fromAnsi(m_settings.LabelDefaultTitle));
     ControlQuery.FieldByName(labelcolumn::description).SetAsString(fromAnsi(m_settings.LabelDefaultDescription));
 }
@@ -323,7 +371,7 @@ void TDataProt::CopyCurrentRecord(TDataSet &query, bool disableControls)
             if (field.FieldName() != labelcolumn::id)
                 field.SetAsWideString(texts.at(i));
         }
-        query.FieldByName(labelcolumn::number).SetAsString(fromAnsi(IncrementNumberText(LastNumber, 1)));
+        query.FieldByName(labelcolumn::number).SetAsString(fromAnsi(NextFreeNumber()));
     } catch (...) {
         // A copy that cannot be made whole is not left inserting: the next append or
         // post would store it with the source's number.

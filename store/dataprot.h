@@ -106,9 +106,14 @@ public:
     void ControlQueryAfterInsert(TDataSet *DataSet = nullptr);
     void ControlQueryBeforePost(TDataSet *DataSet = nullptr);
 
+    // The number of a new label: the successor of LastNumber, or, when a label of the
+    // register has that number already (compared as the register compares texts),
+    // the first number after it that no label has. A number without digits is kept.
+    AnsiString NextFreeNumber();
+
     // Appends to the query a copy of its current label (every column but id) carrying
-    // the successor of LastNumber, and leaves it inserting, unposted. The insert and
-    // post handlers are detached meanwhile. When the copy cannot be made (a number too
+    // NextFreeNumber, and leaves it inserting, unposted. The insert and post handlers
+    // are detached meanwhile. When the copy cannot be made (a number too
     // long to store) the insert is cancelled: the register is as the append left it.
     void CopyCurrentRecord(TDataSet &query, bool disableControls);
     // Reopens the query and makes the label that was current current again (or the
@@ -161,6 +166,8 @@ private:
     void WidenSortKeyColumn();
 
     void RequireProtocolTable(const QString &table);
+    // Those of the numbers that labels carry, as stored.
+    QStringList NumbersTaken(const QStringList &numbers);
 
     TSettings &m_settings;
     RegisterFilter m_registerFilter;

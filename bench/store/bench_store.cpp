@@ -203,6 +203,19 @@ int main(int argc, char *argv[])
     reopen();
     pair("newest-number lookup", [&] { data.ControlQueryBeforeInsert(); },
         [&] { rawpeer::stepOnce(raw, newestNumber); });
+    // The check that a new label's number is free: one pass over the table when the
+    // number is free (as nearly always), a few when numbers after it are taken.
+    pair("free-number check, the number free", [&] { data.NextFreeNumber(); },
+        [&] { numberTaken(raw, IncrementNumberText(data.LastNumber, 1)); });
+    {
+        const AnsiString newest = data.LastNumber;
+        // The sample's numbers are "n/year": the first of 2015 and those after it are taken.
+        data.LastNumber = "0/2015";
+        AnsiString found;
+        storeOnly("free-number check, numbers taken", [&] { found = data.NextFreeNumber(); });
+        lines.back().what += " (0/2015: " + found.toStdString() + ")";
+        data.LastNumber = newest;
+    }
     const int writes = std::max(repetitions, 21);
     pair(
         "post of an edited label (raw: UPDATE by id)",

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -146,6 +147,61 @@ TEST_F(LabelTest, SortKeyIsComputedAtEveryPost)
     f("print_date").SetAsDateTime(day(2021, 2, 3));
     q().Post();
     EXPECT_EQ(stored(id, "control_no").toLongLong(), 2021000006);
+}
+
+// Labels are physical seals with one number each: when the newest label's successor
+// is taken already (the newest label was given an earlier date, or a label of a later
+// year exists), a new label steps on to the first number that no label has.
+TEST_F(LabelTest, NewLabelsNeverRepeatANumberOfTheRegister)
+{
+    struct Label
+    {
+        const char16_t *number;
+        TDateTime date;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Label> labels;
+        QStringList added; // numbers of three labels appended on 1 March 2026
+    };
+    const Case cases[] = {
+        {"the newest label given an earlier date",
+            {{u"4/2021", day(2021, 3, 1)}, {u"5/2021", day(2020, 12, 1)}}, {u"6/2021"_s, u"7/2021"_s, u"8/2021"_s}},
+        {"a label of a later year", {{u"4/2021", day(2027, 1, 1)}}, {u"5/2021"_s, u"6/2021"_s, u"7/2021"_s}},
+        {"a run of taken numbers",
+            {{u"4/2021", day(2027, 1, 1)}, {u"5/2021", day(2021, 1, 1)}, {u"6/2021", day(2021, 1, 2)},
+                {u"8/2021", day(2021, 1, 3)}},
+            {u"7/2021"_s, u"9/2021"_s, u"10/2021"_s}},
+        {"letter case", {{u"A-4", day(2027, 1, 1)}, {u"a-5", day(2021, 1, 1)}}, {u"A-6"_s, u"A-7"_s, u"A-8"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        data->ADOConnection.Execute(QStringLiteral("DELETE FROM plombinki"));
+        for (const Label &label : c.labels)
+            add(QString::fromUtf16(label.number), label.date);
+        QStringList added;
+        for (int i = 0; i < c.added.size(); ++i) {
+            q().Append();
+            added << f("string1").AsString();
+            f("print_date").SetAsDateTime(day(2026, 3, 1));
+            q().Post();
+        }
+        EXPECT_EQ(added.join(u", "_s).toStdString(), c.added.join(u", "_s).toStdString());
+    }
+}
+
+TEST_F(LabelTest, CopyNeverRepeatsANumberOfTheRegister)
+{
+    add(QStringLiteral("4/2021"), day(2027, 1, 1));
+    add(QStringLiteral("6/2021"), day(2021, 1, 1));
+    const qint32 source = add(QStringLiteral("5/2021"), day(2021, 1, 1), QStringLiteral("Mlekpol"));
+    data->ControlQueryBeforeInsert();
+    EXPECT_EQ(data->LastNumber, AnsiString("4/2021"));
+    data->CopyCurrentRecord(q(), true);
+    EXPECT_EQ(f("string1").AsString(), u"7/2021"_s);
+    q().Post();
+    EXPECT_EQ(stored(f("id").AsInteger(), "string4"), stored(source, "string4"));
 }
 
 TEST_F(LabelTest, NumbersBeyondThirtyTwoBitKeysFollowTheNewestLabel)
