@@ -2,8 +2,14 @@
 
 #include <array>
 
-LabelRecords::LabelRecords(int count)
+LabelRecords::LabelRecords(int count) : m_count(count) { }
+
+const QMap<QString, QVariant> &LabelRecords::row(qsizetype i) const
 {
+    if (!m_rows.isEmpty())
+        return m_rows.at(i);
+    if (m_made == i)
+        return m_current;
     static const std::array<const char16_t *, 3> descriptions {u"Badanie samoczynnego wyłączenia.",
         u"Badanie rezystancji izolacji.", u"Oględziny zabezpieczeń, instalacji i urządzeń."};
     static const std::array<const char16_t *, 8> customers {u"Spółdzielnia Mieszkaniowa „Zorza”",
@@ -18,7 +24,7 @@ LabelRecords::LabelRecords(int count)
         u"magazyn nr 3", u"parter, korytarz główny"};
     static const std::array<const char16_t *, 5> persons {u"Kowalski", u"Wiśniewska", u"Żak", u"Nowak", u"Dąbrowski"};
     const QDate first(2024, 1, 8);
-    for (int i = 0; i < count; ++i) {
+    {
         QMap<QString, QVariant> row;
         const QDate date = first.addDays(i % 300);
         row[QStringLiteral("id")] = qint64(i);
@@ -35,8 +41,10 @@ LabelRecords::LabelRecords(int count)
         row[QStringLiteral("string8")] = QString::fromUtf16(persons[i % persons.size()]);
         row[QStringLiteral("string9")] = QString::fromUtf16(persons[(i + 2) % persons.size()]);
         row[QStringLiteral("string10")] = QVariant();
-        m_rows.append(row);
+        m_current = row;
+        m_made = i;
     }
+    return m_current;
 }
 
 LabelRecords LabelRecords::lengthSamples()
@@ -86,5 +94,6 @@ LabelRecords LabelRecords::lengthSamples()
         row[QStringLiteral("string10")] = QVariant();
         records.m_rows.append(row);
     }
+    records.m_count = records.m_rows.size();
     return records;
 }

@@ -1,0 +1,92 @@
+// A template file's cost: loading it, preparing it over three labels and painting
+// its first page, or printing COUNT labels through it to PDF; wall time of each step
+// and the peak memory. The hostile templates of the report kit's tests can be
+// written out to measure them.
+//   report_template_bench --write NAME FILE     hostile template NAME to FILE
+//   report_template_bench FILE                  load, prepare (3 labels), paint page 1
+//   report_template_bench FILE COUNT OUT.pdf    COUNT labels to PDF
+#include "app/templates/labeldataset.h"
+#include "labeldata.h"
+#include "report/fuzz/hostiletemplates.h"
+#include "report/pagerenderer.h"
+#include "report/pdfexport.h"
+#include "report/report.h"
+#include "report/reportdataset.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+
+namespace {
+
+long peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+int writeHostile(const QByteArray &name, const QString &fileName)
+{
+    for (const HostileTemplate &t : hostileTemplates()) {
+        if (name != t.name)
+            continue;
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(t.content());
+        return 0;
+    }
+    std::fprintf(stderr, "no hostile template %s\n", name.constData());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--write")
+        return writeHostile(argv[2], QString::fromLocal8Bit(argv[3]));
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: %s FILE [COUNT OUT.pdf] | --write NAME FILE\n", argv[0]);
+        return 2;
+    }
+    const int count = argc == 4 ? QString::fromLocal8Bit(argv[2]).toInt() : 3;
+    QElapsedTimer timer;
+    timer.start();
+    LabelRecords records(count);
+    ReportDataSet dataSet;
+    setUpLabelDataSet(dataSet);
+    dataSet.DataSet = &records;
+    Report report;
+    double loaded = 0, prepared = 0;
+    try {
+        report.LoadFromFile(QString::fromLocal8Bit(argv[1]), true);
+        loaded = timer.nsecsElapsed() / 1e6;
+        report.SetDataSet(&dataSet);
+        report.PrepareReport(true);
+        prepared = timer.nsecsElapsed() / 1e6;
+        if (argc == 4) {
+            exportToPdf(report, QString::fromLocal8Bit(argv[3]));
+        } else if (report.PreparedPageCount() > 0) {
+            QImage image(1123, 794, QImage::Format_RGB32); // A4 landscape at 96 dpi
+            QPainter painter(&image);
+            report.PaintPage(0, painter, QRectF(image.rect()), PaintPurpose::Preview);
+        }
+    } catch (const Exception &e) {
+        std::printf("error: %s\n", e.message().toUtf8().constData());
+    }
+    const double total = timer.nsecsElapsed() / 1e6;
+    std::printf("load_ms %.1f prepare_ms %.1f paint_ms %.1f total_ms %.1f vmhwm_kib %ld\n", loaded, prepared - loaded,
+        total - prepared, total, peakMemoryKiB());
+    return 0;
+}
