@@ -21,21 +21,33 @@ void exportToPdf(const Report &report, const QString &fileName)
     writer.setResolution(1200);
     writer.setCreator(QStringLiteral("Plombinki Elektryczne"));
     writer.setTitle(report.Template().Settings.Description);
-    const int count = report.PreparedPageCount();
-    if (count > 0)
-        writer.setPageLayout(pageLayoutOf(report.PreparedPageAt(0)));
+    // Pages are made as the writer takes them: one page in memory at a time.
     QPainter painter;
-    if (!painter.begin(&writer))
-        fail(QStringLiteral("nie można rozpocząć rysowania"));
-    for (int i = 0; i < count; ++i) {
-        const PreparedPage &page = report.PreparedPageAt(i);
-        if (i > 0) {
+    const auto begin = [&] {
+        if (!painter.begin(&writer))
+            fail(QStringLiteral("nie można rozpocząć rysowania"));
+    };
+    try {
+        const int count = report.PreparedPageCount();
+        if (count == 0)
+            begin();
+        report.ForEachPreparedPage(0, count - 1, [&](int i, const PreparedPage &page) {
             writer.setPageLayout(pageLayoutOf(page));
-            writer.newPage();
-        }
-        const double dotsPerMm = writer.resolution() / 25.4;
-        report.PaintPage(
-            i, painter, QRectF(0, 0, page.width * dotsPerMm, page.height * dotsPerMm), PaintPurpose::Print);
+            if (i == 0)
+                begin();
+            else
+                writer.newPage();
+            const double dotsPerMm = writer.resolution() / 25.4;
+            paintPreparedPage(painter, page, QRectF(0, 0, page.width * dotsPerMm, page.height * dotsPerMm),
+                PaintPurpose::Print);
+        });
+    } catch (...) {
+        // No half-written file is left behind looking like a print.
+        if (painter.isActive())
+            painter.end();
+        file.close();
+        file.remove();
+        throw;
     }
     painter.end();
     file.close();

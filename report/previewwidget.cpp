@@ -38,9 +38,9 @@ public:
         const Report *report = m_owner->m_report;
         if (!report || m_owner->m_page >= report->PreparedPageCount())
             return {};
-        const PreparedPage &page = report->PreparedPageAt(m_owner->m_page);
+        const QSizeF paper = report->PreparedPageSize(m_owner->m_page);
         const double scale = kScreenDotsPerMm * m_owner->effectiveZoom();
-        return QRectF(kPageMargin, kPageMargin, page.width * scale, page.height * scale);
+        return QRectF(kPageMargin, kPageMargin, paper.width() * scale, paper.height() * scale);
     }
 
 protected:
@@ -66,7 +66,7 @@ protected:
             return;
         }
         if (!m_owner->m_foundRect.isEmpty() && m_owner->m_foundPage == m_owner->m_page) {
-            const double scale = page.width() / m_owner->m_report->PreparedPageAt(m_owner->m_page).width;
+            const double scale = page.width() / m_owner->m_report->PreparedPageSize(m_owner->m_page).width();
             const QRectF &r = m_owner->m_foundRect;
             painter.setPen(QPen(QColor(0, 0, 255), 2));
             painter.setBrush(Qt::NoBrush);
@@ -175,10 +175,10 @@ double PreviewWidget::effectiveZoom() const
 {
     if (m_zoomMode == zmDefault || !m_report || m_page >= m_report->PreparedPageCount())
         return m_zoom;
-    const PreparedPage &page = m_report->PreparedPageAt(m_page);
+    const QSizeF paper = m_report->PreparedPageSize(m_page);
     const QSize room = viewport()->size() - QSize(2 * kPageMargin, 2 * kPageMargin);
-    const double byWidth = room.width() / (page.width * kScreenDotsPerMm);
-    const double byHeight = room.height() / (page.height * kScreenDotsPerMm);
+    const double byWidth = room.width() / (paper.width() * kScreenDotsPerMm);
+    const double byHeight = room.height() / (paper.height() * kScreenDotsPerMm);
     const double fit = m_zoomMode == zmPageWidth ? byWidth : std::min(byWidth, byHeight);
     return std::clamp(fit, kMinZoom, kMaxZoom);
 }
@@ -195,8 +195,16 @@ bool PreviewWidget::findText(const QString &text, bool fromStart)
     int object = fromStart || m_foundPage < 0 ? 0 : m_foundObject + 1;
     if (fromStart)
         page = 0;
+    // Each page is made as the search reaches it; one that cannot be made (past a
+    // limit) ends the search there.
     for (; page < m_report->PreparedPageCount(); ++page, object = 0) {
-        const auto &objects = m_report->PreparedPageAt(page).objects;
+        const PreparedPage *made = nullptr;
+        try {
+            made = &m_report->PreparedPageAt(page);
+        } catch (const Exception &) {
+            break;
+        }
+        const auto &objects = made->objects;
         for (; object < static_cast<int>(objects.size()); ++object) {
             if (searchableText(objects[static_cast<std::size_t>(object)]).contains(text, Qt::CaseInsensitive)) {
                 m_foundPage = page;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -79,18 +80,10 @@ void Report::fail(const QString &action, const QString &reason) const
     throw ReportError(message, m_fileName, reason);
 }
 
-void Report::PrepareReport(bool clearLastReport)
+void Report::guarded(const QString &action, const std::function<void()> &work) const
 {
-    const QString action = QStringLiteral("przygotować wydruku");
     try {
-        std::vector<PreparedPage> pages = ReportEngine::prepare(m_template, m_dataSet);
-        if (clearLastReport) {
-            m_pages = std::move(pages);
-        } else {
-            m_pages.reserve(m_pages.size() + pages.size());
-            for (PreparedPage &page : pages)
-                m_pages.push_back(std::move(page));
-        }
+        work();
     } catch (const ReportTooLargeError &e) {
         fail(action, e.message());
     } catch (const std::bad_alloc &) {
@@ -98,13 +91,85 @@ void Report::PrepareReport(bool clearLastReport)
     }
 }
 
+void Report::PrepareReport(bool clearLastReport)
+{
+    std::shared_ptr<const PreparedReport> prepared;
+    std::shared_ptr<const PreparedPage> first;
+    guarded(QStringLiteral("przygotować wydruku"), [&] {
+        prepared = std::make_shared<const PreparedReport>(m_template, m_dataSet);
+        // The first page at once: what most templates get wrong shows on it, before
+        // anything is shown.
+        if (prepared->pageCount() > 0)
+            first = std::make_shared<const PreparedPage>(prepared->page(0));
+    });
+    if (clearLastReport)
+        ClearPreparedPages();
+    const int firstIndex = PreparedPageCount();
+    m_prepared.push_back(std::move(prepared));
+    if (first)
+        m_kept.emplace_back(firstIndex, std::move(first));
+}
+
+int Report::PreparedPageCount() const
+{
+    int count = 0;
+    for (const auto &prepared : m_prepared)
+        count += prepared->pageCount();
+    return count;
+}
+
+QSizeF Report::PreparedPageSize(int index) const
+{
+    for (const auto &prepared : m_prepared) {
+        if (index < prepared->pageCount())
+            return prepared->pageSize(index);
+        index -= prepared->pageCount();
+    }
+    throw std::out_of_range("prepared page index");
+}
+
+void Report::ClearPreparedPages()
+{
+    m_kept.clear();
+    m_prepared.clear();
+}
+
+const PreparedPage &Report::PreparedPageAt(int index) const
+{
+    for (const auto &[kept, page] : m_kept)
+        if (kept == index)
+            return *page;
+    if (index < 0 || index >= PreparedPageCount())
+        throw std::out_of_range("prepared page index");
+    std::shared_ptr<const PreparedPage> made;
+    ForEachPreparedPage(index, index,
+        [&made](int, const PreparedPage &page) { made = std::make_shared<const PreparedPage>(page); });
+    if (int(m_kept.size()) >= kKeptPages)
+        m_kept.pop_front();
+    m_kept.emplace_back(index, made);
+    return *made;
+}
+
+void Report::ForEachPreparedPage(
+    int from, int to, const std::function<void(int index, const PreparedPage &page)> &take) const
+{
+    guarded(QStringLiteral("przygotować wydruku"), [&] {
+        int offset = 0;
+        for (const auto &prepared : m_prepared) {
+            const int count = prepared->pageCount();
+            if (from < offset + count && to >= offset)
+                prepared->makePages(std::max(from - offset, 0), std::min(to - offset, count - 1),
+                    [&take, offset](int index, const PreparedPage &page) { take(offset + index, page); });
+            offset += count;
+        }
+    });
+}
+
 void Report::PaintPage(int index, QPainter &painter, const QRectF &target, PaintPurpose purpose, int dotsPerInch) const
 {
-    try {
-        paintPreparedPage(painter, PreparedPageAt(index), target, purpose, dotsPerInch);
-    } catch (const std::bad_alloc &) {
-        fail(QStringLiteral("narysować strony %1 wydruku").arg(index + 1), QStringLiteral("zabrakło pamięci"));
-    }
+    const PreparedPage &page = PreparedPageAt(index);
+    guarded(QStringLiteral("narysować strony %1 wydruku").arg(index + 1),
+        [&] { paintPreparedPage(painter, page, target, purpose, dotsPerInch); });
 }
 
 void Report::DesignReport(bool modal, bool mdiChild)

@@ -9,10 +9,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class PreparedReport;
 class PreviewWidget;
 class QPainter;
 class ReportDataSet;
@@ -67,18 +70,29 @@ public:
     void SetDataSet(ReportDataSet *dataSet) { m_dataSet = dataSet; }
 
     // --- preparing and painting ------------------------------------------------
-    // Builds the pages from the data set; with `clearLastReport` false the new
-    // pages are added after those prepared before. A report too large for the
-    // limits of templatelimits.h, or one the memory cannot hold, raises ReportError
-    // and leaves the pages prepared before.
+    // Plans the pages over the data set's records and makes the first one; with
+    // `clearLastReport` false the new pages are added after those prepared before.
+    // Pages are made when they are asked for, from the records the data set holds
+    // then (so it must stay bound while they are shown or printed). A report too
+    // large for the limits of templatelimits.h, or one the memory cannot hold,
+    // raises ReportError and leaves the pages prepared before.
     void PrepareReport(bool clearLastReport = true);
-    int PreparedPageCount() const { return static_cast<int>(m_pages.size()); }
-    const PreparedPage &PreparedPageAt(int index) const { return m_pages.at(static_cast<std::size_t>(index)); }
-    const std::vector<PreparedPage> &PreparedPages() const { return m_pages; }
-    void ClearPreparedPages() { m_pages.clear(); }
+    int PreparedPageCount() const;
+    // Prepared page `index`, made when it is asked for; the reference stays valid
+    // until kKeptPages other pages have been asked for. Raises ReportError when the
+    // page passes a limit or the memory does not suffice.
+    const PreparedPage &PreparedPageAt(int index) const;
+    static constexpr int kKeptPages = 8;
+    // Paper of prepared page `index` in millimetres, known without making the page.
+    QSizeF PreparedPageSize(int index) const;
+    // Makes pages `from` to `to` one after another and hands each to `take` before
+    // making the next: a print of any size holds one page. Raises ReportError as
+    // PreparedPageAt does, and when the pages together pass a limit.
+    void ForEachPreparedPage(int from, int to, const std::function<void(int index, const PreparedPage &page)> &take) const;
+    void ClearPreparedPages();
     // Paints prepared page `index` onto `target` (device coordinates), bar codes in
     // whole dots of a device of `dotsPerInch` (0: not known, see barcodelayout.h);
-    // raises ReportError when the memory does not suffice.
+    // raises ReportError as PreparedPageAt does.
     void PaintPage(int index, QPainter &painter, const QRectF &target, PaintPurpose purpose, int dotsPerInch = 0) const;
 
     // --- showing ---------------------------------------------------------------
@@ -98,6 +112,8 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &action, const QString &reason) const;
+    // Runs `work`, turning a limit passed or memory running out into ReportError.
+    void guarded(const QString &action, const std::function<void()> &work) const;
 
     ReportTemplate m_template;
     // The file's content as it was read (its size and digest); none while nothing is
@@ -115,7 +131,8 @@ private:
     std::optional<FileStamp> m_loaded;
     ReportDataSet *m_dataSet = nullptr;
     QPointer<QObject> m_preview;
-    std::vector<PreparedPage> m_pages;
+    std::vector<std::shared_ptr<const PreparedReport>> m_prepared; // each PrepareReport's pages
+    mutable std::deque<std::pair<int, std::shared_ptr<const PreparedPage>>> m_kept; // pages last made
 };
 
 // Preparing or painting a report failed: which template (the file last loaded;

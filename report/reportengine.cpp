@@ -40,32 +40,20 @@ bool isBound(const MasterDataBand &band, const ReportDataSet *dataSet)
         && band.DataSetName.compare(dataSet->UserName, Qt::CaseInsensitive) == 0;
 }
 
-// What a preparation has laid out so far, against the limits of a prepared report:
-// a template may ask for a million rows of a band, which would fill the memory
-// (or, with objects that print nothing, the next half minute) before showing
-// anything. Reaching a limit stops the preparation with an error; nothing is
-// silently left out.
+// The characters of the texts laid out so far, against the limits of a prepared
+// report: those of one page (the time to paint it) and those of the pages made one
+// after another (the time to print them all).
 class Budget
 {
 public:
-    void page(std::size_t pages)
-    {
-        if (pages > std::size_t(templatelimits::kMaxPreparedPages))
-            throw ReportTooLargeError(
-                QStringLiteral("wydruk miałby więcej niż %1 stron").arg(templatelimits::kMaxPreparedPages));
-        m_pageCharacters = 0;
-    }
+    explicit Budget(qint64 records)
+        : m_maxCharacters(templatelimits::kMaxPreparedCharacters + templatelimits::kMaxCharactersPerRecord * records),
+          m_records(records)
+    { }
 
-    void objects(qint64 count)
-    {
-        m_objects += count;
-        if (m_objects > templatelimits::kMaxPreparedObjects)
-            throw ReportTooLargeError(
-                QStringLiteral("wydruk miałby więcej niż %1 obiektów").arg(templatelimits::kMaxPreparedObjects));
-    }
+    void page() { m_pageCharacters = 0; }
 
-    // A text filled in; `stretched` when it is laid out while preparing.
-    void text(const QString &objectName, qsizetype length, bool stretched)
+    void text(const QString &objectName, qsizetype length)
     {
         using namespace templatelimits;
         if (length > kMaxTextLength)
@@ -73,62 +61,150 @@ public:
                 QStringLiteral("tekst obiektu „%1” miałby więcej niż %2 znaków").arg(objectName).arg(kMaxTextLength));
         m_characters += length;
         m_pageCharacters += length;
-        if (stretched)
-            m_stretchedCharacters += length;
-        if (m_characters > kMaxPreparedCharacters)
-            throw ReportTooLargeError(
-                QStringLiteral("teksty wydruku miałyby razem więcej niż %1 znaków").arg(kMaxPreparedCharacters));
+        if (m_characters > m_maxCharacters)
+            throw ReportTooLargeError(QStringLiteral("teksty wydruku miałyby razem więcej niż ")
+                + allowance(kMaxPreparedCharacters, kMaxCharactersPerRecord, m_records, QStringLiteral("znaków")));
         if (m_pageCharacters > kMaxPageCharacters)
             throw ReportTooLargeError(
                 QStringLiteral("teksty jednej strony wydruku miałyby więcej niż %1 znaków").arg(kMaxPageCharacters));
-        if (m_stretchedCharacters > kMaxStretchedCharacters)
-            throw ReportTooLargeError(
-                QStringLiteral("teksty o wysokości dopasowanej do treści miałyby razem więcej niż %1 znaków")
-                    .arg(kMaxStretchedCharacters));
+    }
+
+    // A limit of the whole print as the message says it: the base alone without
+    // records, else the total and how it is made up.
+    static QString allowance(qint64 base, qint64 perRecord, qint64 records, const QString &what)
+    {
+        if (records == 0)
+            return QStringLiteral("%1 %2").arg(base).arg(what);
+        return QStringLiteral("%1 %2 (%3 i po %4 na każdy z %5 rekordów)")
+            .arg(base + perRecord * records)
+            .arg(what)
+            .arg(base)
+            .arg(perRecord)
+            .arg(records);
     }
 
 private:
-    qint64 m_objects = 0;
+    qint64 m_maxCharacters;
+    qint64 m_records;
     qint64 m_characters = 0;
     qint64 m_pageCharacters = 0;
-    qint64 m_stretchedCharacters = 0;
 };
 
-class PageBuilder
+// Where the bands of one template page fall: columns filled from top to bottom,
+// then the next column, then a new page. Reads no field, so that the plan of a
+// print and the making of its pages place every band alike.
+class BandFlow
 {
 public:
-    PageBuilder(const ReportPage &page, ReportDataSet *dataSet, std::vector<PreparedPage> &out, Budget &budget)
-        : m_page(page), m_dataSet(dataSet), m_evaluator(dataSet), m_out(out), m_budget(budget)
-    {
-        for (const MasterDataBand &band : page.Bands)
-            for (const auto &object : band.Objects)
-                if (const auto *picture = dynamic_cast<const PictureObject *>(object.get()))
-                    m_pictures.push_back(picture->Transparent ? withoutWhite(picture->Picture) : picture->Picture);
-    }
+    explicit BandFlow(const ReportPage &page) : m_page(page) { newPage(); }
 
-    void build()
+    // Makes room for the band; true when it starts a new page.
+    bool advance(const MasterDataBand &band)
     {
-        newPage();
-        std::size_t pictureIndex = 0;
-        for (const MasterDataBand &band : m_page.Bands) {
-            m_bandPictures = pictureIndex;
-            for (const auto &object : band.Objects)
-                if (dynamic_cast<const PictureObject *>(object.get()))
-                    ++pictureIndex;
-            if (isBound(band, m_dataSet)) {
-                for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next())
-                    place(band);
-            } else {
-                for (int i = 0; i < band.RowCount; ++i)
-                    place(band);
+        const double bottom = m_page.PaperHeight - m_page.BottomMargin;
+        bool newOne = false;
+        if (m_columnUsed && m_y + band.Height > bottom + kEpsilon) {
+            ++m_column;
+            m_y = m_page.TopMargin;
+            m_columnUsed = false;
+            if (m_column >= std::max(m_page.Columns(), 1)) {
+                newPage();
+                newOne = true;
             }
         }
+        m_origin = QPointF(m_page.LeftMargin + m_page.columnLeft(m_column), m_y);
+        m_y += band.Height;
+        m_columnUsed = true;
+        return newOne;
     }
+
+    // Top left corner of the band last made room for.
+    QPointF origin() const { return m_origin; }
 
 private:
     void newPage()
     {
-        m_budget.page(m_out.size() + 1);
+        m_column = 0;
+        m_y = m_page.TopMargin;
+        m_columnUsed = false;
+    }
+
+    const ReportPage &m_page;
+    int m_column = 0;
+    double m_y = 0;
+    bool m_columnUsed = false;
+    QPointF m_origin;
+};
+
+// Moves the data set's cursor to record `row`, from where it stands when that is
+// not past it.
+void seekRecord(ReportDataSet &dataSet, qint64 row, qint64 &cursorRow)
+{
+    if (cursorRow < 0 || cursorRow > row) {
+        dataSet.First();
+        cursorRow = 0;
+    }
+    for (; cursorRow < row && !dataSet.Eof(); ++cursorRow)
+        dataSet.Next();
+}
+
+class PageBuilder
+{
+public:
+    PageBuilder(const ReportPage &page, ReportDataSet *dataSet, const std::vector<QImage> &pictures, Budget &budget)
+        : m_page(page), m_dataSet(dataSet), m_evaluator(dataSet), m_pictures(pictures), m_budget(budget),
+          m_flow(page)
+    {
+        std::size_t pictureIndex = 0;
+        for (const MasterDataBand &band : page.Bands) {
+            m_firstPictures.push_back(pictureIndex);
+            for (const auto &object : band.Objects)
+                if (dynamic_cast<const PictureObject *>(object.get()))
+                    ++pictureIndex;
+        }
+    }
+
+    using Take = std::function<void(int index, const PreparedPage &page)>;
+
+    // Makes the pages of the template page from page `index` (which starts at
+    // `start`) up to page `to` or the template page's end, handing each to `take`.
+    // Returns the index of the page after the last one made.
+    int run(const PreparedReport::Start &start, int index, int to, const Take &take, qint64 &cursorRow)
+    {
+        PreparedPage page = newPage();
+        for (std::size_t b = std::size_t(start.band); b < m_page.Bands.size(); ++b) {
+            const MasterDataBand &band = m_page.Bands[b];
+            m_bandPictures = m_firstPictures[b];
+            qint64 row = int(b) == start.band ? start.row : 0;
+            // Places the band; false once the last page asked for is full.
+            const auto next = [&]() {
+                if (m_flow.advance(band)) {
+                    take(index, page);
+                    if (++index > to)
+                        return false;
+                    page = newPage();
+                }
+                place(band, page);
+                return true;
+            };
+            if (isBound(band, m_dataSet)) {
+                for (seekRecord(*m_dataSet, row, cursorRow); !m_dataSet->Eof(); m_dataSet->Next(), ++cursorRow, ++row)
+                    if (!next())
+                        return index;
+            } else {
+                for (; row < band.RowCount; ++row)
+                    if (!next())
+                        return index;
+            }
+        }
+        take(index, page);
+        return index + 1;
+    }
+
+private:
+    PreparedPage newPage()
+    {
+        m_budget.page();
         PreparedPage page;
         page.width = m_page.PaperWidth;
         page.height = m_page.PaperHeight;
@@ -136,28 +212,10 @@ private:
         page.backPicture = m_page.BackPicture;
         page.backPictureVisible = m_page.BackPictureVisible;
         page.backPicturePrintable = m_page.BackPicturePrintable;
-        m_out.push_back(std::move(page));
-        m_column = 0;
-        m_y = m_page.TopMargin;
-        m_columnUsed = false;
+        return page;
     }
 
-    void place(const MasterDataBand &band)
-    {
-        const double bottom = m_page.PaperHeight - m_page.BottomMargin;
-        if (m_columnUsed && m_y + band.Height > bottom + kEpsilon) {
-            ++m_column;
-            m_y = m_page.TopMargin;
-            m_columnUsed = false;
-            if (m_column >= std::max(m_page.Columns(), 1))
-                newPage();
-        }
-        m_budget.objects(1 + qint64(band.Objects.size()));
-        const QPointF origin(m_page.LeftMargin + m_page.columnLeft(m_column), m_y);
-        emitBand(band, origin);
-        m_y += band.Height;
-        m_columnUsed = true;
-    }
+    void place(const MasterDataBand &band, PreparedPage &page) { emitBand(band, m_flow.origin(), page); }
 
     struct Placed
     {
@@ -191,7 +249,7 @@ private:
         return last.fitted;
     }
 
-    void emitBand(const MasterDataBand &band, const QPointF &origin)
+    void emitBand(const MasterDataBand &band, const QPointF &origin, PreparedPage &page)
     {
         const std::size_t count = band.Objects.size();
         std::vector<Placed> placed;
@@ -207,7 +265,7 @@ private:
             }
             if (const auto *text = dynamic_cast<const TextObject *>(object)) {
                 textOf(*text, &texts[i]);
-                m_budget.text(text->Name, texts[i].text.size(), text->Stretch == StretchMode::ActualHeight);
+                m_budget.text(text->Name, texts[i].text.size());
             }
             placed.push_back({object, object->Height});
         }
@@ -225,7 +283,6 @@ private:
             rects[i] = QRectF(object->Left, top, object->Width, std::min(placed[i].height, band.Height - top));
         }
 
-        PreparedPage &page = m_out.back();
         std::size_t pictureIndex = m_bandPictures;
         for (std::size_t i = 0; i < count; ++i) {
             const ReportObject *object = placed[i].object;
@@ -421,9 +478,10 @@ private:
     const ReportPage &m_page;
     ReportDataSet *m_dataSet;
     ExpressionEvaluator m_evaluator;
-    std::vector<PreparedPage> &m_out;
+    const std::vector<QImage> &m_pictures;
     Budget &m_budget;
-    std::vector<QImage> m_pictures;
+    BandFlow m_flow;
+    std::vector<std::size_t> m_firstPictures; // index of each band's first picture
     // The last text each object was fitted with and what it gave: labels repeat most
     // of their texts (titles, the stamp field, descriptions), and fitting lays out.
     struct LastFit
@@ -434,25 +492,107 @@ private:
     };
     QHash<const TextObject *, LastFit> m_lastFits;
     std::size_t m_bandPictures = 0;
-    int m_column = 0;
-    double m_y = 0;
-    bool m_columnUsed = false;
 };
 
 } // namespace
 
+PreparedReport::PreparedReport(const ReportTemplate &report, ReportDataSet *dataSet)
+    : m_template(std::make_unique<const ReportTemplate>(report)), m_dataSet(dataSet)
+{
+    using namespace templatelimits;
+    // What bands repeated RowCount times ask for is known beforehand: too much
+    // fails before a single record is read.
+    qint64 rowObjects = 0;
+    qint64 recordObjects = 0;
+    bool bound = false;
+    for (const ReportPage &page : m_template->Pages) {
+        for (const MasterDataBand &band : page.Bands) {
+            const qint64 objects = 1 + qint64(band.Objects.size());
+            if (isBound(band, dataSet)) {
+                bound = true;
+                recordObjects += objects;
+            } else {
+                rowObjects += qint64(band.RowCount) * objects;
+            }
+            if (rowObjects > kMaxPreparedObjects)
+                throw ReportTooLargeError(QStringLiteral("wydruk miałby więcej niż %1 obiektów").arg(kMaxPreparedObjects));
+        }
+    }
+    if (bound)
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+            ++m_records;
+    if (rowObjects + recordObjects * m_records > kMaxPreparedObjects + kMaxObjectsPerRecord * m_records)
+        throw ReportTooLargeError(QStringLiteral("wydruk miałby więcej niż ")
+            + Budget::allowance(kMaxPreparedObjects, kMaxObjectsPerRecord, m_records, QStringLiteral("obiektów")));
+
+    // The plan: where each page starts. Within the limit of objects above, so
+    // walking every band printed takes no longer than counting the objects.
+    const qint64 maxPages = kMaxPreparedPages + kMaxPagesPerRecord * m_records;
+    for (std::size_t p = 0; p < m_template->Pages.size(); ++p) {
+        const ReportPage &page = m_template->Pages[p];
+        BandFlow flow(page);
+        qint64 pageObjects = 0;
+        const auto startPage = [&](int band, qint64 row) {
+            if (qint64(m_starts.size()) >= maxPages)
+                throw ReportTooLargeError(QStringLiteral("wydruk miałby więcej niż ")
+                    + Budget::allowance(kMaxPreparedPages, kMaxPagesPerRecord, m_records, QStringLiteral("stron")));
+            m_starts.push_back({int(p), band, row});
+            pageObjects = 0;
+        };
+        startPage(0, 0);
+        for (std::size_t b = 0; b < page.Bands.size(); ++b) {
+            const MasterDataBand &band = page.Bands[b];
+            const qint64 rows = isBound(band, dataSet) ? m_records : band.RowCount;
+            for (qint64 row = 0; row < rows; ++row) {
+                if (flow.advance(band))
+                    startPage(int(b), row);
+                pageObjects += 1 + qint64(band.Objects.size());
+                if (pageObjects > kMaxPageObjects)
+                    throw ReportTooLargeError(
+                        QStringLiteral("jedna strona wydruku miałaby więcej niż %1 obiektów").arg(kMaxPageObjects));
+            }
+        }
+        std::vector<QImage> &pictures = m_pictures.emplace_back();
+        for (const MasterDataBand &band : page.Bands)
+            for (const auto &object : band.Objects)
+                if (const auto *picture = dynamic_cast<const PictureObject *>(object.get()))
+                    pictures.push_back(picture->Transparent ? withoutWhite(picture->Picture) : picture->Picture);
+    }
+}
+
+PreparedReport::~PreparedReport() = default;
+
+QSizeF PreparedReport::pageSize(int index) const
+{
+    const ReportPage &page = m_template->Pages[std::size_t(m_starts.at(std::size_t(index)).page)];
+    return QSizeF(page.PaperWidth, page.PaperHeight);
+}
+
+PreparedPage PreparedReport::page(int index) const
+{
+    PreparedPage made;
+    makePages(index, index, [&made](int, const PreparedPage &page) { made = page; });
+    return made;
+}
+
+void PreparedReport::makePages(
+    int from, int to, const std::function<void(int index, const PreparedPage &page)> &take) const
+{
+    to = std::min(to, pageCount() - 1);
+    Budget budget(m_records);
+    for (int index = std::max(from, 0); index <= to;) {
+        const Start &start = m_starts[std::size_t(index)];
+        const std::size_t p = std::size_t(start.page);
+        PageBuilder builder(m_template->Pages[p], m_dataSet, m_pictures[p], budget);
+        index = builder.run(start, index, to, take, m_cursorRow);
+    }
+}
+
 std::vector<PreparedPage> ReportEngine::prepare(const ReportTemplate &report, ReportDataSet *dataSet)
 {
-    // The rows a template asks for are known beforehand: too many fail at once.
-    Budget budget;
-    Budget rows;
-    for (const ReportPage &page : report.Pages)
-        for (const MasterDataBand &band : page.Bands)
-            if (!isBound(band, dataSet))
-                rows.objects(qint64(band.RowCount) * (1 + qint64(band.Objects.size())));
+    const PreparedReport prepared(report, dataSet);
     std::vector<PreparedPage> pages;
-    for (const ReportPage &page : report.Pages)
-        PageBuilder(page, dataSet, pages, budget).build();
+    prepared.makePages(0, prepared.pageCount() - 1, [&pages](int, const PreparedPage &page) { pages.push_back(page); });
     return pages;
 }
 

@@ -23,15 +23,21 @@ constexpr double kMaxFontSize = 100;
 // Pixels of all pictures of a template together (an A4 page at 300 dpi has 8.7 M).
 constexpr qint64 kMaxPicturePixels = 16 * 1024 * 1024;
 
-// A prepared report: its pages, and the objects laid out on them (each band printed
-// counts as one more).
+// A prepared report. A print grows with its records, so each limit of a whole
+// print is a base (what a template may print without any record: the bands it
+// repeats RowCount times) plus so much for each record. Pages are made as they are
+// painted, so the memory holds one page at a time whatever the size of the print.
 constexpr int kMaxPreparedPages = 10000;
+constexpr int kMaxPagesPerRecord = 10;
+// Objects laid out (each band printed counts as one more).
 constexpr qint64 kMaxPreparedObjects = 100000;
-// Characters of the texts of a prepared report: all together (the memory), on one
-// page (the time to paint it), and in texts whose height follows their text (the
-// time to prepare: each is laid out while preparing).
+constexpr qint64 kMaxObjectsPerRecord = 100;
+// Characters of the texts: of the whole print (the time to paint it), and on one
+// page (the time to paint that page and the memory it takes).
 constexpr qint64 kMaxPreparedCharacters = 4 * 1000 * 1000;
+constexpr qint64 kMaxCharactersPerRecord = 5000;
 constexpr qint64 kMaxPageCharacters = 200 * 1000;
-constexpr qint64 kMaxStretchedCharacters = 1000 * 1000;
+// Objects on one page (the time to paint it).
+constexpr qint64 kMaxPageObjects = 20000;
 
 } // namespace templatelimits

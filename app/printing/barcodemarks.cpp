@@ -29,13 +29,14 @@ private:
 
 bool showsBarCodeMark(const Report &report)
 {
-    for (const PreparedPage &page : report.PreparedPages())
-        if (std::ranges::any_of(page.objects, [](const PreparedObject &o) {
-                const auto *bar = std::get_if<PreparedBarCode>(&o);
-                return bar && barcodelayout::showsMark(*bar);
-            }))
-            return true;
-    return false;
+    bool shows = false;
+    report.ForEachPreparedPage(0, report.PreparedPageCount() - 1, [&shows](int, const PreparedPage &page) {
+        shows = shows || std::ranges::any_of(page.objects, [](const PreparedObject &o) {
+            const auto *bar = std::get_if<PreparedBarCode>(&o);
+            return bar && barcodelayout::showsMark(*bar);
+        });
+    });
+    return shows;
 }
 
 } // namespace

@@ -847,10 +847,11 @@ TEST_F(Printing, PrintListSaysHowManyOfTheChosenLabelsPrintAMarkInPlaceOfTheirBa
     };
     int marks = 0;
     onPrepared = [&marks](Report &report) {
-        for (const PreparedPage &page : report.PreparedPages())
+        report.ForEachPreparedPage(0, report.PreparedPageCount() - 1, [&marks](int, const PreparedPage &page) {
             for (const PreparedObject &o : page.objects)
                 if (const auto *bar = std::get_if<PreparedBarCode>(&o); bar && barcodelayout::showsMark(*bar))
                     ++marks;
+        });
     };
     const auto chooseAll = [this] {
         clickRow(0);

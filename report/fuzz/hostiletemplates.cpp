@@ -4,6 +4,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QtEndian>
+
+#include <zlib.h>
 
 namespace {
 
@@ -63,6 +66,22 @@ QByteArray repeatedText(int rowCount, int length, bool stretch)
         + "</Content></Text>\n</MasterData>\n");
 }
 
+// `rowCount` rows of a band without height, all on one page.
+QByteArray rowsOnOnePage(int rowCount)
+{
+    return document("<MasterData Name=\"M\" Height=\"0\" RowCount=\"" + QByteArray::number(rowCount)
+        + "\">\n<Text Name=\"T\" Left=\"0\" Top=\"0\" Width=\"70\" Height=\"5\"><Content>x</Content></Text>\n"
+          "</MasterData>\n");
+}
+
+// `rowCount` rows of a band taller than the page: a page each.
+QByteArray pageRows(int rowCount)
+{
+    return document("<MasterData Name=\"M\" Height=\"300\" RowCount=\"" + QByteArray::number(rowCount)
+        + "\">\n<Text Name=\"T\" Left=\"0\" Top=\"0\" Width=\"70\" Height=\"5\"><Content>x</Content></Text>\n"
+          "</MasterData>\n");
+}
+
 QByteArray manyAttributes(qsizetype bytes)
 {
     QByteArray attributes;
@@ -118,6 +137,88 @@ QByteArray plainText(qsizetype length, const QByteArray &unit = "x")
     return document(band(text("T", content, " StretchMode=\"actualHeight\"")));
 }
 
+// A text of `length` characters without a space in a box 1 mm wide: every
+// character is a line of its own.
+QByteArray unbreakableText(const QByteArray &name, qsizetype length, bool stretch)
+{
+    return "<Text Name=\"" + name + "\" Left=\"0\" Top=\"5\" Width=\"1\" Height=\"5\""
+        + (stretch ? " StretchMode=\"actualHeight\"" : "") + "><Content>" + QByteArray(length, 'x')
+        + "</Content></Text>\n";
+}
+
+// `pages` pages, each printing one such text once.
+QByteArray unbreakableTextPages(int pages, qsizetype length)
+{
+    QByteArray out = kHead + "<PlombinkiTemplate version=\"1\">\n";
+    for (int i = 0; i < pages; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        out += "<Page Name=\"Page" + n + "\" PaperWidth=\"297\" PaperHeight=\"210\">\n<MasterData Name=\"M" + n
+            + "\" Height=\"100\" RowCount=\"1\">\n" + unbreakableText("T" + n, length, false) + "</MasterData>\n</Page>\n";
+    }
+    return out + "</PlombinkiTemplate>\n";
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(data.size()), chunk.data());
+    const QByteArray body = QByteArray(type, 4) + data;
+    chunk += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))), crc.data());
+    return chunk + crc;
+}
+
+// A PNG whose header declares `side` x `side` pixels while its image data inflate
+// to `inflated` bytes of zeros (a few hundred times smaller compressed).
+QByteArray inflatingPng(int side, qint64 inflated)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(side), header.data());
+    qToBigEndian(quint32(side), header.data() + 4);
+    header[8] = 8; // bits per channel
+    header[9] = 2; // RGB
+    QByteArray compressed;
+    z_stream z {};
+    deflateInit(&z, 9);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out(1 << 16, '\0');
+    for (qint64 left = inflated; left >= 0; left -= zeros.size()) {
+        const bool last = left <= zeros.size();
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        z.avail_in = uInt(last ? left : zeros.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(out.data());
+            z.avail_out = uInt(out.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(out.constData(), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+        if (last)
+            break;
+    }
+    deflateEnd(&z);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed)
+        + pngChunk("IEND", QByteArray());
+}
+
+QByteArray inflatingPicture(qint64 inflated)
+{
+    return document(band("<Picture Name=\"P\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"10\"><Image>"
+        + inflatingPng(1, inflated).toBase64() + "</Image></Picture>\n"));
+}
+
+// `count` texts, each in a font of its own that no computer has.
+QByteArray missingFonts(int count)
+{
+    QByteArray objects;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        objects += "<Text Name=\"T" + n + "\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"5\"><Font Name=\"Brak czcionki "
+            + n + "\"/><Content>Tekst " + n + "</Content></Text>\n";
+    }
+    return document(band(objects));
+}
+
 } // namespace
 
 std::vector<HostileTemplate> hostileTemplates()
@@ -151,12 +252,22 @@ std::vector<HostileTemplate> hostileTemplates()
         {"plainText15MB", [] { return plainText(15 * 1000 * 1000); }, longText},
         // Just within the limits: these print.
         {"longestText", [] { return plainText(kMaxTextLength); }, QString()},
-        {"rowCountAtTheLimitStretching", [] { return rows(int(kMaxPreparedObjects / 21), false); },
-            QStringLiteral("teksty o wysokości dopasowanej do treści miałyby razem więcej niż %1 znaków")
-                .arg(kMaxStretchedCharacters)},
+        {"rowCountAtTheLimitStretching", [] { return rows(int(kMaxPreparedObjects / 21), false); }, QString()},
+        {"rowsOnOnePage", [] { return rowsOnOnePage(int(kMaxPageObjects / 2) + 1); },
+            QStringLiteral("jedna strona wydruku miałaby więcej niż %1 obiektów").arg(kMaxPageObjects)},
+        {"rowCountPageEach", [] { return pageRows(kMaxPreparedPages + 1); },
+            QStringLiteral("wydruk miałby więcej niż %1 stron").arg(kMaxPreparedPages)},
         {"longTextsOnOnePage", [] { return repeatedText(200, int(kMaxTextLength), false); },
             QStringLiteral("teksty jednej strony wydruku miałyby więcej niż %1 znaków").arg(kMaxPageCharacters)},
         {"rowCountAtTheLimitPrintingNothing", [] { return rows(int(kMaxPreparedObjects / 21), true); }, QString()},
         {"picturesAtTheLimit", [] { return pictures(4, 2048); }, QString()},
+        // Within every limit, yet made to take long: each must still print at once.
+        {"unbreakableTextNarrow", [] { return document(band(unbreakableText("T", kMaxTextLength, false))); },
+            QString()},
+        {"unbreakableTextNarrowStretched", [] { return document(band(unbreakableText("T", kMaxTextLength, true))); },
+            QString()},
+        {"unbreakableTexts200Pages", [] { return unbreakableTextPages(200, kMaxTextLength); }, QString()},
+        {"pngOfOnePixelInflatingTo1GB", [] { return inflatingPicture(qint64(1) << 30); }, QString()},
+        {"missingFonts4000", [] { return missingFonts(4000); }, QString()},
     };
 }

@@ -123,9 +123,13 @@ TEST_F(EngineTest, EveryPreparationStartsAtTheFirstRecord)
 {
     cursor = MemoryCursor(numberedRows(2));
     report.PrepareReport();
+    // Whoever left the cursor at its end, the next preparation reads every record.
+    cursor.Next();
+    cursor.Next();
+    ASSERT_TRUE(cursor.Eof());
     report.PrepareReport();
-    EXPECT_EQ(cursor.firstCalls, 2);
     EXPECT_EQ(countNamed(report.PreparedPageAt(0), QStringLiteral("Nazwa")), 2);
+    EXPECT_EQ(textNamed(report.PreparedPageAt(0), QStringLiteral("Nazwa"))->text.text, QStringLiteral("rekord 0"));
 }
 
 TEST_F(EngineTest, BandOfAnotherDataSetOrNoneUsesItsRowCount)
@@ -306,31 +310,105 @@ TEST_F(EngineTest, AReportOverALimitRaisesNamingTheTemplateAndKeepsWhatItHad)
         EXPECT_NE(report.FindComponent(QStringLiteral("Wiersze")), nullptr);
     }
 
-    // Records count as they are laid out: 50 001 bands of two objects pass the
-    // limit of objects, 40 001 pages that of pages.
+    // The records widen the limits of the whole print: 50 001 records of two
+    // objects on 31 251 pages print, each page made when it is asked for.
     rows.RowCount = 0;
     band().Height = 1; // 160 bands a page
     cursor = MemoryCursor(numberedRows(50001));
-    try {
-        report.PrepareReport();
-        FAIL() << "no error";
-    } catch (const ReportError &e) {
-        EXPECT_EQ(e.reason(), QStringLiteral("wydruk miałby więcej niż 100000 obiektów"));
-    }
-    EXPECT_EQ(report.PreparedPageCount(), 1);
-    cursor = MemoryCursor(numberedRows(50000));
     report.PrepareReport();
-    EXPECT_EQ(report.PreparedPageCount(), 50000 / 160 + 1);
-
+    EXPECT_EQ(report.PreparedPageCount(), 50001 / 160 + 1);
     band().Height = 30; // 4 bands a page
-    cursor = MemoryCursor(numberedRows(40001));
-    try {
-        report.PrepareReport();
-        FAIL() << "no error";
-    } catch (const ReportError &e) {
-        EXPECT_EQ(e.reason(), QStringLiteral("wydruk miałby więcej niż 10000 stron"));
+    report.PrepareReport();
+    ASSERT_EQ(report.PreparedPageCount(), 12501);
+    EXPECT_EQ(textNamed(report.PreparedPageAt(12500), QStringLiteral("Nazwa"))->text.text, QStringLiteral("rekord 50000"));
+    EXPECT_EQ(textNamed(report.PreparedPageAt(7), QStringLiteral("Nazwa"), 3)->text.text, QStringLiteral("rekord 31"));
+}
+
+// Preparing plans the pages by counting the records and makes the first page
+// alone, so a preview of any size opens at once; the other pages are made as they
+// are taken, one after another, each from its own records.
+TEST_F(EngineTest, PreparingMakesTheFirstPageAndTheRestAsTheyAreTaken)
+{
+    cursor = MemoryCursor(numberedRows(100000));
+    report.PrepareReport();
+    EXPECT_EQ(report.PreparedPageCount(), 25000);
+    EXPECT_EQ(cursor.valueReads, 4); // the name of each record on page 1
+
+    cursor.valueReads = 0;
+    int taken = 0;
+    report.ForEachPreparedPage(10, 19, [&](int index, const PreparedPage &page) {
+        EXPECT_EQ(index, 10 + taken++);
+        EXPECT_EQ(cursor.valueReads, 4 * taken) << index;
+        EXPECT_EQ(textNamed(page, QStringLiteral("Nazwa"))->text.text, QStringLiteral("rekord %1").arg(4 * index));
+    });
+    EXPECT_EQ(taken, 10);
+    // Pages asked for out of order (the preview) are each made from their records.
+    EXPECT_EQ(textNamed(report.PreparedPageAt(24999), QStringLiteral("Nazwa"), 3)->text.text,
+        QStringLiteral("rekord 99999"));
+    EXPECT_EQ(textNamed(report.PreparedPageAt(3), QStringLiteral("Nazwa"))->text.text, QStringLiteral("rekord 12"));
+}
+
+// What one record may make is bounded: objects and pages of the whole print may
+// pass their base only by so much for each record. Bands that all fall on one page
+// are bounded by the objects a page may hold.
+TEST_F(EngineTest, WhatEachRecordMakesIsBounded)
+{
+    const auto reasonOf = [this] {
+        try {
+            report.PrepareReport();
+        } catch (const ReportError &e) {
+            return e.reason();
+        }
+        return QString();
+    };
+    struct Case
+    {
+        const char *what;
+        int records;
+        int objects; // on the record's band, besides its text
+        double bandHeight;
+        QString reason;
+    };
+    const Case cases[] = {
+        // 1000 records may make 100 000 + 1000 x 100 objects.
+        {"200 objects a record", 1000, 198, 30, QString()},
+        {"201 objects a record", 1000, 199, 30,
+            QStringLiteral("wydruk miałby więcej niż 200000 obiektów (100000 i po 100 na każdy z 1000 rekordów)")},
+        // Few records: the base lets each make more.
+        {"1002 objects a record, 10 records", 10, 1000, 30, QString()},
+        {"every record on one page", 10001, 0, 0,
+            QStringLiteral("jedna strona wydruku miałaby więcej niż 20000 obiektów")},
+    };
+    for (const Case &c : cases) {
+        cursor = MemoryCursor(numberedRows(c.records));
+        band().Height = c.bandHeight;
+        band().Objects.resize(1);
+        for (int i = 0; i < c.objects; ++i)
+            band().add<TextObject>(QStringLiteral("Dodatek%1").arg(i)).Top = 50;
+        EXPECT_EQ(reasonOf().toStdString(), c.reason.toStdString()) << c.what;
     }
-    EXPECT_EQ(report.PreparedPageCount(), 50000 / 160 + 1);
+
+    // Pages: 2000 records may make 10 000 + 2000 x 10. A band bound to the data
+    // set on each of 16 template pages, a page each per record, passes that.
+    band().Objects.resize(1);
+    band().Height = 200;
+    page().SetColumns(0);
+    cursor = MemoryCursor(numberedRows(2000));
+    ReportTemplate t = report.Template();
+    for (int i = 0; i < 15; ++i) {
+        ReportPage copy = t.Pages.front();
+        copy.Name = QStringLiteral("Strona%1").arg(i);
+        copy.Bands.front().Name = QStringLiteral("Pasmo%1").arg(i);
+        copy.Bands.front().Objects.front()->Name = QStringLiteral("Tekst%1").arg(i);
+        t.Pages.push_back(std::move(copy));
+    }
+    report.SetTemplate(t);
+    EXPECT_EQ(reasonOf().toStdString(),
+        "wydruk miałby więcej niż 30000 stron (10000 i po 10 na każdy z 2000 rekordów)");
+    t.Pages.pop_back();
+    report.SetTemplate(t);
+    EXPECT_EQ(reasonOf().toStdString(), "");
+    EXPECT_EQ(report.PreparedPageCount(), 30000);
 }
 
 // The texts as filled in from the records count too: one too long, or too many

@@ -26,12 +26,14 @@ public:
     }
     QVariant FieldValue(const QString &name) const override
     {
+        ++valueReads;
         const Row &row = m_rows.at(m_row);
         const auto it = find(row, name);
         return it == row.cend() ? QVariant() : *it;
     }
 
     int firstCalls = 0;
+    mutable qint64 valueReads = 0;
 
 private:
     static Row::const_iterator find(const Row &row, const QString &name)

@@ -86,6 +86,26 @@ TEST_F(OutputTest, PdfIntoAMissingFolderRaisesNamingTheFile)
     }
 }
 
+// Pages are made as the writer takes them, so a page past a limit shows only when
+// the print reaches it: the print ends with the kit's error and leaves no file
+// that looks like a whole print.
+TEST_F(OutputTest, APagePastALimitEndsThePrintWithItsErrorAndNoFile)
+{
+    QList<MemoryCursor::Row> rows = numberedRows(3);
+    rows[2][QStringLiteral("name")] = QString(20001, u'x');
+    cursor = MemoryCursor(rows);
+    report.PrepareReport(); // the first page is sound
+    ASSERT_EQ(report.PreparedPageCount(), 3);
+    const QString path = dir.filePath(QStringLiteral("raport.pdf"));
+    try {
+        exportToPdf(report, path);
+        FAIL() << "no error";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.reason(), QStringLiteral("tekst obiektu „Nazwa” miałby więcej niż 20000 znaków"));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST_F(OutputTest, PrinterGetsTheChosenPageRange)
 {
     QPrinter printer(QPrinter::HighResolution);
