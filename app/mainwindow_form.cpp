@@ -2,6 +2,7 @@
 // status bar, as the window is laid out.
 #include "app/mainwindow.h"
 
+#include "app/dialogs/dialoghandlers.h"
 #include "app/menumnemonics.h"
 #include "app/toolbar.h"
 #include "app/toolbaricons.h"
@@ -67,21 +68,28 @@ void TAppForm::createActions()
     HelpAction = makeAction(this, "HelpAction", help, QStringLiteral("Pomoc programu"), QKeySequence(Qt::Key_F1));
     HelpOpenWebAction = makeAction(this, "HelpOpenWebAction", help, QStringLiteral("Internetowa strona programu"));
 
-    connect(FilesExitAction, &QAction::triggered, this, [this] { FilesExitActionExecute(); });
-    connect(AboutAction, &QAction::triggered, this, [this] { AboutActionExecute(); });
-    connect(PrintPreviewAction, &QAction::triggered, this, [this] { PrintPreviewActionExecute(); });
-    connect(AddFromProtAction, &QAction::triggered, this, [this] { AddFromProtActionExecute(); });
-    connect(AddFromObjAction, &QAction::triggered, this, [this] { AddFromObjActionExecute(); });
-    connect(AddEmptyAction, &QAction::triggered, this, [this] { AddEmptyActionExecute(); });
-    connect(AddCopyAction, &QAction::triggered, this, [this] { AddCopyActionExecute(); });
-    connect(SettingsAction, &QAction::triggered, this, [this] { SettingsActionExecute(); });
-    connect(EditDetailsAction, &QAction::triggered, this, [this] { EditDetailsActionExecute(); });
-    connect(DeleteAction, &QAction::triggered, this, [this] { DeleteActionExecute(); });
-    connect(Next6MonthsAction, &QAction::triggered, this, [this] { Next6MonthsActionExecute(); });
-    connect(Next1YearAction, &QAction::triggered, this, [this] { Next1YearActionExecute(); });
-    connect(Next5YearAction, &QAction::triggered, this, [this] { Next5YearActionExecute(); });
-    connect(HelpAction, &QAction::triggered, this, [this] { HelpActionExecute(); });
-    connect(HelpOpenWebAction, &QAction::triggered, this, [this] { HelpOpenWebActionExecute(); });
+    // An action's error is reported where the handler returns to Qt: an exception
+    // carried on through Qt's own frames would skip their clean-up on its way to the
+    // application's last-resort handler.
+    const auto onTriggered = [this](QAction *action, void (TAppForm::*handler)()) {
+        connect(action, &QAction::triggered, this,
+            [this, handler] { RunDialogHandler([this, handler] { (this->*handler)(); }); });
+    };
+    onTriggered(FilesExitAction, &TAppForm::FilesExitActionExecute);
+    onTriggered(AboutAction, &TAppForm::AboutActionExecute);
+    onTriggered(PrintPreviewAction, &TAppForm::PrintPreviewActionExecute);
+    onTriggered(AddFromProtAction, &TAppForm::AddFromProtActionExecute);
+    onTriggered(AddFromObjAction, &TAppForm::AddFromObjActionExecute);
+    onTriggered(AddEmptyAction, &TAppForm::AddEmptyActionExecute);
+    onTriggered(AddCopyAction, &TAppForm::AddCopyActionExecute);
+    onTriggered(SettingsAction, &TAppForm::SettingsActionExecute);
+    onTriggered(EditDetailsAction, &TAppForm::EditDetailsActionExecute);
+    onTriggered(DeleteAction, &TAppForm::DeleteActionExecute);
+    onTriggered(Next6MonthsAction, &TAppForm::Next6MonthsActionExecute);
+    onTriggered(Next1YearAction, &TAppForm::Next1YearActionExecute);
+    onTriggered(Next5YearAction, &TAppForm::Next5YearActionExecute);
+    onTriggered(HelpAction, &TAppForm::HelpActionExecute);
+    onTriggered(HelpOpenWebAction, &TAppForm::HelpOpenWebActionExecute);
 
     // The window's shortcuts work wherever the focus is in it (menus closed included).
     addActions({FilesExitAction, AboutAction, PrintPreviewAction, AddFromProtAction, AddFromObjAction, AddEmptyAction,
