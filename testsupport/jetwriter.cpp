@@ -276,7 +276,9 @@ private:
     std::uint32_t newRowPage(std::uint32_t owner);
     // Adds a row to a row page when it fits; returns its row number or -1.
     int addRow(std::uint32_t pageNumber, const Bytes &row);
-    Bytes encodeRow(TableLayout &table, const Row &values, const QString &rowName);
+    // A row as stored with its first `columns` columns (the later ones were added
+    // after it was written).
+    Bytes encodeRow(TableLayout &table, const Row &values, const QString &rowName, std::size_t columns);
     Bytes longValue(TableLayout &table, int column, const Bytes &data);
     void writeRows(TableLayout &table);
     void writeDefinition(const TableLayout &table);
@@ -371,6 +373,20 @@ void FileBuilder::validate(const Table &table, bool system) const
             fail(QStringLiteral("Table %1: deleted row %2 has the wrong number of values or is out of order.")
                      .arg(table.name)
                      .arg(d + 1));
+    if (table.olderRows > 0) {
+        if (table.olderRows > table.rows.size() || table.olderColumns < 1 || table.olderColumns > table.columns.size())
+            fail(QStringLiteral("Table %1: the older rows or their columns are out of range.").arg(table.name));
+        for (std::size_t c = table.olderColumns; c < table.columns.size(); ++c) {
+            if (isFixed(table.columns[c].type))
+                fail(QStringLiteral("Table %1: only variable columns can have been added later.").arg(table.name));
+            for (std::size_t r = 0; r < table.olderRows; ++r)
+                if (r < table.rows.size() && c < table.rows[r].size() && !isNull(table.rows[r][c]))
+                    fail(QStringLiteral("Table %1, row %2 is older than column %3 and cannot hold a value there.")
+                             .arg(table.name)
+                             .arg(r + 1)
+                             .arg(table.columns[c].name));
+        }
+    }
     for (std::size_t r = 0; r < table.rows.size(); ++r)
         if (table.rows[r].size() != table.columns.size())
             fail(QStringLiteral("Table %1, row %2 has %3 values for %4 columns.")
@@ -477,14 +493,16 @@ Bytes FileBuilder::longValue(TableLayout &table, int column, const Bytes &data)
     return field;
 }
 
-Bytes FileBuilder::encodeRow(TableLayout &t, const Row &values, const QString &rowName)
+Bytes FileBuilder::encodeRow(TableLayout &t, const Row &values, const QString &rowName, std::size_t columns)
 {
     const Table &table = *t.table;
-    const std::size_t columns = table.columns.size();
     Bytes row(2 + t.fixedLength, 0);
     put16(row.data(), static_cast<std::uint32_t>(columns));
     std::vector<std::uint8_t> nullMask((columns + 7) / 8, 0);
-    std::vector<std::uint16_t> varOffsets(static_cast<std::size_t>(t.varCount), 0);
+    int varCount = 0; // of the row's own columns
+    for (std::size_t c = 0; c < columns; ++c)
+        varCount += t.varIndex[c] >= 0;
+    std::vector<std::uint16_t> varOffsets(static_cast<std::size_t>(varCount), 0);
 
     auto integer = [&](const Column &column, const Value &value, std::int64_t low, std::int64_t high) {
         const auto *v = std::get_if<std::int64_t>(&value);
@@ -593,9 +611,9 @@ Bytes FileBuilder::encodeRow(TableLayout &t, const Row &values, const QString &r
 
     if (t.varCount > 0) {
         append16(row, static_cast<std::uint32_t>(row.size())); // end of the variable data
-        for (int v = t.varCount - 1; v >= 0; --v)
+        for (int v = varCount - 1; v >= 0; --v)
             append16(row, varOffsets[std::size_t(v)]);
-        append16(row, static_cast<std::uint32_t>(t.varCount));
+        append16(row, static_cast<std::uint32_t>(varCount));
     }
     row.insert(row.end(), nullMask.begin(), nullMask.end());
     if (row.size() > kMaxRowSize)
@@ -628,6 +646,8 @@ void FileBuilder::writeRows(TableLayout &t)
         offset[1] = static_cast<std::uint8_t>(offset[1] | flags);
     };
 
+    auto storedColumns = [&](std::size_t r) { return r < table.olderRows ? table.olderColumns : table.columns.size(); };
+
     std::vector<bool> moved(table.rows.size(), false);
     for (std::size_t r : table.movedRows) {
         if (r >= moved.size())
@@ -640,7 +660,8 @@ void FileBuilder::writeRows(TableLayout &t)
         // Access leaves a deleted row where it was, its offset marked.
         for (; deleted != table.deletedRows.end() && deleted->before <= r; ++deleted) {
             mark(put(encodeRow(t, deleted->values,
-                     QStringLiteral("deleted row %1").arg(deleted - table.deletedRows.begin() + 1))),
+                     QStringLiteral("deleted row %1").arg(deleted - table.deletedRows.begin() + 1),
+                     table.columns.size())),
                 0xC0);
             ++m_summary.deletedRows;
         }
@@ -652,11 +673,11 @@ void FileBuilder::writeRows(TableLayout &t)
             mark(at, 0x40);
             pointers.emplace_back(r, at);
         } else {
-            put(encodeRow(t, table.rows[r], QStringLiteral("row %1").arg(r + 1)));
+            put(encodeRow(t, table.rows[r], QStringLiteral("row %1").arg(r + 1), storedColumns(r)));
         }
     }
     for (const auto &[r, pointer] : pointers) {
-        const auto target = put(encodeRow(t, table.rows[r], QStringLiteral("row %1").arg(r + 1)));
+        const auto target = put(encodeRow(t, table.rows[r], QStringLiteral("row %1").arg(r + 1), storedColumns(r)));
         mark(target, 0x80);
         const std::uint8_t *offset = offsetOf(pointer);
         std::uint8_t *at = page(pointer.first) + ((offset[0] | (offset[1] << 8)) & 0x1FFF);

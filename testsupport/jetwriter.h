@@ -76,6 +76,12 @@ struct Table
     // flagged 0x8000. A reader that walks the pages meets them after the others; one
     // that follows the pointers, in their place.
     std::vector<std::size_t> movedRows {};
+    // The first `olderRows` rows were written when the table had only its first
+    // `olderColumns` columns; the later ones (variable ones: text, memo, binary) were
+    // added since, and Access leaves such rows as they were: shorter, reading null
+    // there. Their values in the later columns must be null.
+    std::size_t olderRows = 0;
+    std::size_t olderColumns = 0;
 
     int columnIndex(const QString &columnName) const; // -1 when there is none
     const Value &value(std::size_t row, const QString &columnName) const; // throws std::out_of_range

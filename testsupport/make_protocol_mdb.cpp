@@ -1,7 +1,7 @@
 // Writes an Access file of the protocol program for tests and benchmarks:
 //   make_protocol_mdb OUT [--protocols N] [--links M] [--labels K] [--customers C]
 //                         [--users U] [--seed S] [--long-remarks-every L] [--deleted-every D]
-//                         [--moved-every M] [--omit TABLE]... [--uncompressed]
+//                         [--moved-every M] [--older P] [--omit TABLE]... [--uncompressed]
 #include "testsupport/protocoldb.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,7 @@ int usage()
 {
     std::fputs("usage: make_protocol_mdb OUT [--protocols N] [--links M] [--labels K] [--customers C]\n"
                "                         [--users U] [--seed S] [--long-remarks-every L] [--deleted-every D]\n"
-               "                         [--moved-every M] [--omit TABLE]... [--uncompressed]\n",
+               "                         [--moved-every M] [--older P] [--omit TABLE]... [--uncompressed]\n",
         stderr);
     return 2;
 }
@@ -50,6 +50,7 @@ int main(int argc, char **argv)
         {"--long-remarks-every", 0, 1'000'000, &options.longRemarksEvery, nullptr},
         {"--deleted-every", 0, 1'000'000, &options.deletedEvery, nullptr},
         {"--moved-every", 0, 1'000'000, &options.movedEvery, nullptr},
+        {"--older", 0, 10'000'000, &options.olderProtocols, nullptr},
         {"--seed", 0, std::numeric_limits<long long>::max(), nullptr, &seed},
     };
     for (int i = 0; i < args.size(); ++i) {

@@ -311,9 +311,9 @@ ProtocolRows protocolTables(const Options &options, const Built &built)
                 column("next_date", ColumnType::DateTime), column("customer_id", ColumnType::LongInteger),
                 column("customer_firm", ColumnType::Text), column("customer_address", ColumnType::Text),
                 column("object_id", ColumnType::LongInteger), column("object_description", ColumnType::Text),
-                column("object_address", ColumnType::Text), column("kind", ColumnType::Text),
-                column("loop_impedance", ColumnType::Double), column("remarks", ColumnType::Memo),
-                column("created", ColumnType::DateTime)},
+                column("object_address", ColumnType::Text), column("loop_impedance", ColumnType::Double),
+                column("created", ColumnType::DateTime), column("kind", ColumnType::Text),
+                column("remarks", ColumnType::Memo)},
             {}},
         {QStringLiteral("p_users"),
             {counter(), column("p_id", ColumnType::LongInteger), column("user_id", ColumnType::LongInteger)}, {}}};
@@ -321,6 +321,7 @@ ProtocolRows protocolTables(const Options &options, const Built &built)
     const std::vector<int> counts = personCounts(options);
     const QDate first(2005, 1, 3);
     std::int64_t personId = 0;
+    out.prot.olderColumns = out.prot.columns.size() - 2; // before kind and remarks
     for (int i = 0; i < options.protocols; ++i) {
         Random random = Random::forRow(options.seed, kProtocolTag, std::uint64_t(i));
         const int id = i + 1;
@@ -356,10 +357,15 @@ ProtocolRows protocolTables(const Options &options, const Built &built)
                 remarks = QString();
         }
         Value created = dayCount(printDate.isValid() ? printDate : first, 8 * 60 + random.below(9 * 60));
+        const bool older = i < options.olderProtocols;
+        if (older)
+            kind = remarks = Value();
         Row row {std::int64_t(id), QStringLiteral("%1/%2").arg(id).arg(printDate.year()), print, next,
             std::int64_t(object.customer + 1), customer.firm, customer.address, std::int64_t(objectIndex + 1),
-            object.description, object.address, kind, impedance, remarks, created};
+            object.description, object.address, impedance, created, kind, remarks};
         const bool deleted = options.deletedEvery > 0 && i % options.deletedEvery == options.deletedEvery - 1;
+        if (older && !deleted)
+            ++out.prot.olderRows;
         if (deleted)
             out.prot.deletedRows.push_back({out.prot.rows.size(), std::move(row)});
         else

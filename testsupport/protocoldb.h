@@ -43,6 +43,10 @@ struct Options
     // Every `movedEvery`-th live protocol and label was edited until it no longer
     // fitted its page (0: none): see jet::Table::movedRows.
     int movedEvery = 0;
+    // The first `olderProtocols` protocols were written by an older protocol program,
+    // before prot had its columns kind and remarks: their rows are shorter and read
+    // null there (see jet::Table::olderRows).
+    int olderProtocols = 0;
     bool compressedTexts = true;
     std::uint64_t seed = 1;
 };
@@ -58,7 +62,7 @@ struct Options
 //   prot       id COUNTER, number TEXT(50), print_date DATETIME, next_date DATETIME,
 //              customer_id LONG, customer_firm TEXT(255), customer_address TEXT(255),
 //              object_id LONG, object_description TEXT(255), object_address TEXT(255),
-//              kind TEXT(255), loop_impedance DOUBLE, remarks MEMO, created DATETIME
+//              loop_impedance DOUBLE, created DATETIME, kind TEXT(255), remarks MEMO
 //   p_users    id COUNTER, p_id LONG, user_id LONG
 //   plombinki  id COUNTER, control_no LONG, print_date DATETIME, next_date DATETIME,
 //              string1 .. string10 TEXT(255)

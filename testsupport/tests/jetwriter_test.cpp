@@ -159,9 +159,15 @@ struct StoredField
     double number = 0;
 };
 
-std::vector<std::vector<StoredField>> storedFields(const QString &file, const QString &tableName)
+struct StoredRow
 {
-    std::vector<std::vector<StoredField>> rows;
+    int columns = 0; // the columns the row was stored with
+    std::vector<StoredField> fields;
+};
+
+std::vector<StoredRow> storedRows(const QString &file, const QString &tableName)
+{
+    std::vector<StoredRow> rows;
     MdbHandle *mdb = mdb_open(QFile::encodeName(file).constData(), MDB_NOFLAGS);
     if (!mdb) {
         ADD_FAILURE() << "libmdb cannot open " << file.toStdString();
@@ -183,12 +189,13 @@ std::vector<std::vector<StoredField>> storedFields(const QString &file, const QS
         size_t size = 0;
         mdb_find_row(mdb, static_cast<int>(table->cur_row) - 1, &start, &size);
         // The offset keeps its flags (a moved row's is 0x8000).
-        mdb_crack_row(table, start & 0x1FFF, size, fields.data());
-        std::vector<StoredField> row(table->num_cols);
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            row[c].null = fields[c].is_null;
+        StoredRow row;
+        row.columns = mdb_crack_row(table, start & 0x1FFF, size, fields.data());
+        row.fields.resize(table->num_cols);
+        for (std::size_t c = 0; c < row.fields.size(); ++c) {
+            row.fields[c].null = fields[c].is_null;
             if (!fields[c].is_null && fields[c].siz == 8)
-                std::memcpy(&row[c].number, fields[c].value, sizeof(double));
+                std::memcpy(&row.fields[c].number, fields[c].value, sizeof(double));
         }
         rows.push_back(std::move(row));
     }
@@ -425,6 +432,7 @@ TEST_F(JetWriterTest, TheProtocolProgramsFileHoldsItsTablesAndLabels)
     options.longRemarksEvery = 7;
     options.deletedEvery = 10;
     options.movedEvery = 8;
+    options.olderProtocols = 40;
     const QString file = path("protocols.mdb");
     const jet::Database database = protocoldb::write(file, options);
 
@@ -436,6 +444,8 @@ TEST_F(JetWriterTest, TheProtocolProgramsFileHoldsItsTablesAndLabels)
     EXPECT_EQ(database.tables[4].movedRows.size(), 34u);
     EXPECT_EQ(database.tables[6].movedRows.size(), 10u);
     EXPECT_EQ(database.tables[4].deletedRows.size(), 30u);
+    // Protocols older than the columns kind and remarks read null there.
+    EXPECT_EQ(database.tables[4].olderRows, 36u);
     EXPECT_GT(database.tables[5].deletedRows.size(), 10u);
     for (const Table &table : database.tables)
         expectExported(file, table);
@@ -521,9 +531,10 @@ TEST_F(JetWriterTest, TheToolLeavesTablesOutAndCountsPersonLinks)
     }
 }
 
-// Null apart from empty, and dates and doubles to the last bit, also where
-// mdb-export's text of a date is wrong (before 1900, after 2700).
-TEST_F(JetWriterTest, NullsAndStoredDoublesAreExactForLibmdb)
+// Null apart from empty, dates and doubles to the last bit, also where mdb-export's
+// text of a date is wrong (before 1900, after 2700), and rows older than their
+// table's last columns stored without them.
+TEST_F(JetWriterTest, NullsStoredDoublesAndShortRowsAreExactForLibmdb)
 {
 #ifndef PLOMBINKI_HAVE_LIBMDB
     GTEST_SKIP() << "libmdb (mdbtools-dev) was not found when this test was built";
@@ -543,6 +554,7 @@ TEST_F(JetWriterTest, NullsAndStoredDoublesAreExactForLibmdb)
     options.longRemarksEvery = 9;
     options.deletedEvery = 6;
     options.movedEvery = 5;
+    options.olderProtocols = 30;
     for (Table &table : protocoldb::make(options).tables)
         database.tables.push_back(std::move(table));
     const QString file = path("nulls.mdb");
@@ -550,10 +562,15 @@ TEST_F(JetWriterTest, NullsAndStoredDoublesAreExactForLibmdb)
 
     for (const Table &table : database.tables) {
         SCOPED_TRACE(table.name.toStdString());
-        const std::vector<std::vector<StoredField>> stored = storedFields(file, table.name);
+        const std::vector<StoredRow> stored = storedRows(file, table.name);
         ASSERT_EQ(stored.size(), table.rows.size());
         const std::vector<const jet::Row *> order = pageOrder(table);
-        for (std::size_t r = 0; r < stored.size(); ++r)
+        for (std::size_t r = 0; r < stored.size(); ++r) {
+            // A row older than the table's last columns is stored without them.
+            const auto index = static_cast<std::size_t>(order[r] - table.rows.data());
+            EXPECT_EQ(
+                std::size_t(stored[r].columns), index < table.olderRows ? table.olderColumns : table.columns.size())
+                << "row " << index + 1;
             for (std::size_t c = 0; c < table.columns.size(); ++c) {
                 const Column &column = table.columns[c];
                 const Value &value = (*order[r])[c];
@@ -561,14 +578,16 @@ TEST_F(JetWriterTest, NullsAndStoredDoublesAreExactForLibmdb)
                 const bool null = column.type == ColumnType::Boolean
                     ? jet::isNull(value) || std::get<std::int64_t>(value) == 0
                     : jet::isNull(value);
-                EXPECT_EQ(stored[r][c].null, null) << "row " << r + 1 << ", " << column.name.toStdString();
+                const StoredField &field = stored[r].fields[c];
+                EXPECT_EQ(field.null, null) << "row " << r + 1 << ", " << column.name.toStdString();
                 if (const auto *number = std::get_if<double>(&value)) {
                     // To the bit: -0.0 stays -0.0.
-                    EXPECT_EQ(std::bit_cast<std::uint64_t>(stored[r][c].number), std::bit_cast<std::uint64_t>(*number))
-                        << "row " << r + 1 << ", " << column.name.toStdString() << ": " << stored[r][c].number
-                        << " for " << *number;
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(field.number), std::bit_cast<std::uint64_t>(*number))
+                        << "row " << r + 1 << ", " << column.name.toStdString() << ": " << field.number << " for "
+                        << *number;
                 }
             }
+        }
     }
 #endif
 }
