@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -219,8 +220,21 @@ int compareUtf8(const char *a, int lengthA, const char *b, int lengthB)
     const Tables &t = tables();
     const auto *sa = reinterpret_cast<const unsigned char *>(a);
     const auto *sb = reinterpret_cast<const unsigned char *>(b);
-    int i = 0;
-    int j = 0;
+    // Texts sorted side by side often begin alike ("Zakład Energetyczny ..."): the
+    // bytes both share weigh the same in both and decide nothing, so comparing starts
+    // where they part. It starts at the beginning of a character in both texts: a byte
+    // that continues a character (10xxxxxx) belongs with those before it.
+    const int shortest = std::min(lengthA, lengthB);
+    int shared = 0;
+    while (shared < shortest && sa[shared] == sb[shared])
+        ++shared;
+    if (shared == lengthA && shared == lengthB)
+        return 0;
+    while (shared > 0
+        && ((shared < lengthA && (sa[shared] & 0xC0) == 0x80) || (shared < lengthB && (sb[shared] & 0xC0) == 0x80)))
+        --shared;
+    int i = shared;
+    int j = shared;
     int secondaryOrder = 0;
     for (;;) {
         std::uint32_t pa = 0, pb = 0, wa = 0, wb = 0;

@@ -5,6 +5,7 @@
 #include "db/error.h"
 
 using namespace dbtest;
+using namespace Qt::StringLiterals;
 
 struct LikeCase
 {
@@ -56,6 +57,65 @@ TEST(PolishOrder, AlphabetAndCase)
     EXPECT_LT(db::polish::compare(QStringLiteral("e"), QStringLiteral("é")), 0);
     EXPECT_LT(db::polish::compare(QStringLiteral("é"), QStringLiteral("f")), 0);
     EXPECT_LT(db::polish::compare(QStringLiteral("éa"), QStringLiteral("eb")), 0);
+}
+
+// Texts that begin alike: the order is decided where they part, also when they part
+// inside a character (ź and ż share their first byte), after letters that differ only
+// in case or accent, after characters that count for nothing, or in bytes that are no
+// UTF-8.
+TEST(PolishOrder, TextsThatBeginAlike)
+{
+    const struct
+    {
+        const char *a;
+        const char *b;
+        int order;
+    } cases[] = {
+        {"Łódź", "Łódż", -1},
+        {"Zakład Energetyczny Łódź", "Zakład Energetyczny Łódź-Śródmieście", -1},
+        {"Spółdzielnia Mieszkaniowa „Śródmieście”", "Spółdzielnia Mieszkaniowa „Śródmieście”", 0},
+        {"Szkoła Podstawowa nr 12", "Szkoła Podstawowa nr 9", -1},
+        {"ELEKTROMONTAŻ Sp. z o.o. 7", "Elektromontaż Sp. z o.o. 7", 0},
+        {"Elektromontaż A", "ELEKTROMONTAŻ b", -1},
+        {"Café", "Cafe", 1},
+        {"Cafè", "Café", -1},
+        {"Caféa", "Cafeb", -1},
+        {"Zakład\u200b nr 1", "Zakład nr 1", 0},
+        {"Zakład\u200b nr 2", "Zakład nr 1", 1},
+        {"Rozdzielnia ó", "Rozdzielnia é", 1},
+        {"Rozdzielnia ą", "Rozdzielnia ć", -1},
+        {"abc", "abcd", -1},
+        {"", "a", -1},
+        {"a\xC5", "a\xC5\xBA", 1},
+        {"a\xC5x", "a\xC5\xBA", 1},
+        {"a\xC5\xBA", "a\xC5\xBC", -1},
+        {"a\xE2\x82", "a\xE2\x82\xAC", 1},
+        {"a\x80\x80z", "a\x80\x80y", 1},
+    };
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const auto &c : cases) {
+        const int la = int(qstrlen(c.a));
+        const int lb = int(qstrlen(c.b));
+        EXPECT_EQ(sign(db::polish::compareUtf8(c.a, la, c.b, lb)), c.order) << c.a << " : " << c.b;
+        EXPECT_EQ(sign(db::polish::compareUtf8(c.b, lb, c.a, la)), -c.order) << c.b << " : " << c.a;
+    }
+}
+
+// A beginning shared by two texts changes nothing of their order.
+TEST(PolishOrder, ASharedBeginningKeepsTheOrder)
+{
+    const QStringList texts = {u"a"_s, u"A"_s, u"ą"_s, u"b"_s, u"é"_s, u"e"_s, u"ź"_s, u"ż"_s, u"Ż"_s, u"1"_s,
+        u"10"_s, u"9"_s, u" "_s, u"-"_s, u"\u200b"_s, u"Łódź"_s, u"łódź"_s, u"Ω"_s, u"😀"_s, QString()};
+    const QStringList beginnings = {u"x"_s, u"Zakład Energetyczny "_s, u"Łódź "_s, u"é"_s, u"ż"_s, u"\u200b"_s,
+        u"Spółdzielnia „Śródmieście” nr 12/"_s};
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const QString &a : texts)
+        for (const QString &b : texts) {
+            const int order = sign(db::polish::compare(a, b));
+            for (const QString &x : beginnings)
+                EXPECT_EQ(sign(db::polish::compare(x + a, x + b)), order)
+                    << (x + a).toStdString() << " : " << (x + b).toStdString();
+        }
 }
 
 TEST_F(DbFixture, LikeAndOrderByInTheDatabase)
