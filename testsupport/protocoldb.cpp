@@ -345,7 +345,7 @@ ProtocolRows protocolTables(const Options &options, const Built &built)
         Value remarks;
         if (options.longRemarksEvery > 0 && i % options.longRemarksEvery == options.longRemarksEvery / 2) {
             // Longer than a page now and then, so that some take a chain of pages.
-            static constexpr std::array<int, 4> lengths {1500, 2500, 5000, 12000};
+            static constexpr std::array<int, 5> lengths {1500, 2500, 5000, 12000, 20000};
             remarks = longRemark(random, id, lengths[std::size_t(i / options.longRemarksEvery) % lengths.size()]);
         } else {
             const int remarkKind = random.below(10);

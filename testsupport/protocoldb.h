@@ -32,8 +32,8 @@ struct Options
     enum class VersionRow { WithLabelTable, Yes, No } versionRow = VersionRow::WithLabelTable;
     // Tables left out of the file ("users", "objects", ...).
     QStringList omitTables;
-    // One protocol in `longRemarksEvery` has remarks of 1 500 to 12 000 characters,
-    // which take one or more long-value pages (0: none).
+    // One protocol in `longRemarksEvery` has remarks of 1 500 to 20 000 characters (the
+    // longest more than 16 KB of UTF-8), on one or more long-value pages (0: none).
     int longRemarksEvery = 100;
     // Every `deletedEvery`-th protocol made was deleted since (0: none): it stays on
     // its page marked deleted, as do its rows of p_users, as in a file Access has not

@@ -480,16 +480,20 @@ TEST_F(JetWriterTest, TheProtocolProgramsFileHoldsItsTablesAndLabels)
     int noDate = 0;
     int longRemarks = 0;
     int emptyRemarks = 0;
+    int overBindSize = 0;
     for (std::size_t r = 0; r < prot.rows.size(); ++r) {
         noDate += jet::isNull(prot.value(r, QStringLiteral("print_date")));
         const Value &remarks = prot.value(r, QStringLiteral("remarks"));
         if (const auto *text = std::get_if<QString>(&remarks)) {
             longRemarks += text->size() > 2048;
+            // Longer than libmdb's default buffer for a value.
+            overBindSize += text->toUtf8().size() > 16384;
             emptyRemarks += text->isEmpty();
         }
     }
     EXPECT_GT(noDate, 0);
     EXPECT_GT(longRemarks, 10);
+    EXPECT_GT(overBindSize, 0);
     EXPECT_GT(emptyRemarks, 0);
 }
 
