@@ -6,12 +6,12 @@
 //   report_template_bench FILE                  load, prepare (3 labels), paint page 1
 //   report_template_bench FILE COUNT OUT.pdf    COUNT labels to PDF
 #include "app/templates/labeldataset.h"
-#include "labeldata.h"
 #include "report/fuzz/hostiletemplates.h"
 #include "report/pagerenderer.h"
 #include "report/pdfexport.h"
 #include "report/report.h"
 #include "report/reportdataset.h"
+#include "testsupport/labelrecords.h"
 
 #include <QElapsedTimer>
 #include <QFile>
