@@ -57,23 +57,30 @@ bool readDouble(std::u16string_view text, double &value)
     return result.ec == std::errc() && result.ptr == buffer + text.size();
 }
 
-// A value of exactly the class asked for is told by its type alone: a stream of
-// millions of values is looked at twice each, and a full cast would cost more than
-// the rest of the look.
+// A stream of millions of values is looked at twice each, and a full cast for each
+// would cost more than the rest of the look: the classes found to be a T (the class
+// itself, and the library's own class for values of a large parsed text) are
+// remembered and told by their type alone.
 template<class T> const T *as(const TJson *value)
 {
     if (!value)
         return nullptr;
-    if (typeid(*value) == typeid(T))
+    thread_local const std::type_info *known[2] = {&typeid(T), nullptr};
+    const std::type_info &type = typeid(*value);
+    if (type == *known[0] || (known[1] && type == *known[1]))
         return static_cast<const T *>(value);
-    return dynamic_cast<const T *>(value);
+    const T *cast = dynamic_cast<const T *>(value);
+    if (cast && !known[1])
+        known[1] = &type;
+    return cast;
 }
 const TJsonArray *asArray(const TJson *value) { return as<TJsonArray>(value); }
 const TJsonObject *asObject(const TJson *value) { return as<TJsonObject>(value); }
 const TJsonString *asString(const TJson *value) { return as<TJsonString>(value); }
 const TJsonNumber *asNumber(const TJson *value) { return as<TJsonNumber>(value); }
 
-bool isNull(const TJson *value) { return value == JsonNull || dynamic_cast<const TJsonNull *>(value); }
+// The literals are shared: a null is the one null.
+bool isNull(const TJson *value) { return value == JsonNull; }
 
 std::optional<AccessColumnType> columnType(std::u16string_view name)
 {
@@ -209,12 +216,16 @@ AccessTables AccessTables::parse(std::string_view utf8, const QString &accessFil
             throw EAccessRead(damaged);
         AccessTable table;
         table.name = fromView(name->Value());
-        table.found = found == JsonTrue || dynamic_cast<const TJsonTrue *>(found);
+        table.found = found == JsonTrue;
         if (table.found) {
             const TJsonArray *columns = asArray(object->GetMember(u"columns"));
-            const TJsonArray *rows = asArray(object->GetMember(u"rows"));
-            if (!columns || !rows)
+            const TJsonString *hash = asString(object->GetMember(u"hash"));
+            const TJson *unchanged = object->GetMember(u"unchanged");
+            table.unchanged = unchanged == JsonTrue;
+            const TJsonArray *rows = table.unchanged ? nullptr : asArray(object->GetMember(u"rows"));
+            if (!columns || !hash || (!rows && !table.unchanged))
                 throw EAccessRead(damaged);
+            table.hash = fromView(hash->Value());
             for (std::int32_t c = 0; c < columns->GetElementCount(); ++c) {
                 const TJsonArray *column = asArray(columns->GetElement(c));
                 const TJsonString *columnName = column && column->GetElementCount() == 2
@@ -227,7 +238,7 @@ AccessTables AccessTables::parse(std::string_view utf8, const QString &accessFil
                 table.columns.push_back({fromView(columnName->Value()), *type});
             }
             const auto columnCount = std::int32_t(table.columns.size());
-            for (std::int32_t r = 0; r < rows->GetElementCount(); ++r) {
+            for (std::int32_t r = 0; rows && r < rows->GetElementCount(); ++r) {
                 const TJsonArray *row = asArray(rows->GetElement(r));
                 if (!row || row->GetElementCount() != columnCount)
                     throw EAccessRead(damaged);
@@ -333,7 +344,8 @@ AccessFileStamp copySnapshot(const QString &accessFile, const QString &snapshot)
 
 } // namespace
 
-AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNames, const AccessReaderLimits &limits)
+AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNames, const AccessReaderLimits &limits,
+    const QMap<QString, QString> &knownHashes)
 {
     QTemporaryDir folder;
     if (!folder.isValid())
@@ -348,7 +360,10 @@ AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNam
 
     QProcess reader;
     reader.setProgram(accessReaderProgram());
-    reader.setArguments(QStringList{snapshot, output} + tableNames);
+    QStringList arguments{snapshot, output};
+    for (auto it = knownHashes.cbegin(); it != knownHashes.cend(); ++it)
+        arguments << u"--known=%1=%2"_s.arg(it.key(), it.value());
+    reader.setArguments(arguments + tableNames);
     reader.setStandardInputFile(QProcess::nullDevice());
     reader.setStandardOutputFile(QProcess::nullDevice());
     // libmdb may warn once for every page of a damaged file: its messages go to a

@@ -2,6 +2,7 @@
 
 #include "core/exception.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,10 @@ public:
     QString name;
     bool found = false;
     std::vector<AccessColumn> columns;
+    // A hash of the columns and rows as read; `unchanged`: the hash is the one the
+    // read was given as known, and the rows were left out (rowCount() is 0).
+    QString hash;
+    bool unchanged = false;
 
     int rowCount() const;
     // Borrowed from the tables it belongs to. A value that does not match its
@@ -118,8 +123,11 @@ struct AccessRead
 };
 
 // Copies the file's bytes (again when the file changed while they were copied), reads
-// the named tables from the copy in the reader process and parses its stream.
-AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNames, const AccessReaderLimits &limits);
+// the named tables from the copy in the reader process and parses its stream. A table
+// whose hash is given in knownHashes (table name -> hash) and still matches comes
+// without rows, marked unchanged.
+AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNames, const AccessReaderLimits &limits,
+    const QMap<QString, QString> &knownHashes = {});
 
 // The reader program: PLOMBINKI_ACCESS_READER when set, else the one beside the
 // program, else the one the build made.

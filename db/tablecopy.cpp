@@ -137,6 +137,15 @@ void CopyTables(TADOConnection &connection, const QStringList &drop, const std::
     transaction.commit();
 }
 
+void UseAsScratch(TADOConnection &connection)
+{
+    sqlite3 *handle = connection.Handle();
+    if (!handle)
+        throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
+    db::detail::exec(handle, "PRAGMA journal_mode = OFF");
+    db::detail::exec(handle, "PRAGMA synchronous = OFF");
+}
+
 bool TableExists(TADOConnection &connection, const QString &name)
 {
     sqlite3 *handle = connection.Handle();

@@ -61,6 +61,11 @@ struct CopyTable
 void CopyTables(TADOConnection &connection, const QStringList &drop, const std::vector<CopyTable> &tables,
     const QStringList &after = {});
 
+// For a database file being built under a passing name, which takes its own only
+// when complete (and is thrown away otherwise): writes go straight into the file,
+// without a log and without waiting for the disk. Only while no transaction is open.
+void UseAsScratch(TADOConnection &connection);
+
 // Whether the database holds a table of this name (ASCII letter case ignored).
 bool TableExists(TADOConnection &connection, const QString &name);
 

@@ -78,13 +78,28 @@ db::CopyTable copyOf(const AccessTable &table, const QString &name)
     return copy;
 }
 
+// The tables whose copies are made again: those that changed. An unchanged table's
+// copy is left as it is, since a new one would be the same.
 std::vector<db::CopyTable> protocolCopies(const AccessTables &tables)
 {
     std::vector<db::CopyTable> copies;
     for (const QString &name : accessregister::protocolTables())
-        if (const AccessTable *table = tables.table(name))
+        if (const AccessTable *table = tables.table(name); table && !table->unchanged)
             copies.push_back(copyOf(*table, name));
     return copies;
+}
+
+// The copies dropped before copying: those of changed tables and of tables the file
+// no longer has.
+QStringList droppedCopies(const AccessTables &tables)
+{
+    QStringList dropped;
+    for (const QString &name : accessregister::protocolTables()) {
+        const AccessTable *table = tables.table(name);
+        if (!table || !table->unchanged)
+            dropped << name;
+    }
+    return dropped;
 }
 
 // The labels kept in the Access file until now, into the register's label table:
@@ -129,10 +144,16 @@ std::optional<db::CopyTable> labelCopy(const AccessTable &table)
     return copy;
 }
 
-QStringList sourceStatements(const QString &accessFile, const AccessFileStamp &stamp)
+QStringList sourceStatements(const QString &accessFile, const AccessRead &read)
 {
     const QString now = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    return {u"DELETE FROM %1 WHERE param_name IN ('source', 'stamp', 'copied_at')"_s.arg(sourceTable),
+    const AccessFileStamp &stamp = read.stamp;
+    QStringList hashes{u"DELETE FROM %1 WHERE param_name LIKE 'hash:%'"_s.arg(sourceTable)};
+    for (const QString &name : accessregister::protocolTables())
+        if (const AccessTable *table = read.tables.table(name))
+            hashes << u"INSERT INTO %1 (param_name, param_str) VALUES (%2, %3)"_s.arg(sourceTable,
+                sqltext::quoteLiteral(u"hash:"_s + name), sqltext::quoteLiteral(table->hash));
+    return hashes + QStringList{u"DELETE FROM %1 WHERE param_name IN ('source', 'stamp', 'copied_at')"_s.arg(sourceTable),
         u"INSERT INTO %1 (param_name, param_str) VALUES ('source', %2)"_s.arg(
             sourceTable, sqltext::quoteLiteral(QFileInfo(accessFile).absoluteFilePath())),
         u"INSERT INTO %1 (param_name, param_str) VALUES ('stamp', %2)"_s.arg(
@@ -151,9 +172,9 @@ QString sourceValue(TADOConnection &connection, const QString &name)
     return query.IsEmpty() ? QString() : query.Fields(0).AsString();
 }
 
-AccessRead readForRegister(const QString &accessFile, const QStringList &tables)
+AccessRead readForRegister(const QString &accessFile, const QStringList &tables, const QMap<QString, QString> &known = {})
 {
-    return readAccessFile(accessFile, tables, AccessReaderLimits::forFile(QFileInfo(accessFile).size()));
+    return readAccessFile(accessFile, tables, AccessReaderLimits::forFile(QFileInfo(accessFile).size()), known);
 }
 
 void removeDatabaseFiles(const QString &file)
@@ -179,6 +200,7 @@ int build(const QString &target, const QString &accessFile, const AccessRead &re
         TADOConnection connection;
         connection.SetConnectionString(TDataProt::ConnectionStringFor(building));
         connection.Open();
+        db::UseAsScratch(connection);
         connection.ExecuteAll({u"CREATE TABLE settings (id COUNTER PRIMARY KEY, param_name TEXT(50), param_int "
                                 u"INTEGER, param_str TEXT(255))"_s,
             TDataProt::CreateLabelTableStatement(),
@@ -189,7 +211,7 @@ int build(const QString &target, const QString &accessFile, const AccessRead &re
                 labels = copy->rowCount;
                 copies.push_back(std::move(*copy));
             }
-        QStringList after = sourceStatements(accessFile, read.stamp);
+        QStringList after = sourceStatements(accessFile, read);
         after << u"INSERT INTO %1 (param_name, param_str) VALUES ('labels_imported', '%2')"_s.arg(sourceTable)
                      .arg(labels);
         db::CopyTables(connection, {}, copies, after);
@@ -275,9 +297,14 @@ Prepared prepare(const QString &accessFile, const QString &password)
 QString refresh(TADOConnection &connection, const QString &accessFile)
 {
     try {
-        const AccessRead read = readForRegister(accessFile, protocolTables());
-        db::CopyTables(connection, protocolTables(), protocolCopies(read.tables),
-            sourceStatements(accessFile, read.stamp));
+        QMap<QString, QString> known;
+        for (const QString &name : protocolTables())
+            if (db::TableExists(connection, name))
+                if (const QString hash = sourceValue(connection, u"hash:"_s + name); !hash.isEmpty())
+                    known.insert(name, hash);
+        const AccessRead read = readForRegister(accessFile, protocolTables(), known);
+        db::CopyTables(connection, droppedCopies(read.tables), protocolCopies(read.tables),
+            sourceStatements(accessFile, read));
         return {};
     } catch (const Exception &error) {
         QString kept = u"Protokoły pochodzą z wcześniejszej kopii tego pliku w rejestrze plombinek"_s;

@@ -2,13 +2,15 @@
 // file can at most end this process, never the register. The program starts it on a
 // snapshot of the file, with limits of time and memory, and reads what it writes.
 //
-//   plombinki-access-reader <access file> <output file> <table>...
+//   plombinki-access-reader <access file> <output file> [--known=<table>=<hash>]... <table>...
 //
 // The output is one JSON document (UTF-8):
 //   {"format":"jet3|jet4|ace","tables":[
 //     {"name":"prot","found":true,"columns":[["id","integer"],["number","text"],...],
 //      "rows":[[1,"A/1","45000.5",null],...]},
 //     {"name":"users","found":false}]}
+// Each found table also carries "hash", a hash of its columns and rows; a table whose
+// hash is the one given with --known is sent as "unchanged":true, without rows.
 // Column types: "integer" (a JSON number), "double" and "date" (a string holding the
 // shortest decimal text that reads back as the stored double; a date is the stored
 // day count since 30 December 1899), "decimal" (currency and numeric columns as exact
@@ -30,6 +32,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -227,37 +231,27 @@ void writeValue(TJsonWriter &writer, MdbHandle *mdb, const MdbColumn *column, co
     writer.WriteNull();
 }
 
-void writeTable(TJsonWriter &writer, MdbHandle *mdb, const std::string &name)
+// The rows of a table, written into memory first: their hash decides whether they go
+// into the output at all.
+class MemoryText final : public VuzEroz::TStream
 {
-    writer.BeginObject();
-    writer.Write(u"name", utf16(name));
-    std::vector<char> nameBuffer(name.begin(), name.end());
-    nameBuffer.push_back('\0');
-    MdbTableDef *table = mdb_read_table_by_name(mdb, nameBuffer.data(), MDB_TABLE);
-    if (!table) {
-        writer.Write(u"found", false);
-        writer.EndObject();
-        return;
+public:
+    void WriteBuffer(const void *buffer, std::size_t count) override
+    {
+        bytes.append(static_cast<const char *>(buffer), count);
     }
-    writer.Write(u"found", true);
-    mdb_read_columns(table);
-    writer.BeginArray(u"columns");
-    std::vector<const MdbColumn *> columns;
-    for (unsigned i = 0; i < table->num_cols; ++i) {
-        const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
-        columns.push_back(column);
-        writer.BeginArray();
-        writer.Write(utf16(column->name));
-        writer.Write(typeName(column->col_type));
-        writer.EndArray();
-    }
-    writer.EndArray();
+    std::int64_t GetSize() const override { return std::int64_t(bytes.size()); }
+    std::string bytes;
+};
 
+void writeRows(TJsonWriter &writer, MdbHandle *mdb, MdbTableDef *table, const std::vector<const MdbColumn *> &columns)
+{
     // Rows are walked page by page as libmdb's own row fetch does, but each row is
     // split into its fields once, here, so that a null is told apart from an empty
     // text and a date is read as the stored number.
-    writer.BeginArray(u"rows");
+    writer.BeginArray();
     std::vector<MdbField> fields(table->num_cols ? table->num_cols : 1);
+    std::vector<const MdbField *> byColumn(table->num_cols, nullptr);
     mdb_rewind_table(table);
     while (table->num_cols && mdb_read_next_dpg(table)) {
         const int rows = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
@@ -275,7 +269,7 @@ void writeTable(TJsonWriter &writer, MdbHandle *mdb, const std::string &name)
             writer.BeginArray();
             // The fields come in the row's order; the columns are written in the
             // table's order.
-            std::vector<const MdbField *> byColumn(table->num_cols, nullptr);
+            std::fill(byColumn.begin(), byColumn.end(), nullptr);
             for (unsigned i = 0; i < unsigned(count) && i < table->num_cols; ++i) {
                 const int colnum = fields[i].colnum;
                 if (colnum >= 0 && unsigned(colnum) < table->num_cols)
@@ -291,8 +285,63 @@ void writeTable(TJsonWriter &writer, MdbHandle *mdb, const std::string &name)
         }
     }
     writer.EndArray();
-    writer.EndObject();
+}
+
+// A table: its name, whether the file has it, its columns, the hash of its columns
+// and rows, and its rows -- left out when the hash is the one the program already
+// holds (`known`), so that an unchanged table is neither sent nor copied again.
+void writeTable(TJsonWriter &writer, VuzEroz::TStream &output, MdbHandle *mdb, const std::string &name,
+    const std::string &known)
+{
+    writer.BeginObject();
+    writer.Write(u"name", utf16(name));
+    std::vector<char> nameBuffer(name.begin(), name.end());
+    nameBuffer.push_back('\0');
+    MdbTableDef *table = mdb_read_table_by_name(mdb, nameBuffer.data(), MDB_TABLE);
+    if (!table) {
+        writer.Write(u"found", false);
+        writer.EndObject();
+        return;
+    }
+    writer.Write(u"found", true);
+    mdb_read_columns(table);
+    writer.BeginArray(u"columns");
+    std::vector<const MdbColumn *> columns;
+    std::string schema;
+    for (unsigned i = 0; i < table->num_cols; ++i) {
+        const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
+        columns.push_back(column);
+        writer.BeginArray();
+        writer.Write(utf16(column->name));
+        writer.Write(typeName(column->col_type));
+        writer.EndArray();
+        schema += column->name;
+        schema += '\0';
+        schema += VuzEroz::Utf16ToUtf8(typeName(column->col_type));
+        schema += '\0';
+    }
+    writer.EndArray();
+
+    MemoryText rows;
+    {
+        TJsonWriter rowWriter(rows, false, false, 0, true);
+        writeRows(rowWriter, mdb, table, columns);
+    }
     mdb_free_tabledef(table);
+    char hash[40];
+    std::snprintf(hash, sizeof hash, "%016zx%016zx", std::hash<std::string_view>()(schema),
+        std::hash<std::string_view>()(rows.bytes));
+    writer.Write(u"hash", utf16(hash));
+    if (known == hash) {
+        writer.Write(u"unchanged", true);
+    } else {
+        // The rows' own brackets are the array's: the text between them goes in as it is.
+        writer.BeginArray(u"rows");
+        if (rows.bytes.size() > 2)
+            output.WriteBuffer(rows.bytes.data() + 1, rows.bytes.size() - 2);
+        writer.EndArray();
+    }
+    writer.EndObject();
 }
 
 } // namespace
@@ -325,8 +374,19 @@ int main(int argc, char **argv)
         const int version = mdb->f->jet_version;
         writer.Write(u"format", version == MDB_VER_JET3 ? u"jet3" : version == MDB_VER_JET4 ? u"jet4" : u"ace");
         writer.BeginArray(u"tables");
-        for (int i = 3; i < argc; ++i)
-            writeTable(writer, mdb, argv[i]);
+        std::map<std::string, std::string> known;
+        for (int i = 3; i < argc; ++i) {
+            const std::string_view argument(argv[i]);
+            if (argument.starts_with("--known=")) {
+                const std::string_view pair = argument.substr(8);
+                const std::size_t equals = pair.rfind('=');
+                if (equals != std::string_view::npos)
+                    known[std::string(pair.substr(0, equals))] = std::string(pair.substr(equals + 1));
+                continue;
+            }
+            const auto found = known.find(std::string(argument));
+            writeTable(writer, output, mdb, argv[i], found == known.end() ? std::string() : found->second);
+        }
         writer.EndArray();
         writer.EndObject();
         output.close();

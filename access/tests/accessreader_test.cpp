@@ -195,6 +195,32 @@ TEST(AccessReader, DatesAreTheStoredDayCountsAtEveryYear)
     EXPECT_EQ(text(4, table->columnIndex(u"ShortTextCol")), u"Escaped new line \\r\\n in field"_s);
 }
 
+TEST(AccessReader, ATableWhoseHashIsKnownComesWithoutItsRows)
+{
+    const QString file = accessData(u"nwind.mdb"_s);
+    if (file.isEmpty())
+        GTEST_SKIP() << "no Access test data";
+    const QStringList tables{u"Shippers"_s, u"Categories"_s};
+    const AccessRead first = readAccessFile(file, tables, AccessReaderLimits::forFile(0));
+    const AccessTable *shippers = first.tables.table(u"Shippers");
+    ASSERT_NE(shippers, nullptr);
+    ASSERT_FALSE(shippers->hash.isEmpty());
+    EXPECT_NE(shippers->hash, first.tables.table(u"Categories")->hash);
+
+    const AccessRead again = readAccessFile(file, tables, AccessReaderLimits::forFile(0),
+        {{u"Shippers"_s, shippers->hash}, {u"Categories"_s, u"0123"_s}});
+    const AccessTable *known = again.tables.table(u"Shippers");
+    ASSERT_NE(known, nullptr);
+    EXPECT_TRUE(known->unchanged);
+    EXPECT_EQ(known->rowCount(), 0);
+    EXPECT_EQ(known->hash, shippers->hash);
+    EXPECT_EQ(known->columns.size(), shippers->columns.size());
+    const AccessTable *other = again.tables.table(u"Categories");
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->unchanged) << "a hash that differs sends the rows";
+    EXPECT_EQ(other->rowCount(), first.tables.table(u"Categories")->rowCount());
+}
+
 TEST(AccessReader, TablesTheFileLacksAreReportedMissing)
 {
     const QString file = accessData(u"nwind.mdb"_s);
@@ -347,18 +373,22 @@ TEST(AccessReaderBadInput, AStreamOfTheWrongFormIsRefused)
 {
     const char *streams[] = {
         "",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"id\",\"integer\"]],\"rows\":[[1]",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"id\",\"integer\"]],\"rows\":[[1,2]]}]}",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"id\",\"integer\"]],\"rows\":[[\"1\"]]}]}",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"d\",\"date\"]],\"rows\":[[\"x\"]]}]}",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"d\",\"kind\"]],\"rows\":[]}]}",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"columns\":[[\"id\",\"integer\"]],\"rows\":[[1]",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"columns\":[[\"id\",\"integer\"]],\"rows\":[[1,2]]}]}",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"columns\":[[\"id\",\"integer\"]],\"rows\":[[\"1\"]]}]}",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"columns\":[[\"d\",\"date\"]],\"rows\":[[\"x\"]]}]}",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"columns\":[[\"d\",\"kind\"]],\"rows\":[]}]}",
         "[1,2,3]",
+        // A found table without its hash.
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[],\"rows\":[]}]}",
+        // Unchanged is only what the reader says with true.
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"columns\":[],\"unchanged\":1}]}",
     };
     for (const char *stream : streams)
         EXPECT_THROW(AccessTables::parse(stream, u"a.mdb"_s), EAccessRead) << stream;
     const AccessTables good = AccessTables::parse(
         "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"d\",\"date\"],[\"t\","
-        "\"text\"]],\"rows\":[[\"-1.25\",\"\"],[null,null]]}]}",
+        "\"text\"]],\"hash\":\"1\",\"rows\":[[\"-1.25\",\"\"],[null,null]]}]}",
         u"a.mdb"_s);
     const AccessTable *prot = good.table(u"PROT");
     ASSERT_NE(prot, nullptr);

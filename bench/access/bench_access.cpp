@@ -1,9 +1,10 @@
 // The label store on a generated Access file of the protocol program with 100 000
 // protocols and 200 000 person links: the first connection (reading the file and
 // making the register with the five tables), a connection when nothing changed (the
-// five tables copied again), and opening the protocol picker after the file changed
-// (copied again) -- each beside mdb-export of the same five tables in the same run,
-// the floor of reading them with libmdb. Runs in turn, medians of five; then the peak
+// five tables read again, copies whose tables are unchanged kept), and opening the
+// protocol picker after the protocol program added a protocol (the tables that
+// changed copied again) -- each beside mdb-export of the same five tables in the same
+// run, the floor of reading them with libmdb. Runs in turn, medians of five; then the peak
 // memory of the program and of its reader in a process of their own.
 //
 //   bench_access [protocols [links]]
@@ -119,8 +120,13 @@ int main(int argc, char **argv)
         if (data->ProtQuery.RecordCount() != options.protocols)
             std::fprintf(stderr, "the picker lists %d protocols\n", data->ProtQuery.RecordCount());
         unchangedMs.push_back(timed([&] { data->ConnectDatabase(); }));
+        // The protocol program adds a protocol (and its persons): the file written anew.
+        options.protocols += 1;
+        protocoldb::write(file, options);
         touch(file, round + 1);
         pickerMs.push_back(timed([&] { data->RefreshProtocols(); }));
+        if (data->ProtQuery.RecordCount() != options.protocols)
+            std::fprintf(stderr, "the picker lists %d protocols\n", data->ProtQuery.RecordCount());
         for (const TStoreNotice &notice : data->TakeNotices())
             std::fprintf(stderr, "notice: %s\n", qPrintable(notice.text));
         firstRatio.push_back(firstMs.back() / floor);
@@ -130,9 +136,9 @@ int main(int argc, char **argv)
     std::printf("\n| operation (median of 5) | ms | ratio to mdb-export in the same round |\n|---|---:|---:|\n");
     std::printf("| mdb-export of the five tables | %.0f | 1.00 |\n", median(exportMs));
     std::printf("| first connection (read, register made) | %.0f | %.2f |\n", median(firstMs), median(firstRatio));
-    std::printf("| connection, nothing changed (copied again) | %.0f | %.2f |\n", median(unchangedMs),
+    std::printf("| connection, nothing changed (read again, copies kept) | %.0f | %.2f |\n", median(unchangedMs),
         median(unchangedRatio));
-    std::printf("| picker opened after the file changed | %.0f | %.2f |\n", median(pickerMs), median(pickerRatio));
+    std::printf("| picker opened after a protocol was added | %.0f | %.2f |\n", median(pickerMs), median(pickerRatio));
 
     QFile::remove(accessregister::besideFile(file));
     QProcess peak;

@@ -198,12 +198,17 @@ TEST_F(AccessStoreTest, ProtocolsAreCopiedAgainOnlyWhenTheFileChanged)
     data.RefreshProtocols();
     EXPECT_EQ(column(data.ADOConnection, u"SELECT count(*) FROM prot"_s), QVariantList{19});
 
-    // The protocol program adds a protocol: the picker's refresh shows it.
+    // The protocol program adds a protocol: the picker's refresh shows it. Only the
+    // tables that changed are copied again (a row taken out of the copy of one that
+    // did not stays out: a new copy would be the same as the file's).
+    data.ADOConnection.Execute(u"DELETE FROM customers WHERE id = 1"_s);
     options.protocols = 21;
     access(options);
     data.RefreshProtocols();
     EXPECT_TRUE(data.TakeNotices().empty());
     EXPECT_EQ(data.ProtQuery.RecordCount(), 21);
+    EXPECT_EQ(column(data.ADOConnection, u"SELECT count(*) FROM customers"_s),
+        QVariantList{qint64(generated(u"customers"_s).rows.size() - 1)});
     data.ProtQuery.Last();
     EXPECT_EQ(data.ProtQuery.FieldByName(u"number"_s).AsString(), jetText(generated(u"prot"_s).value(20, u"number"_s)));
 }
