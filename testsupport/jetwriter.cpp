@@ -1,9 +1,9 @@
 #include "testsupport/jetwriter.h"
 
 #include <QDate>
-#include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
