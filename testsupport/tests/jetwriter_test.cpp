@@ -222,6 +222,10 @@ protected:
     static QByteArray run(const QString &program, const QStringList &arguments)
     {
         QProcess process;
+        // Numbers and dates in mdb-export's own form, whatever the machine's locale.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        process.setProcessEnvironment(environment);
         process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString();
         const QByteArray err = process.readAllStandardError();
