@@ -66,10 +66,11 @@ struct Options
 //   p_users    id COUNTER, p_id LONG, user_id LONG
 //   plombinki  id COUNTER, control_no LONG, print_date DATETIME, next_date DATETIME,
 //              string1 .. string10 TEXT(255)
-// Ids count from 1 in every table but plombinki, whose ids leave gaps as deleted
-// labels do (label k has id k + 1 + k / 9) and where every 25th label holds nothing
-// but its id. Labels take their dates, customer, object and persons from protocol
-// k modulo the protocol count. Throws jet::Error for impossible options.
+// Ids count from 1 in every table (prot and p_users keep the ids of their deleted
+// rows) but plombinki, whose ids leave gaps as deleted labels do (label k has id
+// k + 1 + k / 9) and where every 25th label holds nothing but its id. Label k takes
+// its dates, customer, object and persons from live protocol k modulo their count.
+// Throws jet::Error for impossible options.
 jet::Database make(const Options &options);
 
 // Makes the rows and writes them into `fileName` (replacing a file there); returns
