@@ -230,7 +230,9 @@ void TADOConnection::Open()
     if (!info.readOnly()) {
         if (::access(path.constData(), W_OK) != 0)
             throw readOnly(fileName);
-        const QString folder = QFileInfo(fileName).absolutePath();
+        // SQLite makes its files beside the file a link leads to.
+        const QString target = QFileInfo(fileName).canonicalFilePath();
+        const QString folder = QFileInfo(target.isEmpty() ? fileName : target).absolutePath();
         if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
             throw folderReadOnly(fileName, folder);
     }

@@ -292,6 +292,45 @@ TEST_F(ConnectionFiles, WritableFileInAReadOnlyFolderIsRefusedNamingFileAndFolde
     EXPECT_EQ(refusalAsOrdinaryUser(file).value_or(u"?"_s).toStdString(), "");
 }
 
+// A link opens as the file it leads to: the folder that must be writable is the one
+// of that file, where SQLite makes its log.
+TEST_F(ConnectionFiles, ThroughALinkTheFolderOfTheLinkedFileCounts)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("zapis")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("odczyt")));
+    const QString writable = path("zapis"), readOnly = path("odczyt");
+    const struct
+    {
+        QString file, link;
+        bool opens;
+    } cases[] = {
+        {readOnly + QStringLiteral("/baza.mdb"), writable + QStringLiteral("/do-odczytu.mdb"), false},
+        {writable + QStringLiteral("/baza.mdb"), readOnly + QStringLiteral("/do-zapisu.mdb"), true},
+    };
+    for (const auto &c : cases) {
+        TADOConnection::CreateDatabase(c.file, password);
+        ASSERT_TRUE(QFile::setPermissions(c.file, QFileDevice::Permissions(0x6666)));
+        ASSERT_TRUE(QFile::link(c.file, c.link));
+    }
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::Permissions(0x5555)));
+    ASSERT_TRUE(QFile::setPermissions(writable, QFileDevice::Permissions(0x7777)));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        const std::optional<QString> message = refusalAsOrdinaryUser(c.link);
+        if (!message)
+            GTEST_SKIP() << "cannot give up root here";
+        if (c.opens) {
+            EXPECT_EQ(message->toStdString(), "");
+        } else {
+            EXPECT_TRUE(message->contains(u"„"_s + QDir::toNativeSeparators(readOnly) + u"”"_s))
+                << message->toStdString();
+            EXPECT_TRUE(message->contains(u"musi pozwalać na zapis"_s)) << message->toStdString();
+        }
+    }
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::Permissions(0x7777)));
+}
+
 // Writers post labels, each through connections it opens and closes again (so that
 // the log and shared-memory files come and go), while other processes keep failing
 // to open the same file. A failed open must leave the files the writers use alone:
@@ -299,12 +338,9 @@ TEST_F(ConnectionFiles, WritableFileInAReadOnlyFolderIsRefusedNamingFileAndFolde
 TEST_F(ConnectionFiles, FailedOpensBesideWritersLoseNoLabel)
 {
     const QString file = path("wspolna.mdb");
-    TADOConnection::CreateDatabase(file, password);
     {
         TADOConnection c;
-        c.SetConnectionString(connectionString(file));
-        c.Open();
-        c.Execute(labelTable);
+        testdb::createAndConnect(c, file, {labelTable});
     }
     const QString damagedHeader = path("zly-naglowek.mdb");
     {
