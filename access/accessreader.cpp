@@ -223,9 +223,16 @@ AccessTables AccessTables::parse(std::string_view utf8, const QString &accessFil
             const TJson *unchanged = object->GetMember(u"unchanged");
             table.unchanged = unchanged == JsonTrue;
             const TJsonArray *rows = table.unchanged ? nullptr : asArray(object->GetMember(u"rows"));
-            if (!columns || !hash || (!rows && !table.unchanged))
+            const TJsonNumber *count = asNumber(object->GetMember(u"rowCount"));
+            const TJson *fromValue = object->GetMember(u"from");
+            const TJsonNumber *from = asNumber(fromValue);
+            if (!columns || !hash || !count || (!rows && !table.unchanged) || (fromValue && !from))
                 throw EAccessRead(damaged);
             table.hash = fromView(hash->Value());
+            table.allRows = qint64(count->Value());
+            table.firstRow = from ? int(from->Value()) : 0;
+            if (table.firstRow < 0 || (rows && table.firstRow + rows->GetElementCount() != table.allRows))
+                throw EAccessRead(damaged);
             for (std::int32_t c = 0; c < columns->GetElementCount(); ++c) {
                 const TJsonArray *column = asArray(columns->GetElement(c));
                 const TJsonString *columnName = column && column->GetElementCount() == 2

@@ -48,10 +48,16 @@ public:
     QString name;
     bool found = false;
     std::vector<AccessColumn> columns;
-    // A hash of the columns and rows as read; `unchanged`: the hash is the one the
-    // read was given as known, and the rows were left out (rowCount() is 0).
+    // A hash of the columns and rows as read, and the number of rows. `unchanged`:
+    // the hash and count are the ones the read was given as known, and the rows were
+    // left out (rowCount() is 0). `firstRow` > 0: the first rows were the known ones
+    // and were left out; the rows given are those after them.
     QString hash;
+    qint64 allRows = 0;
     bool unchanged = false;
+    int firstRow = 0;
+    // What a later read is given as known for this table ("<hash>:<rows>").
+    QString knownText() const { return hash + u':' + QString::number(allRows); }
 
     int rowCount() const;
     // Borrowed from the tables it belongs to. A value that does not match its
@@ -123,9 +129,10 @@ struct AccessRead
 };
 
 // Copies the file's bytes (again when the file changed while they were copied), reads
-// the named tables from the copy in the reader process and parses its stream. A table
-// whose hash is given in knownHashes (table name -> hash) and still matches comes
-// without rows, marked unchanged.
+// the named tables from the copy in the reader process and parses its stream. What the
+// caller holds of a table is given in knownHashes (table name -> knownText() of an
+// earlier read): a table that still matches comes without rows, marked unchanged; one
+// whose first rows match comes with the rows after them (firstRow).
 AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNames, const AccessReaderLimits &limits,
     const QMap<QString, QString> &knownHashes = {});
 

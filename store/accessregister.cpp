@@ -53,6 +53,8 @@ db::CopyTable copyOf(const AccessTable &table, const QString &name)
     copy.name = name;
     for (const AccessColumn &column : table.columns)
         copy.columns.push_back({column.name, copyType(column.type)});
+    // Rows after the ones the copy already holds are added to it.
+    copy.replace = table.firstRow == 0;
     copy.rowCount = table.rowCount();
     copy.fill = [&table](int row, db::CopyRow &values) {
         for (int c = 0; c < int(table.columns.size()); ++c) {
@@ -89,14 +91,14 @@ std::vector<db::CopyTable> protocolCopies(const AccessTables &tables)
     return copies;
 }
 
-// The copies dropped before copying: those of changed tables and of tables the file
-// no longer has.
+// The copies dropped before copying: those of changed tables (but for rows added at
+// their end) and of tables the file no longer has.
 QStringList droppedCopies(const AccessTables &tables)
 {
     QStringList dropped;
     for (const QString &name : accessregister::protocolTables()) {
         const AccessTable *table = tables.table(name);
-        if (!table || !table->unchanged)
+        if (!table || (!table->unchanged && table->firstRow == 0))
             dropped << name;
     }
     return dropped;
@@ -152,7 +154,7 @@ QStringList sourceStatements(const QString &accessFile, const AccessRead &read)
     for (const QString &name : accessregister::protocolTables())
         if (const AccessTable *table = read.tables.table(name))
             hashes << u"INSERT INTO %1 (param_name, param_str) VALUES (%2, %3)"_s.arg(sourceTable,
-                sqltext::quoteLiteral(u"hash:"_s + name), sqltext::quoteLiteral(table->hash));
+                sqltext::quoteLiteral(u"hash:"_s + name), sqltext::quoteLiteral(table->knownText()));
     return hashes + QStringList{u"DELETE FROM %1 WHERE param_name IN ('source', 'stamp', 'copied_at')"_s.arg(sourceTable),
         u"INSERT INTO %1 (param_name, param_str) VALUES ('source', %2)"_s.arg(
             sourceTable, sqltext::quoteLiteral(QFileInfo(accessFile).absoluteFilePath())),

@@ -2,15 +2,18 @@
 // file can at most end this process, never the register. The program starts it on a
 // snapshot of the file, with limits of time and memory, and reads what it writes.
 //
-//   plombinki-access-reader <access file> <output file> [--known=<table>=<hash>]... <table>...
+//   plombinki-access-reader <access file> <output file> [--known=<table>=<hash>:<rows>]... <table>...
 //
 // The output is one JSON document (UTF-8):
 //   {"format":"jet3|jet4|ace","tables":[
 //     {"name":"prot","found":true,"columns":[["id","integer"],["number","text"],...],
 //      "rows":[[1,"A/1","45000.5",null],...]},
 //     {"name":"users","found":false}]}
-// Each found table also carries "hash", a hash of its columns and rows; a table whose
-// hash is the one given with --known is sent as "unchanged":true, without rows.
+// Each found table also carries "hash", a hash of its columns and rows, and
+// "rowCount". Given --known=<table>=<hash>:<rows> (what the program holds), a table
+// with that hash and count is sent as "unchanged":true without rows, and one whose
+// first <rows> rows have that hash is sent with the rows after them only and
+// "from":<rows>.
 // Column types: "integer" (a JSON number), "double" and "date" (a string holding the
 // shortest decimal text that reads back as the stored double; a date is the stored
 // day count since 30 December 1899), "decimal" (currency and numeric columns as exact
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <map>
@@ -244,7 +248,10 @@ public:
     std::string bytes;
 };
 
-void writeRows(TJsonWriter &writer, MdbHandle *mdb, MdbTableDef *table, const std::vector<const MdbColumn *> &columns)
+// Writes the rows as one array; `ends` receives, for each row, the offset in the
+// output just after it.
+void writeRows(TJsonWriter &writer, const MemoryText &output, std::vector<std::size_t> &ends, MdbHandle *mdb,
+    MdbTableDef *table, const std::vector<const MdbColumn *> &columns)
 {
     // Rows are walked page by page as libmdb's own row fetch does, but each row is
     // split into its fields once, here, so that a null is told apart from an empty
@@ -282,14 +289,26 @@ void writeRows(TJsonWriter &writer, MdbHandle *mdb, MdbTableDef *table, const st
                     writer.WriteNull();
             }
             writer.EndArray();
+            ends.push_back(output.bytes.size());
         }
     }
     writer.EndArray();
 }
 
+std::string hashText(std::string_view schema, std::string_view rows)
+{
+    char hash[40];
+    std::snprintf(
+        hash, sizeof hash, "%016zx%016zx", std::hash<std::string_view>()(schema), std::hash<std::string_view>()(rows));
+    return hash;
+}
+
 // A table: its name, whether the file has it, its columns, the hash of its columns
-// and rows, and its rows -- left out when the hash is the one the program already
-// holds (`known`), so that an unchanged table is neither sent nor copied again.
+// and rows with the number of rows, and its rows. What the program already holds
+// (`known`: "<hash>:<rows>") is not sent again: a table whose hash is the known one
+// comes as "unchanged"; one whose first rows are the known ones comes with the rows
+// after them only ("from": the number of rows left out), as when the protocol
+// program has added protocols.
 void writeTable(TJsonWriter &writer, VuzEroz::TStream &output, MdbHandle *mdb, const std::string &name,
     const std::string &known)
 {
@@ -323,24 +342,39 @@ void writeTable(TJsonWriter &writer, VuzEroz::TStream &output, MdbHandle *mdb, c
     writer.EndArray();
 
     MemoryText rows;
+    std::vector<std::size_t> ends;
     {
         TJsonWriter rowWriter(rows, false, false, 0, true);
-        writeRows(rowWriter, mdb, table, columns);
+        writeRows(rowWriter, rows, ends, mdb, table, columns);
     }
     mdb_free_tabledef(table);
-    char hash[40];
-    std::snprintf(hash, sizeof hash, "%016zx%016zx", std::hash<std::string_view>()(schema),
-        std::hash<std::string_view>()(rows.bytes));
+    // The rows' text without the array's brackets: the first n rows of it are the
+    // text of those rows alone, whatever follows.
+    const std::string_view text = std::string_view(rows.bytes).substr(1, rows.bytes.size() - 2);
+    const std::string hash = hashText(schema, text);
     writer.Write(u"hash", utf16(hash));
-    if (known == hash) {
-        writer.Write(u"unchanged", true);
-    } else {
-        // The rows' own brackets are the array's: the text between them goes in as it is.
-        writer.BeginArray(u"rows");
-        if (rows.bytes.size() > 2)
-            output.WriteBuffer(rows.bytes.data() + 1, rows.bytes.size() - 2);
-        writer.EndArray();
+    writer.Write(u"rowCount", double(ends.size()));
+    std::size_t from = 0;
+    if (const std::size_t colon = known.rfind(':'); colon != std::string::npos) {
+        const std::string knownHash = known.substr(0, colon);
+        const std::size_t knownRows = std::size_t(std::strtoull(known.c_str() + colon + 1, nullptr, 10));
+        if (knownHash == hash && knownRows == ends.size()) {
+            writer.Write(u"unchanged", true);
+            writer.EndObject();
+            return;
+        }
+        if (knownRows > 0 && knownRows < ends.size()
+            && knownHash == hashText(schema, text.substr(0, ends[knownRows - 1] - 1)))
+            from = knownRows;
     }
+    // The rows' own brackets are the array's: the text between them goes in as it is.
+    if (from > 0)
+        writer.Write(u"from", double(from));
+    writer.BeginArray(u"rows");
+    const std::size_t start = from > 0 ? ends[from - 1] : 0; // after the comma that follows row `from`
+    if (start < text.size())
+        output.WriteBuffer(text.data() + start, text.size() - start);
+    writer.EndArray();
     writer.EndObject();
 }
 

@@ -208,7 +208,7 @@ TEST(AccessReader, ATableWhoseHashIsKnownComesWithoutItsRows)
     EXPECT_NE(shippers->hash, first.tables.table(u"Categories")->hash);
 
     const AccessRead again = readAccessFile(file, tables, AccessReaderLimits::forFile(0),
-        {{u"Shippers"_s, shippers->hash}, {u"Categories"_s, u"0123"_s}});
+        {{u"Shippers"_s, shippers->knownText()}, {u"Categories"_s, u"0123:2"_s}});
     const AccessTable *known = again.tables.table(u"Shippers");
     ASSERT_NE(known, nullptr);
     EXPECT_TRUE(known->unchanged);
@@ -373,22 +373,24 @@ TEST(AccessReaderBadInput, AStreamOfTheWrongFormIsRefused)
 {
     const char *streams[] = {
         "",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"columns\":[[\"id\",\"integer\"]],\"rows\":[[1]",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"columns\":[[\"id\",\"integer\"]],\"rows\":[[1,2]]}]}",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"columns\":[[\"id\",\"integer\"]],\"rows\":[[\"1\"]]}]}",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"columns\":[[\"d\",\"date\"]],\"rows\":[[\"x\"]]}]}",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"columns\":[[\"d\",\"kind\"]],\"rows\":[]}]}",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":1,\"columns\":[[\"id\",\"integer\"]],\"rows\":[[1]",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":1,\"columns\":[[\"id\",\"integer\"]],\"rows\":[[1,2]]}]}",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":1,\"columns\":[[\"id\",\"integer\"]],\"rows\":[[\"1\"]]}]}",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":1,\"columns\":[[\"d\",\"date\"]],\"rows\":[[\"x\"]]}]}",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":1,\"columns\":[[\"d\",\"kind\"]],\"rows\":[]}]}",
         "[1,2,3]",
+        // Rows that do not add up to the count the reader gave.
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":3,\"from\":1,\"columns\":[],\"rows\":[[]]}]}",
         // A found table without its hash.
         "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[],\"rows\":[]}]}",
         // Unchanged is only what the reader says with true.
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"columns\":[],\"unchanged\":1}]}",
+        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":1,\"columns\":[],\"unchanged\":1}]}",
     };
     for (const char *stream : streams)
         EXPECT_THROW(AccessTables::parse(stream, u"a.mdb"_s), EAccessRead) << stream;
     const AccessTables good = AccessTables::parse(
         "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"d\",\"date\"],[\"t\","
-        "\"text\"]],\"hash\":\"1\",\"rows\":[[\"-1.25\",\"\"],[null,null]]}]}",
+        "\"text\"]],\"hash\":\"1\",\"rowCount\":2,\"rows\":[[\"-1.25\",\"\"],[null,null]]}]}",
         u"a.mdb"_s);
     const AccessTable *prot = good.table(u"PROT");
     ASSERT_NE(prot, nullptr);

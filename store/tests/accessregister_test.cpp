@@ -193,22 +193,38 @@ TEST_F(AccessStoreTest, ProtocolsAreCopiedAgainOnlyWhenTheFileChanged)
     ASSERT_EQ(data.ProtQuery.RecordCount(), 20);
     EXPECT_TRUE(data.TakeNotices().empty()) << "a file without labels: nothing came over, nothing to say";
 
-    // Unchanged: the copy is left as it is (a row taken out of it stays out).
-    data.ADOConnection.Execute(u"DELETE FROM prot WHERE id = 20"_s);
+    // Unchanged: the copies are left as they are (a row taken out of one stays out,
+    // which shows that nothing was copied).
+    data.ADOConnection.Execute(u"DELETE FROM customers WHERE id = 1"_s);
     data.RefreshProtocols();
-    EXPECT_EQ(column(data.ADOConnection, u"SELECT count(*) FROM prot"_s), QVariantList{19});
+    const QVariantList tamperedCustomers{qint64(generated(u"customers"_s).rows.size() - 1)};
+    EXPECT_EQ(column(data.ADOConnection, u"SELECT count(*) FROM customers"_s), tamperedCustomers);
 
     // The protocol program adds a protocol: the picker's refresh shows it. Only the
-    // tables that changed are copied again (a row taken out of the copy of one that
-    // did not stays out: a new copy would be the same as the file's).
-    data.ADOConnection.Execute(u"DELETE FROM customers WHERE id = 1"_s);
+    // tables that changed are copied again, a protocol added at the end by adding
+    // it to the copy; the copy of customers, which did not change, stays as it was.
     options.protocols = 21;
     access(options);
     data.RefreshProtocols();
     EXPECT_TRUE(data.TakeNotices().empty());
     EXPECT_EQ(data.ProtQuery.RecordCount(), 21);
-    EXPECT_EQ(column(data.ADOConnection, u"SELECT count(*) FROM customers"_s),
-        QVariantList{qint64(generated(u"customers"_s).rows.size() - 1)});
+    EXPECT_EQ(column(data.ADOConnection, u"SELECT count(*) FROM customers"_s), tamperedCustomers);
+    const jet::Table &prot = generated(u"prot"_s);
+    data.ProtQuery.First();
+    for (std::size_t r = 0; r < prot.rows.size(); ++r, data.ProtQuery.Next())
+        for (std::size_t c = 0; c < prot.columns.size(); ++c)
+            expectSameValue(data.ProtQuery.FieldByName(prot.columns[c].name), prot.rows[r][c], "protocol");
+
+    // A protocol deleted in the middle: the copy is made anew.
+    options.omitTables.clear();
+    jet::Database fewer = protocoldb::make(options);
+    for (jet::Table &table : fewer.tables)
+        if (table.name == u"prot"_s)
+            table.rows.erase(table.rows.begin() + 5);
+    jet::write(file, fewer);
+    data.RefreshProtocols();
+    EXPECT_EQ(data.ProtQuery.RecordCount(), 20);
+    EXPECT_EQ(column(data.ADOConnection, u"SELECT count(*) FROM prot WHERE id = 6"_s), QVariantList{0});
     data.ProtQuery.Last();
     EXPECT_EQ(data.ProtQuery.FieldByName(u"number"_s).AsString(), jetText(generated(u"prot"_s).value(20, u"number"_s)));
 }
