@@ -1,5 +1,7 @@
 #include "app/databaseconnect.h"
 
+#include "app/busycursor.h"
+
 #include "core/exception.h"
 #include "platform/errorreport.h"
 #include "platform/messagebox.h"
@@ -12,6 +14,8 @@ namespace {
 // queries would pass for a connected database).
 std::exception_ptr tryConnect(TDataProt &data)
 {
+    // Reading a large Access file takes a few seconds.
+    const BusyCursor busy;
     try {
         data.ConnectDatabase();
         return {};

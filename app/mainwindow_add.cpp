@@ -2,6 +2,7 @@
 // presets, and editing a label in the label editor.
 #include "app/mainwindow.h"
 
+#include "app/busycursor.h"
 #include "app/dialogs/editdetailsdlg.h"
 #include "app/dialogs/selectobjdlg.h"
 #include "app/dialogs/selectprotdlg.h"
@@ -105,7 +106,10 @@ void TAppForm::AddFromProtActionExecute()
         return;
     // The protocols are the protocol program's current ones: copied again when its
     // file changed since the last copy (a failure keeps the earlier copy and says so).
-    DataProt->RefreshProtocols();
+    {
+        const BusyCursor busy;
+        DataProt->RefreshProtocols();
+    }
     ShowStoreNotices();
     // The picker's own buttons add and fill labels; its result says nothing more.
     created(SelectProt, "wyboru protokołu").ShowModal();
