@@ -4,6 +4,7 @@
 
 #include "storefixture.h"
 
+#include "access/accessfile.h"
 #include "db/error.h"
 #include "store/accessregister.h"
 #include "store/labelcolumns.h"
@@ -399,6 +400,41 @@ TEST_F(AccessStoreTest, AFileThatCannotBeReadOrRegisteredLeavesEverythingAsItWas
             QDir(accessregister::besideFile(good)).removeRecursively();
             QFile::remove(dataHome.filePath(u"plombinki"_s));
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AccessStoreTest, FilesOfEitherVersionAndWithAPasswordAreRead)
+{
+    struct Case
+    {
+        const char *what;
+        jet::Format format;
+        const char *password;
+        DatabaseFileKind kind;
+    };
+    const Case cases[] = {
+        {"Jet 4 with the protocol program's password", jet::Format::Jet4, "vb5861", DatabaseFileKind::Jet4},
+        {"Access 2007", jet::Format::Access2007, "", DatabaseFileKind::Ace},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        protocoldb::Options options;
+        options.protocols = 9;
+        jet::Database file = protocoldb::make(options);
+        file.format = c.format;
+        file.password = QString::fromLatin1(c.password);
+        const QString name = path(u"wersja%1.mdb"_s.arg(++n));
+        jet::write(name, file);
+        EXPECT_EQ(databaseFileKind(name), c.kind);
+        settings.DataFile = toAnsi(name);
+        TDataProt data(settings);
+        EXPECT_EQ(data.AccessFile(), name);
+        EXPECT_EQ(data.ProtQuery.RecordCount(), 9);
     }
 }
 
