@@ -286,6 +286,10 @@ Prepared prepare(const QString &accessFile, const QString &password)
                                     u"plombinek %2. Liczba przeniesionych plombinek: %3."_s.arg(
                                         quoted(accessFile), quoted(target))
                                         .arg(labels);
+            else if (read.tables.table(u"plombinki"))
+                prepared.notices << u"Tabela plombinki w pliku bazy danych %1 nie ma kolumn tabeli plombinek tego "
+                                    u"programu; nie przeniesiono z niej żadnej plombinki do rejestru %2."_s.arg(
+                                        quoted(accessFile), quoted(target));
             return prepared;
         } catch (const Exception &error) {
             failures << quoted(target) + u": "_s + error.message();

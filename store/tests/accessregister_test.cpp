@@ -184,6 +184,29 @@ TEST_F(AccessStoreTest, LabelsComeOverOnceAndTheVersionRowLivesInTheRegister)
         QVariantList{101});
 }
 
+TEST_F(AccessStoreTest, ALabelTableOfAnotherLayoutIsNamedAndLeftBehind)
+{
+    protocoldb::Options options;
+    options.labels = 2;
+    jet::Database made = protocoldb::make(options);
+    for (jet::Table &table : made.tables)
+        if (table.name == u"plombinki"_s) {
+            // Without its last column.
+            table.columns.pop_back();
+            for (jet::Row &row : table.rows)
+                row.pop_back();
+        }
+    const QString file = path(u"TARVEX.mdb"_s);
+    jet::write(file, made);
+    settings.DataFile = toAnsi(file);
+    TDataProt data(settings);
+    EXPECT_EQ(data.ControlQuery.RecordCount(), 0);
+    const std::vector<TStoreNotice> notices = data.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices.front().text.contains(u"nie przeniesiono"_s)) << qPrintable(notices.front().text);
+    EXPECT_TRUE(notices.front().text.contains(file)) << qPrintable(notices.front().text);
+}
+
 TEST_F(AccessStoreTest, ProtocolsAreCopiedAgainOnlyWhenTheFileChanged)
 {
     protocoldb::Options options;
