@@ -22,7 +22,12 @@ public:
     void First() override { m_row = 0; }
     void Next() override { ++m_row; }
     bool Eof() const override { return m_row >= m_count; }
-    bool HasField(const QString &name) const override { return m_count > 0 && row(0).contains(name.toLower()); }
+    // Every record has the same fields: the current one answers (asking the first
+    // would make it again between two fields of another record).
+    bool HasField(const QString &name) const override
+    {
+        return m_count > 0 && row(m_row < m_count ? m_row : 0).contains(name.toLower());
+    }
     QVariant FieldValue(const QString &name) const override { return row(m_row).value(name.toLower()); }
 
 private:
