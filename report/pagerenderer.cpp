@@ -69,7 +69,13 @@ void paintText(QPainter &painter, const PreparedText &t)
     if (!t.text.text.isEmpty()) {
         // Whole lines only (the engine has already ended a longer text with "…"):
         // what does not fit is left out, never cut through.
-        const TextBlock block(t.text, t.font, t.horzAlign, t.wordWrap, inner.width(), units::fromMm(t.lineSpacing));
+        // The engine's layout when it made one; else (a text changed after
+        // preparing) laid out here.
+        std::shared_ptr<const TextBlock> own;
+        if (!t.block)
+            own = std::make_shared<const TextBlock>(
+                t.text, t.font, t.horzAlign, t.wordWrap, inner.width(), units::fromMm(t.lineSpacing));
+        const TextBlock &block = t.block ? *t.block : *own;
         const int lines = block.wholeLines(inner.height());
         const double height = block.heightOf(lines);
         double y = inner.top();

@@ -9,8 +9,11 @@
 #include <QPageLayout>
 #include <QRectF>
 
+#include <memory>
 #include <variant>
 #include <vector>
+
+class TextBlock;
 
 // What the engine leaves for painting: objects with their final text, value and
 // place on the page (millimetres from the page's top left corner).
@@ -29,6 +32,9 @@ struct PreparedText
     double lineSpacing = 0;
     QColor fill;
     ReportFrame frame;
+    // `text` laid out for the room inside the gaps when the engine fitted it, shared
+    // by every label that prints the same text; none: painting lays it out.
+    std::shared_ptr<const TextBlock> block;
 };
 
 struct PreparedPicture

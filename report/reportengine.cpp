@@ -241,12 +241,22 @@ private:
             units::fromMm(height - 2 * text.GapY), units::fromMm(text.LineSpacing));
     }
 
-    StyledText fittedFor(const TextObject &text, const StyledText &styled, double height)
+    const FittedText &fittedFor(const TextObject &text, const StyledText &styled, double height)
     {
-        LastFit &last = m_lastFits[&text];
-        if (last.height != height || last.text.text != styled.text || last.text.runs != styled.runs)
-            last = {styled, height, fitInto(text, styled, height).text};
-        return last.fitted;
+        RecentFits &recent = m_recentFits[&text];
+        for (const LastFit &fit : recent.fits)
+            if (fit.height == height && fit.text.text == styled.text && fit.text.runs == styled.runs)
+                return fit.fitted;
+        LastFit made {styled, height, fitInto(text, styled, height)};
+        if (recent.fits.size() < kRecentFits) {
+            recent.fits.push_back(std::move(made));
+            return recent.fits.back().fitted;
+        }
+        // The oldest gives way.
+        LastFit &slot = recent.fits[recent.next];
+        recent.next = (recent.next + 1) % kRecentFits;
+        slot = std::move(made);
+        return slot.fitted;
     }
 
     void emitBand(const MasterDataBand &band, const QPointF &origin, PreparedPage &page)
@@ -295,7 +305,9 @@ private:
                 PreparedText t;
                 t.name = text->Name;
                 t.rect = rect;
-                t.text = fittedFor(*text, texts[i], rect.height());
+                const FittedText &fitted = fittedFor(*text, texts[i], rect.height());
+                t.text = fitted.text;
+                t.block = fitted.block;
                 t.font = text->Font;
                 t.horzAlign = text->HorzAlign;
                 t.vertAlign = text->VertAlign;
@@ -482,15 +494,23 @@ private:
     Budget &m_budget;
     BandFlow m_flow;
     std::vector<std::size_t> m_firstPictures; // index of each band's first picture
-    // The last text each object was fitted with and what it gave: labels repeat most
-    // of their texts (titles, the stamp field, descriptions), and fitting lays out.
+    // The last texts each object was fitted with and what they gave, laid out:
+    // labels repeat most of their texts (titles, the stamp field, copies of one
+    // label, a customer's objects, the persons), and both fitting and painting would
+    // lay them out again.
     struct LastFit
     {
         StyledText text;
         double height = 0;
-        StyledText fitted;
+        FittedText fitted;
     };
-    QHash<const TextObject *, LastFit> m_lastFits;
+    static constexpr std::size_t kRecentFits = 8;
+    struct RecentFits
+    {
+        std::vector<LastFit> fits;
+        std::size_t next = 0; // the oldest, once full
+    };
+    QHash<const TextObject *, RecentFits> m_recentFits;
     std::size_t m_bandPictures = 0;
 };
 

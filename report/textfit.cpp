@@ -102,9 +102,10 @@ void appendShortened(
 FittedText fitText(const StyledText &text, const ReportFont &font, HAlign align, bool wordWrap, double width,
     double height, double lineSpacing)
 {
-    const TextBlock block(text, font, align, wordWrap, width, lineSpacing);
+    auto laidOut = std::make_shared<const TextBlock>(text, font, align, wordWrap, width, lineSpacing);
+    const TextBlock &block = *laidOut;
     if (block.lineCount() == 0 || width <= 0)
-        return {text, block.height(), false};
+        return {text, block.height(), false, laidOut};
     const int shown = block.wholeLines(height);
     const bool cut = shown < block.lineCount();
     const auto tooWide = [&](int i) { return !wordWrap && block.line(i).naturalTextWidth() > width + kTolerance; };
@@ -112,7 +113,7 @@ FittedText fitText(const StyledText &text, const ReportFont &font, HAlign align,
     for (int i = 0; i < shown; ++i)
         anyTooWide = anyTooWide || tooWide(i);
     if (!cut && !anyTooWide)
-        return {text, block.height(), false};
+        return {text, block.height(), false, laidOut};
 
     StyledText out;
     for (int i = 0; i < shown; ++i) {
@@ -129,6 +130,7 @@ FittedText fitText(const StyledText &text, const ReportFont &font, HAlign align,
             appendPart(out, text, from, to);
         }
     }
-    const TextBlock result(out, font, align, wordWrap, width, lineSpacing);
-    return {out, result.heightOf(shown), true};
+    auto result = std::make_shared<const TextBlock>(out, font, align, wordWrap, width, lineSpacing);
+    const double shownHeight = result->heightOf(shown);
+    return {out, shownHeight, true, std::move(result)};
 }

@@ -73,6 +73,7 @@ void showExpressions(PreparedPage &prepared, const MasterDataBand &band)
             // Expressions are longer than their values: one line each, cut at the
             // object's edge, rather than wrapped out of sight below it.
             text->wordWrap = false;
+            text->block.reset(); // laid out for the value
         } else if (auto *bar = std::get_if<PreparedBarCode>(&object)) {
             const auto *source = dynamic_cast<const BarCodeObject *>(findIn(band, bar->name));
             if (!source)

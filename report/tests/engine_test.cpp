@@ -3,6 +3,7 @@
 #include "report/pictureobject.h"
 #include "report/report.h"
 #include "report/reportdataset.h"
+#include "report/textblock.h"
 #include "report/textobject.h"
 
 #include "memorycursor.h"
@@ -346,6 +347,32 @@ TEST_F(EngineTest, PreparingMakesTheFirstPageAndTheRestAsTheyAreTaken)
     EXPECT_EQ(textNamed(report.PreparedPageAt(24999), QStringLiteral("Nazwa"), 3)->text.text,
         QStringLiteral("rekord 99999"));
     EXPECT_EQ(textNamed(report.PreparedPageAt(3), QStringLiteral("Nazwa"))->text.text, QStringLiteral("rekord 12"));
+}
+
+// A text is laid out once, when the engine fits it into its room; painting takes
+// that layout, and labels printing the same text share it, also when other texts
+// come between (copies, a customer's objects, the persons).
+TEST_F(EngineTest, TextsAreLaidOutOnceAndSharedByLabelsPrintingTheSame)
+{
+    QList<MemoryCursor::Row> rows;
+    for (const char *name : {"Kowalski", "Nowak", "Kowalski", "Żak", "Kowalski"})
+        rows.append(MemoryCursor::Row {{QStringLiteral("name"), QString::fromUtf8(name)}});
+    cursor = MemoryCursor(rows);
+    band().Height = 10; // every record on the first page
+    report.PrepareReport();
+    const PreparedPage &page = report.PreparedPageAt(0);
+    std::vector<const PreparedText *> texts;
+    for (int i = 0; i < 5; ++i)
+        texts.push_back(textNamed(page, QStringLiteral("Nazwa"), i));
+    for (const PreparedText *t : texts) {
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t->block, nullptr);
+        EXPECT_EQ(t->block->lineCount(), 1);
+    }
+    EXPECT_EQ(texts[0]->block, texts[2]->block);
+    EXPECT_EQ(texts[0]->block, texts[4]->block);
+    EXPECT_NE(texts[0]->block, texts[1]->block);
+    EXPECT_NE(texts[1]->block, texts[3]->block);
 }
 
 // What one record may make is bounded: objects and pages of the whole print may
