@@ -3,7 +3,8 @@
 // peer's connection is opened as the store opens its own (rawpeer.h) and does the
 // same work through the sqlite3 C API: reading every column of every row of the same
 // statement; stepping the newest-number statement once; the lookup, the check that
-// the new number is free and the INSERT of an append; the DELETE of one row by key.
+// the new number is free (stepping on while it is taken) and the INSERT of an append
+// or a copy with the sort key of its date and number; the DELETE of one row by key.
 //
 //   bench_store [labels=100000] [repetitions=7] [folder]
 //
@@ -70,13 +71,21 @@ bool numberTaken(sqlite3 *db, const QByteArray &number)
     return taken;
 }
 
-// An append straight through SQLite: the newest number, its successor checked against
-// the table, and the new row with the default texts.
+// The number a new label gets straight through SQLite: the newest number's
+// successor, stepped on while a label has it, as the store numbers.
+QByteArray rawNewNumber(sqlite3 *db)
+{
+    QByteArray number = IncrementNumberText(rawpeer::stepOnce(db, newestNumber), 1);
+    for (int steps = 0; numberTaken(db, number) && steps < 100000; ++steps)
+        number = IncrementNumberText(number, 1);
+    return number;
+}
+
+// An append straight through SQLite: the new number and the new row with the
+// default texts and its sort key.
 qint64 rawAppend(sqlite3 *db)
 {
-    const QByteArray newest = rawpeer::stepOnce(db, newestNumber);
-    const QByteArray number = IncrementNumberText(newest, 1);
-    numberTaken(db, number);
+    const QByteArray number = rawNewNumber(db);
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db,
         "INSERT INTO plombinki (control_no, print_date, string1, string2, string3) VALUES "
@@ -90,21 +99,23 @@ qint64 rawAppend(sqlite3 *db)
     return sqlite3_last_insert_rowid(db);
 }
 
-// A copy straight through SQLite: the newest number, its successor checked, and every
-// column of a label but id copied into a new row with that number.
+// A copy straight through SQLite: the new number, and every column of a label but id
+// copied into a new row with that number and the sort key of its date and number.
 qint64 rawCopy(sqlite3 *db, qint64 sourceId)
 {
-    const QByteArray newest = rawpeer::stepOnce(db, newestNumber);
-    const QByteArray number = IncrementNumberText(newest, 1);
-    numberTaken(db, number);
+    const QByteArray number = rawNewNumber(db);
+    qint32 value = 0;
+    IncrementNumberText(number, 0, &value);
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db,
         "INSERT INTO plombinki (control_no, print_date, next_date, string1, string2, string3, string4, string5, "
-        "string6, string7, string8, string9, string10) SELECT control_no, print_date, next_date, ?2, string2, "
-        "string3, string4, string5, string6, string7, string8, string9, string10 FROM plombinki WHERE id = ?1",
+        "string6, string7, string8, string9, string10) SELECT coalesce(CAST(substr(print_date, 1, 4) AS INTEGER), "
+        "1899) * 1000000 + ?3, print_date, next_date, ?2, string2, string3, string4, string5, string6, string7, "
+        "string8, string9, string10 FROM plombinki WHERE id = ?1",
         -1, &stmt, nullptr);
     sqlite3_bind_int64(stmt, 1, sourceId);
     sqlite3_bind_text(stmt, 2, number.constData(), int(number.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(stmt, 3, value);
     if (sqlite3_step(stmt) != SQLITE_DONE)
         std::fprintf(stderr, "raw copy: %s\n", sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
@@ -257,7 +268,8 @@ int main(int argc, char *argv[])
         lines.push_back({"  Append alone (lookup, number, defaults)", {appendTimes}, {}, q.RecordCount()});
         lines.push_back({"  Post of the appended label alone", {postTimes}, {}, q.RecordCount()});
     }
-    q.SetRecNo(q.RecordCount() / 2);
+    // The copy of the label just added (each copy then is the newest label, as when a
+    // user copies today's label): its number's successor is free.
     const qint64 copySource = q.FieldByName(QStringLiteral("id")).AsInteger();
     pair(
         "copy + post (raw: lookup, check, INSERT SELECT)",
