@@ -73,8 +73,8 @@ void paintText(QPainter &painter, const PreparedText &t)
         // preparing) laid out here.
         std::shared_ptr<const TextBlock> own;
         if (!t.block)
-            own = std::make_shared<const TextBlock>(
-                t.text, t.font, t.horzAlign, t.wordWrap, inner.width(), units::fromMm(t.lineSpacing));
+            own = std::make_shared<const TextBlock>(t.text, t.font, t.horzAlign, t.wordWrap, inner.width(),
+                units::fromMm(t.lineSpacing), inner.height());
         const TextBlock &block = t.block ? *t.block : *own;
         const int lines = block.wholeLines(inner.height());
         const double height = block.heightOf(lines);

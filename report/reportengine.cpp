@@ -357,8 +357,10 @@ private:
             [&placed](std::size_t a, std::size_t b) { return placed[a].object->Top < placed[b].object->Top; });
         for (const std::size_t s : stretching) {
             const auto &text = static_cast<const TextObject &>(*placed[s].object);
+            // No taller than the band below the text: past that it is cut anyway.
             const TextBlock block(texts[s], text.Font, text.HorzAlign, text.WordWrap,
-                units::fromMm(text.Width - 2 * text.GapX), units::fromMm(text.LineSpacing));
+                units::fromMm(text.Width - 2 * text.GapX), units::fromMm(text.LineSpacing),
+                units::fromMm(std::max(band.Height - text.Top, text.Height) - 2 * text.GapY));
             const double wanted = std::max(text.Height, units::toMm(block.height()) + 2 * text.GapY);
             placed[s].height = wanted;
             shiftBelowStretched(placed);

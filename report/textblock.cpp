@@ -38,8 +38,15 @@ Qt::Alignment qtAlignment(HAlign align)
 
 } // namespace
 
-TextBlock::TextBlock(
-    const StyledText &text, const ReportFont &font, HAlign align, bool wordWrap, double width, double lineSpacing)
+namespace {
+
+// A line ending a hundredth of a point below the space still counts as standing in it.
+constexpr double kTolerance = 1;
+
+} // namespace
+
+TextBlock::TextBlock(const StyledText &text, const ReportFont &font, HAlign align, bool wordWrap, double width,
+    double lineSpacing, double maxHeight)
     : m_layout(withLineSeparators(text.text), layoutFont(font))
 {
     QTextOption option(qtAlignment(align));
@@ -77,17 +84,14 @@ TextBlock::TextBlock(
         line.setPosition(QPointF(0, y));
         y += line.height();
         m_naturalWidth = qMax(m_naturalWidth, line.naturalTextWidth());
+        if (y > maxHeight + kTolerance) {
+            m_complete = line.textStart() + line.textLength() >= m_layout.text().size();
+            break;
+        }
     }
     m_layout.endLayout();
     m_height = y;
 }
-
-namespace {
-
-// A line ending a hundredth of a point below the space still counts as standing in it.
-constexpr double kTolerance = 1;
-
-} // namespace
 
 int TextBlock::wholeLines(double height) const
 {

@@ -7,17 +7,24 @@
 #include <QPointF>
 #include <QTextLayout>
 
+#include <limits>
+
 class QPainter;
 
 // Styled text broken into lines for a given width, in layout units (units.h).
+// With a `maxHeight` the lines end with the first one that does not stand whole
+// within it: no more of a text is laid out than its room can show (20 000
+// characters without a space in a narrow box are 20 000 lines).
 class TextBlock
 {
 public:
-    TextBlock(
-        const StyledText &text, const ReportFont &font, HAlign align, bool wordWrap, double width, double lineSpacing);
+    TextBlock(const StyledText &text, const ReportFont &font, HAlign align, bool wordWrap, double width,
+        double lineSpacing, double maxHeight = std::numeric_limits<double>::infinity());
 
-    // Height of all lines, the spacing between them included.
+    // Height of all lines laid out, the spacing between them included.
     double height() const { return m_height; }
+    // Whether the whole text is laid out (not ended at `maxHeight`).
+    bool complete() const { return m_complete; }
     // Widest line.
     double naturalWidth() const { return m_naturalWidth; }
     int lineCount() const { return m_layout.lineCount(); }
@@ -35,4 +42,5 @@ private:
     QTextLayout m_layout;
     double m_height = 0;
     double m_naturalWidth = 0;
+    bool m_complete = true;
 };

@@ -70,10 +70,12 @@ double naturalWidth(const StyledText &line, const ReportFont &font)
 
 // The longest beginning of the line [from, to) that, followed by "…", is at most
 // `width` wide, appended to `out` with the "…".
-void appendShortened(
-    StyledText &out, const StyledText &in, qsizetype from, qsizetype to, const ReportFont &font, double width)
+void appendShortened(StyledText &out, const StyledText &in, qsizetype from, qsizetype to, const ReportFont &font,
+    double width, qsizetype fitsUpTo)
 {
-    to = trimmedEnd(in.text, from, to);
+    // What fits is no longer than what stands within the width without the "…":
+    // a line of 20 000 characters is not measured whole again and again.
+    to = trimmedEnd(in.text, from, std::min(to, std::max(fitsUpTo + 1, from)));
     const auto candidate = [&](qsizetype n) {
         StyledText line;
         appendPart(line, in, from, trimmedEnd(in.text, from, from + n));
@@ -102,12 +104,14 @@ void appendShortened(
 FittedText fitText(const StyledText &text, const ReportFont &font, HAlign align, bool wordWrap, double width,
     double height, double lineSpacing)
 {
-    auto laidOut = std::make_shared<const TextBlock>(text, font, align, wordWrap, width, lineSpacing);
+    auto laidOut = std::make_shared<const TextBlock>(text, font, align, wordWrap, width, lineSpacing, height);
     const TextBlock &block = *laidOut;
     if (block.lineCount() == 0 || width <= 0)
         return {text, block.height(), false, laidOut};
     const int shown = block.wholeLines(height);
-    const bool cut = shown < block.lineCount();
+    // Laid out no further than the room, a first line already too high for it ends
+    // the block alone: the text is cut there too.
+    const bool cut = shown < block.lineCount() || !block.complete();
     const auto tooWide = [&](int i) { return !wordWrap && block.line(i).naturalTextWidth() > width + kTolerance; };
     bool anyTooWide = false;
     for (int i = 0; i < shown; ++i)
@@ -120,11 +124,12 @@ FittedText fitText(const StyledText &text, const ReportFont &font, HAlign align,
         const QTextLine line = block.line(i);
         const qsizetype from = line.textStart();
         const qsizetype to = from + line.textLength();
+        const qsizetype fitsUpTo = line.xToCursor(width, QTextLine::CursorOnCharacter);
         if (cut && i == shown - 1) {
-            appendShortened(out, text, from, to, font, width);
+            appendShortened(out, text, from, to, font, width, fitsUpTo);
         } else if (tooWide(i)) {
             const qsizetype lineBreak = lineBreakAt(text.text, from, to);
-            appendShortened(out, text, from, lineBreak, font, width);
+            appendShortened(out, text, from, lineBreak, font, width, fitsUpTo);
             appendPart(out, text, lineBreak, to);
         } else {
             appendPart(out, text, from, to);

@@ -5,7 +5,10 @@
 #include "report/code39.h"
 #include "report/report.h"
 #include "report/templatelimits.h"
+#include "report/textblock.h"
+#include "report/textfit.h"
 #include "report/textobject.h"
+#include "report/units.h"
 
 #include "testsupport.h"
 
@@ -227,4 +230,47 @@ TEST(BarCodeWidths, LaidOutAgainForAPrinterInTheSameRoom)
     EXPECT_GT(printer.rect.width(), prepared.rect.width());
     EXPECT_NEAR(barcodelayout::barsRect(printer).left(), barcodelayout::barsRect(prepared).left(), kEps);
     EXPECT_EQ(printer.caption, prepared.caption);
+}
+
+// No more of a text is laid out than its room shows: 20 000 characters without a
+// space in a box 1 mm wide would be 20 000 lines, a line of 20 000 characters
+// without word wrap would be measured whole at every step of shortening it. The
+// text still ends at its last whole line with "…".
+TEST(TextFit, OnlyWhatTheRoomShowsIsLaidOut)
+{
+    struct Case
+    {
+        const char *what;
+        bool wordWrap;
+        double widthMm;
+        double heightMm;
+    };
+    const Case cases[] = {
+        {"a narrow box", true, 1, 5},
+        {"a narrow box one line high", true, 1, 0.1},
+        {"one line without wrap", false, 10, 5},
+        {"a wide box", true, 60, 20},
+    };
+    const StyledText unbreakable {QString(templatelimits::kMaxTextLength, u'x'), {}};
+    ReportFont font;
+    for (const Case &c : cases) {
+        const double height = units::fromMm(c.heightMm);
+        const FittedText fitted = fitText(
+            unbreakable, font, HAlign::Left, c.wordWrap, units::fromMm(c.widthMm), height, 0);
+        EXPECT_TRUE(fitted.shortened) << c.what;
+        EXPECT_TRUE(fitted.text.text.endsWith(QChar(0x2026))) << c.what;
+        EXPECT_LT(fitted.text.text.size(), 2000) << c.what;
+        ASSERT_NE(fitted.block, nullptr) << c.what;
+        // The lines shown, the first always, none cut through.
+        const int shown = fitted.block->wholeLines(height);
+        EXPECT_TRUE(fitted.block->complete()) << c.what;
+        EXPECT_EQ(fitted.block->lineCount(), shown) << c.what;
+        EXPECT_TRUE(shown == 1 || fitted.block->heightOf(shown) <= height + 1) << c.what;
+
+        // Laid out for the room, the whole text stops one line past it (without
+        // word wrap it is one line).
+        const TextBlock room(unbreakable, font, HAlign::Left, c.wordWrap, units::fromMm(c.widthMm), 0, height);
+        EXPECT_EQ(room.complete(), !c.wordWrap) << c.what;
+        EXPECT_LE(room.lineCount(), shown + 1) << c.what;
+    }
 }
