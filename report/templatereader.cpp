@@ -1,5 +1,6 @@
 #include "report/barcodeobject.h"
 #include "report/pictureobject.h"
+#include "report/pngdata.h"
 #include "report/templatefile.h"
 #include "report/templatelimits.h"
 #include "report/templatenames.h"
@@ -323,6 +324,10 @@ private:
         if (m_pixels > kMaxPicturePixels)
             fail(QStringLiteral("obrazy szablonu mają razem więcej niż %1 pikseli (tu %2 × %3)")
                      .arg(kMaxPicturePixels)
+                     .arg(size.width())
+                     .arg(size.height()));
+        if (!pngdata::inflatesWithinSize(png))
+            fail(QStringLiteral("dane obrazu %1 × %2 pikseli rozpakowują się do więcej bajtów, niż ten rozmiar wymaga")
                      .arg(size.width())
                      .arg(size.height()));
         QImage picture;

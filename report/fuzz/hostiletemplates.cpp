@@ -267,7 +267,11 @@ std::vector<HostileTemplate> hostileTemplates()
         {"unbreakableTextNarrowStretched", [] { return document(band(unbreakableText("T", kMaxTextLength, true))); },
             QString()},
         {"unbreakableTexts200Pages", [] { return unbreakableTextPages(200, kMaxTextLength); }, QString()},
-        {"pngOfOnePixelInflatingTo1GB", [] { return inflatingPicture(qint64(1) << 30); }, QString()},
+        {"pngOfOnePixelInflatingTo1GB", [] { return inflatingPicture(qint64(1) << 30); },
+            QStringLiteral("dane obrazu 1 × 1 pikseli rozpakowują się do więcej bajtów")},
+        {"pngOfOnePixelInflatingJustPastItsSlack", [] { return inflatingPicture(70 * 1024); },
+            QStringLiteral("dane obrazu 1 × 1 pikseli rozpakowują się do więcej bajtów")},
+        {"pngOfOnePixelWithinItsSlack", [] { return inflatingPicture(60 * 1024); }, QString()},
         {"missingFonts4000", [] { return missingFonts(4000); }, QString()},
     };
 }

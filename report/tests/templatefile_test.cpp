@@ -1,3 +1,4 @@
+#include "report/pngdata.h"
 #include "report/barcodeobject.h"
 #include "report/pictureobject.h"
 #include "report/report.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -548,3 +551,27 @@ TEST(LoadFromFile, TheFileChangedSinceLoadIsToldApartFromTheOneRead)
 }
 
 } // namespace
+
+// Pictures as any program writes them, in every PNG kind and filled with noise (so
+// their data barely compress), inflate within what their size needs.
+TEST(PngData, RealPicturesOfEveryKindInflateWithinTheirSize)
+{
+    const QImage::Format formats[] = {QImage::Format_Mono, QImage::Format_Indexed8, QImage::Format_Grayscale8,
+        QImage::Format_Grayscale16, QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGBA64};
+    for (const QImage::Format format : formats) {
+        for (const QSize size : {QSize(1, 1), QSize(80, 207), QSize(401, 300)}) {
+            QImage image(size, QImage::Format_ARGB32);
+            quint32 seed = 12345;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    image.setPixel(x, y, seed);
+                }
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(image.convertToFormat(format).save(&buffer, "PNG"));
+            EXPECT_TRUE(pngdata::inflatesWithinSize(png)) << int(format) << " " << size.width();
+        }
+    }
+}
