@@ -71,6 +71,43 @@ TEST_F(PreviewTest, EmbeddedPreviewShowsTheReportAtItsZoom)
     EXPECT_LE(preview.widget()->height(), preview.viewport()->height() + 4);
 }
 
+// A preview of 100 000 records opens with its first page made alone; the page the
+// user goes to is made then, from its own records, and a page past a limit shows
+// the kit's message on the page instead of ending the preview.
+TEST_F(PreviewTest, ALargePreviewOpensAtOnceAndMakesThePageItShows)
+{
+    QList<MemoryCursor::Row> rows = numberedRows(100000);
+    rows[99999][QStringLiteral("name")] = QString(20001, u'x');
+    cursor = MemoryCursor(rows);
+    PreviewWidget preview;
+    preview.resize(400, 300);
+    preview.show();
+    report.SetPreview(&preview);
+    report.ShowReport(true);
+    EXPECT_EQ(preview.pageCount(), 50000);
+    EXPECT_EQ(cursor.valueReads, 2); // the two records of page 1
+    const auto redPixels = [&preview] {
+        const QImage shown = preview.widget()->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            }
+        return red;
+    };
+    EXPECT_EQ(redPixels(), 0);
+
+    preview.setCurrentPage(25000);
+    EXPECT_TRUE(preview.findText(QStringLiteral("rekord 50001")));
+    EXPECT_EQ(preview.currentPage(), 25000);
+    EXPECT_EQ(redPixels(), 0);
+
+    preview.last();
+    EXPECT_EQ(preview.currentPage(), 49999);
+    EXPECT_GT(redPixels(), 0); // "... miałby więcej niż 20000 znaków" on the page
+}
+
 TEST_F(PreviewTest, ThePreviewForgetsItWhenItIsDestroyed)
 {
     {
