@@ -7,6 +7,7 @@
 //                                              separated, first line the field names)
 //                                              and the picture as DIR/bolt.png, for gLabels
 #include "app/templates/labeldataset.h"
+#include "peakmemory.h"
 #include "app/templates/labeltemplates.h"
 #include "report/pdfexport.h"
 #include "report/report.h"
@@ -25,18 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-// Peak resident memory of this process in KiB (VmHWM), -1 when unknown.
-long peakMemoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 int writePeerData(int count, const QString &dir)
 {

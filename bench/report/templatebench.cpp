@@ -6,6 +6,7 @@
 //   report_template_bench FILE                  load, prepare (3 labels), paint page 1
 //   report_template_bench FILE COUNT OUT.pdf    COUNT labels to PDF
 #include "app/templates/labeldataset.h"
+#include "peakmemory.h"
 #include "report/fuzz/hostiletemplates.h"
 #include "report/pagerenderer.h"
 #include "report/pdfexport.h"
@@ -22,17 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-long peakMemoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 int writeHostile(const QByteArray &name, const QString &fileName)
 {
