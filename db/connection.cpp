@@ -237,19 +237,41 @@ void TADOConnection::Open()
             throw folderReadOnly(fileName, folder);
     }
 
-    // The file is checked through the connection that will keep it: the program writes
-    // nothing to it until it has proved to be an undamaged database of this kind opened
-    // with its password. The log and shared-memory files beside it belong to SQLite,
-    // which may share them with other connections at this very moment: a failed open
-    // only closes its connection, and SQLite removes them on closing only when it has
-    // proved, under an exclusive lock, that no other connection uses them.
+    // The program writes nothing to the file until it has proved to be an undamaged
+    // database of this kind opened with its password. The log and shared-memory files
+    // beside it belong to SQLite, which may share them with other connections at this
+    // very moment: a failed open only closes its connections, and SQLite removes them
+    // on closing only when it has proved, under an exclusive lock, that no other
+    // connection uses them.
     DbHandle handle;
     const int flags = (info.readOnly() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.constData(), &handle.db, flags, nullptr);
     if (rc != SQLITE_OK)
         throw EDatabaseError(u"Nie można otworzyć pliku bazy danych „%1”."_s.arg(nativeName(fileName)), rc);
     configure(handle.db);
-    checkContents(handle.db, fileName, info.password);
+    if (info.readOnly()) {
+        checkContents(handle.db, fileName, info.password);
+    } else {
+        // SQLite checks a file about twice as fast through a read-only connection (a
+        // whole second at a million labels). The kept connection reads the file first,
+        // so that it shares the log files with any other connection and the read-only
+        // one is never the last to close them; it makes the log files where none are
+        // and removes them again on closing when it alone used them.
+        try {
+            db::detail::exec(handle.db, "PRAGMA schema_version");
+        } catch (const EDatabaseError &e) {
+            const int primary = e.sqliteCode() & 0xff;
+            if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+                throw damaged(fileName, e.sqliteCode());
+            throw;
+        }
+        DbHandle probe;
+        const int probeRc = sqlite3_open_v2(path.constData(), &probe.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (probeRc != SQLITE_OK)
+            throw EDatabaseError(u"Nie można otworzyć pliku bazy danych „%1”."_s.arg(nativeName(fileName)), probeRc);
+        configure(probe.db);
+        checkContents(probe.db, fileName, info.password);
+    }
     if (!info.readOnly()) {
         // Write-ahead log: readers and the writer do not block each other (a second
         // instance reading keeps no one from saving), and a commit costs one sync of

@@ -31,9 +31,8 @@ QString installedFamily(const QString &name)
 {
     static QHash<QString, QString> resolved;
     static QString standIn;
-    const auto it = resolved.constFind(name);
-    if (it != resolved.cend())
-        return *it;
+    if (resolved.contains(name))
+        return resolved.value(name);
     if (resolved.size() >= kMaxResolvedFamilies && !standIn.isEmpty())
         return standIn;
     QFont probe(name);

@@ -1002,9 +1002,11 @@ TEST_F(Options, TheDesignerComponentKeepsInsertingAndSavingAndItsWindowShowsNoMe
     EXPECT_EQ(designer.TemplatesExt, u"tpl"_s);
     // New texts line up with the built-in template's, and F1 opens the designer's page.
     const ReportTemplate builtIn = builtInLabelTemplate();
-    for (const auto &object : builtIn.Pages[0].Bands[0].Objects)
-        if (const auto *text = dynamic_cast<const TextObject *>(object.get()))
+    for (const auto &object : builtIn.Pages[0].Bands[0].Objects) {
+        if (const auto *text = dynamic_cast<const TextObject *>(object.get())) {
             EXPECT_DOUBLE_EQ(designer.DefaultTextGapX, text->GapX) << text->Name.toStdString();
+        }
+    }
     EXPECT_GT(designer.DefaultTextGapX, 0);
     EXPECT_EQ(designer.HelpContext, 1070);
 
