@@ -38,8 +38,9 @@ public:
     HelpViewerStandIn(const HelpViewerStandIn &) = delete;
     HelpViewerStandIn &operator=(const HelpViewerStandIn &) = delete;
 
-    // The viewer's argument lines, once `count` have come (or after a while).
-    QStringList calls(int count, int timeoutMs = 5000) const
+    // The viewer's argument lines, once `count` have come (or after half a minute: a
+    // loaded machine may take seconds to start the stand-in's shell).
+    QStringList calls(int count, int timeoutMs = 30000) const
     {
         QStringList lines;
         (void)QTest::qWaitFor(

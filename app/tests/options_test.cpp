@@ -1038,7 +1038,7 @@ TEST_F(Options, HelpOpensTopic1060FromF1AndTheButton)
         false);
     EXPECT_TRUE(boxes.empty());
     const QString expected = u"-c 1060 "_s + viewer.helpFile;
-    EXPECT_EQ(viewer.calls(2, 10000), (QStringList {expected, expected}));
+    EXPECT_EQ(viewer.calls(2), (QStringList {expected, expected}));
 
     // The about box's F1 opens its own topic.
     QTimer::singleShot(0, AboutDialog, [] {
@@ -1048,7 +1048,7 @@ TEST_F(Options, HelpOpensTopic1060FromF1AndTheButton)
         AboutDialog->reject();
     });
     AppForm->AboutAction->trigger();
-    const QStringList lines = viewer.calls(3, 10000);
+    const QStringList lines = viewer.calls(3);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[2], u"-c 1020 "_s + viewer.helpFile);
     EXPECT_TRUE(boxes.empty());
