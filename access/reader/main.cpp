@@ -117,13 +117,6 @@ private:
 
 std::u16string utf16(std::string_view text) { return VuzEroz::Utf8ToUtf16(text); }
 
-std::u16string doubleText(double value)
-{
-    char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return utf16(std::string_view(buffer, std::size_t(result.ptr - buffer)));
-}
-
 const char16_t *typeName(int columnType)
 {
     switch (columnType) {
@@ -150,24 +143,137 @@ const char16_t *typeName(int columnType)
     }
 }
 
-// Takes a text that libmdb allocated.
-std::u16string takeText(char *text)
+// The rows' JSON text, written straight into memory. Texts come from libmdb as UTF-8
+// and nearly all of them go in as they are; the writer's round trip through UTF-16
+// (two conversions and allocations for every value) is kept for the few that need
+// escaping or are not well-formed UTF-8, so the text is the same as the writer's.
+class RowText
 {
-    std::u16string result = text ? utf16(text) : std::u16string();
+public:
+    explicit RowText(std::string &bytes) : m_bytes(bytes) {}
+
+    void beginArray()
+    {
+        separator();
+        m_bytes += '[';
+        m_first = true;
+    }
+    void endArray()
+    {
+        m_bytes += ']';
+        m_first = false;
+    }
+    void null()
+    {
+        separator();
+        m_bytes += "null";
+    }
+    void number(double value)
+    {
+        separator();
+        char text[40];
+        m_bytes.append(text, VuzEroz::JsonFloatToChars(value, text));
+    }
+    // A text of ASCII digits, signs and letters (the stored double's shortest form).
+    void plain(std::string_view text)
+    {
+        separator();
+        m_bytes += '"';
+        m_bytes += text;
+        m_bytes += '"';
+    }
+    void text(std::string_view utf8)
+    {
+        separator();
+        if (fitsAsItIs(utf8)) {
+            m_bytes += '"';
+            m_bytes += utf8;
+            m_bytes += '"';
+            return;
+        }
+        VuzEroz::TStringBuilder builder(0);
+        VuzEroz::AppendJsonString(builder, VuzEroz::Utf8ToUtf16(utf8));
+        m_bytes += VuzEroz::Utf16ToUtf8(builder.View());
+    }
+
+private:
+    void separator()
+    {
+        if (!m_first)
+            m_bytes += ',';
+        m_first = false;
+    }
+
+    // Well-formed UTF-8 with nothing that JSON escapes (controls, quotation mark,
+    // backslash): the writer would give these very bytes.
+    static bool fitsAsItIs(std::string_view text)
+    {
+        const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+        const unsigned char *const end = in + text.size();
+        while (in != end) {
+            const unsigned char byte = *in;
+            if (byte < 0x80) {
+                if (byte < 0x20 || byte == '"' || byte == '\\')
+                    return false;
+                ++in;
+                continue;
+            }
+            int length = 0;
+            unsigned char low = 0x80, high = 0xbf;
+            if (byte >= 0xc2 && byte <= 0xdf)
+                length = 2;
+            else if (byte >= 0xe0 && byte <= 0xef) {
+                length = 3;
+                if (byte == 0xe0)
+                    low = 0xa0;
+                else if (byte == 0xed)
+                    high = 0x9f; // no surrogates
+            } else if (byte >= 0xf0 && byte <= 0xf4) {
+                length = 4;
+                if (byte == 0xf0)
+                    low = 0x90;
+                else if (byte == 0xf4)
+                    high = 0x8f;
+            } else
+                return false;
+            if (end - in < length || in[1] < low || in[1] > high)
+                return false;
+            for (int i = 2; i < length; ++i)
+                if (in[i] < 0x80 || in[i] > 0xbf)
+                    return false;
+            in += length;
+        }
+        return true;
+    }
+
+    std::string &m_bytes;
+    bool m_first = true;
+};
+
+// Takes a text that libmdb allocated.
+void writeText(RowText &writer, char *text)
+{
+    writer.text(text ? std::string_view(text) : std::string_view());
     g_free(text);
-    return result;
 }
 
-void writeValue(TJsonWriter &writer, MdbHandle *mdb, const MdbColumn *column, const MdbField &field)
+void writeDouble(RowText &writer, double value)
+{
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    writer.plain(std::string_view(buffer, std::size_t(result.ptr - buffer)));
+}
+
+void writeValue(RowText &writer, MdbHandle *mdb, const MdbColumn *column, const MdbField &field)
 {
     const unsigned char *page = mdb->pg_buf;
     if (column->col_type == MDB_BOOL) {
         // A yes/no value lives in the row's null mask: a set bit is yes.
-        writer.Write(field.is_null ? 0.0 : 1.0);
+        writer.number(field.is_null ? 0.0 : 1.0);
         return;
     }
     if (field.is_null) {
-        writer.WriteNull();
+        writer.null();
         return;
     }
     const int start = field.start;
@@ -177,45 +283,45 @@ void writeValue(TJsonWriter &writer, MdbHandle *mdb, const MdbColumn *column, co
     case MDB_BYTE:
         if (!fits(1))
             break;
-        writer.Write(double(page[start]));
+        writer.number(double(page[start]));
         return;
     case MDB_INT:
         if (!fits(2))
             break;
-        writer.Write(double(std::int16_t(std::uint16_t(page[start] | page[start + 1] << 8))));
+        writer.number(double(std::int16_t(std::uint16_t(page[start] | page[start + 1] << 8))));
         return;
     case MDB_LONGINT:
         if (!fits(4))
             break;
-        writer.Write(double(std::int32_t(std::uint32_t(page[start]) | std::uint32_t(page[start + 1]) << 8
+        writer.number(double(std::int32_t(std::uint32_t(page[start]) | std::uint32_t(page[start + 1]) << 8
             | std::uint32_t(page[start + 2]) << 16 | std::uint32_t(page[start + 3]) << 24)));
         return;
     case MDB_FLOAT:
         if (!fits(4))
             break;
-        writer.Write(doubleText(double(mdb_get_single(mdb->pg_buf, start))));
+        writeDouble(writer, double(mdb_get_single(mdb->pg_buf, start)));
         return;
     case MDB_DOUBLE:
     case MDB_DATETIME:
         if (!fits(8))
             break;
-        writer.Write(doubleText(mdb_get_double(mdb->pg_buf, start)));
+        writeDouble(writer, mdb_get_double(mdb->pg_buf, start));
         return;
     case MDB_MONEY:
         if (!fits(8))
             break;
-        writer.Write(takeText(mdb_money_to_string(mdb, start)));
+        writeText(writer, mdb_money_to_string(mdb, start));
         return;
     case MDB_NUMERIC:
         if (!fits(17))
             break;
-        writer.Write(takeText(mdb_numeric_to_string(mdb, start, column->col_scale, column->col_prec)));
+        writeText(writer, mdb_numeric_to_string(mdb, start, column->col_scale, column->col_prec));
         return;
     case MDB_TEXT:
     case MDB_MEMO:
     case MDB_REPID:
         if (size == 0) {
-            writer.Write(u"");
+            writer.text({});
             return;
         }
         if (column->col_type == MDB_MEMO && fits(4)) {
@@ -223,16 +329,16 @@ void writeValue(TJsonWriter &writer, MdbHandle *mdb, const MdbColumn *column, co
             // memo, each stored byte becoming at most three bytes of UTF-8.
             const std::size_t stored = std::size_t(mdb_get_int32(mdb->pg_buf, start)) & 0x3fffffffu;
             mdb_set_bind_size(mdb, std::max<std::size_t>(MDB_BIND_SIZE, stored * 3 + 16));
-            writer.Write(takeText(mdb_col_to_string(mdb, mdb->pg_buf, start, column->col_type, size)));
+            writeText(writer, mdb_col_to_string(mdb, mdb->pg_buf, start, column->col_type, size));
             mdb_set_bind_size(mdb, MDB_BIND_SIZE);
             return;
         }
-        writer.Write(takeText(mdb_col_to_string(mdb, mdb->pg_buf, start, column->col_type, size)));
+        writeText(writer, mdb_col_to_string(mdb, mdb->pg_buf, start, column->col_type, size));
         return;
     default:
         break;
     }
-    writer.WriteNull();
+    writer.null();
 }
 
 // The rows of a table, written into memory first: their hash decides whether they go
@@ -250,13 +356,14 @@ public:
 
 // Writes the rows as one array; `ends` receives, for each row, the offset in the
 // output just after it.
-void writeRows(TJsonWriter &writer, const MemoryText &output, std::vector<std::size_t> &ends, MdbHandle *mdb,
-    MdbTableDef *table, const std::vector<const MdbColumn *> &columns)
+void writeRows(MemoryText &output, std::vector<std::size_t> &ends, MdbHandle *mdb, MdbTableDef *table,
+    const std::vector<const MdbColumn *> &columns)
 {
     // Rows are walked page by page as libmdb's own row fetch does, but each row is
     // split into its fields once, here, so that a null is told apart from an empty
     // text and a date is read as the stored number.
-    writer.BeginArray();
+    RowText writer(output.bytes);
+    writer.beginArray();
     std::vector<MdbField> fields(table->num_cols ? table->num_cols : 1);
     std::vector<const MdbField *> byColumn(table->num_cols, nullptr);
     mdb_rewind_table(table);
@@ -273,7 +380,7 @@ void writeRows(TJsonWriter &writer, const MemoryText &output, std::vector<std::s
             const int count = mdb_crack_row(table, rowStart, rowSize, fields.data());
             if (count < 0)
                 continue;
-            writer.BeginArray();
+            writer.beginArray();
             // The fields come in the row's order; the columns are written in the
             // table's order.
             std::fill(byColumn.begin(), byColumn.end(), nullptr);
@@ -286,13 +393,13 @@ void writeRows(TJsonWriter &writer, const MemoryText &output, std::vector<std::s
                 if (byColumn[c])
                     writeValue(writer, mdb, columns[c], *byColumn[c]);
                 else
-                    writer.WriteNull();
+                    writer.null();
             }
-            writer.EndArray();
+            writer.endArray();
             ends.push_back(output.bytes.size());
         }
     }
-    writer.EndArray();
+    writer.endArray();
 }
 
 std::string hashText(std::string_view schema, std::string_view rows)
@@ -343,10 +450,7 @@ void writeTable(TJsonWriter &writer, VuzEroz::TStream &output, MdbHandle *mdb, c
 
     MemoryText rows;
     std::vector<std::size_t> ends;
-    {
-        TJsonWriter rowWriter(rows, false, false, 0, true);
-        writeRows(rowWriter, rows, ends, mdb, table, columns);
-    }
+    writeRows(rows, ends, mdb, table, columns);
     mdb_free_tabledef(table);
     // The rows' text without the array's brackets: the first n rows of it are the
     // text of those rows alone, whatever follows.
