@@ -16,6 +16,8 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <cerrno>
+#include <unistd.h>
 
 using namespace VuzEroz;
 using namespace Qt::StringLiterals;
@@ -67,7 +69,9 @@ template<class T> const T *as(const TJson *value)
         return nullptr;
     thread_local const std::type_info *known[2] = {&typeid(T), nullptr};
     const std::type_info &type = typeid(*value);
-    if (type == *known[0] || (known[1] && type == *known[1]))
+    // The same class has the same type_info in one program: its address tells it
+    // before a comparison of names does.
+    if (&type == known[0] || &type == known[1] || type == *known[0] || (known[1] && type == *known[1]))
         return static_cast<const T *>(value);
     const T *cast = dynamic_cast<const T *>(value);
     if (cast && !known[1])
@@ -326,7 +330,23 @@ AccessFileStamp copySnapshot(const QString &accessFile, const QString &snapshot)
         if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly))
             throw EAccessRead(u"Nie można odczytać pliku bazy danych %1: %2"_s.arg(
                 quoted(accessFile), source.isOpen() ? copy.errorString() : source.errorString()));
+        // The kernel copies the bytes itself where the file systems let it; whatever it
+        // leaves (none on some file systems) is copied through a buffer.
         qint64 copied = 0;
+        for (;;) {
+            loff_t from = copied;
+            loff_t to = copied;
+            const ssize_t n = ::copy_file_range(source.handle(), &from, copy.handle(), &to, std::size_t(1) << 30, 0);
+            if (n > 0)
+                copied += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+        if (!source.seek(copied) || !copy.seek(copied))
+            throw EAccessRead(u"Nie można skopiować pliku bazy danych %1 do odczytu: %2"_s.arg(
+                quoted(accessFile), copy.errorString()));
         QByteArray buffer(1 << 20, Qt::Uninitialized);
         for (;;) {
             const qint64 n = source.read(buffer.data(), buffer.size());
