@@ -61,9 +61,11 @@ public:
     }
     void setText(int column, std::u16string_view text) override
     {
-        // SQLite keeps its own copy of the text; an empty text stays a text.
+        // Read where it lies when the row is stored (the fill's texts outlive that):
+        // no copy of every text before SQLite turns it into UTF-8. An empty text
+        // stays a text.
         if (sqlite3_bind_text16(m_statement.get(), column + 1, text.empty() ? u"" : text.data(),
-                int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT)
+                int(text.size() * sizeof(char16_t)), SQLITE_STATIC)
             != SQLITE_OK)
             throw EDatabaseError(u"Za długi tekst w kopiowanym wierszu."_s);
     }

@@ -32,6 +32,8 @@ struct CopyColumn
 };
 
 // The values of the row being copied, set column by column (unset columns are null).
+// A text is read when the row is stored, after the fill returns: it must stay valid
+// until then.
 class CopyRow
 {
 public:
