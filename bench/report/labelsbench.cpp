@@ -6,12 +6,10 @@
 //   report_labels_bench --peer COUNT DIR       the same records as DIR/labels.tsv (tab
 //                                              separated, first line the field names)
 //                                              and the picture as DIR/bolt.png, for gLabels
-#include "app/templates/labeldataset.h"
-#include "peakmemory.h"
 #include "app/templates/labeltemplates.h"
+#include "benchsupport.h"
 #include "report/pdfexport.h"
 #include "report/report.h"
-#include "testsupport/labelrecords.h"
 
 #include "app/templates/lightningbolt.h"
 #include "report/code39.h"
@@ -59,13 +57,10 @@ int main(int argc, char **argv)
     if (argc == 4 && QByteArray(argv[1]) == "--peer")
         return writePeerData(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
     if (argc == 3 && QByteArray(argv[1]) == "--lengths") {
-        LabelRecords records = LabelRecords::lengthSamples();
-        ReportDataSet dataSet;
-        setUpLabelDataSet(dataSet);
-        dataSet.DataSet = &records;
+        BenchLabels labels(LabelRecords::lengthSamples());
         Report report;
         report.SetTemplate(builtInLabelTemplate());
-        report.SetDataSet(&dataSet);
+        report.SetDataSet(&labels.dataSet);
         report.PrepareReport(true);
         exportToPdf(report, QString::fromLocal8Bit(argv[2]));
         return 0;
@@ -78,13 +73,10 @@ int main(int argc, char **argv)
     const QString out = QString::fromLocal8Bit(argv[2]);
     QElapsedTimer timer;
     timer.start();
-    LabelRecords records(count);
-    ReportDataSet dataSet;
-    setUpLabelDataSet(dataSet);
-    dataSet.DataSet = &records;
+    BenchLabels labels {LabelRecords(count)};
     Report report;
     report.SetTemplate(builtInLabelTemplate());
-    report.SetDataSet(&dataSet);
+    report.SetDataSet(&labels.dataSet);
     report.PrepareReport(true);
     const qint64 prepared = timer.nsecsElapsed();
     exportToPdf(report, out);

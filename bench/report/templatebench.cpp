@@ -5,14 +5,11 @@
 //   report_template_bench --write NAME FILE     hostile template NAME to FILE
 //   report_template_bench FILE                  load, prepare (3 labels), paint page 1
 //   report_template_bench FILE COUNT OUT.pdf    COUNT labels to PDF
-#include "app/templates/labeldataset.h"
-#include "peakmemory.h"
+#include "benchsupport.h"
 #include "report/fuzz/hostiletemplates.h"
 #include "report/pagerenderer.h"
 #include "report/pdfexport.h"
 #include "report/report.h"
-#include "report/reportdataset.h"
-#include "testsupport/labelrecords.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -53,16 +50,13 @@ int main(int argc, char **argv)
     const int count = argc == 4 ? QString::fromLocal8Bit(argv[2]).toInt() : 3;
     QElapsedTimer timer;
     timer.start();
-    LabelRecords records(count);
-    ReportDataSet dataSet;
-    setUpLabelDataSet(dataSet);
-    dataSet.DataSet = &records;
+    BenchLabels labels {LabelRecords(count)};
     Report report;
     double loaded = 0, prepared = 0;
     try {
         report.LoadFromFile(QString::fromLocal8Bit(argv[1]), true);
         loaded = timer.nsecsElapsed() / 1e6;
-        report.SetDataSet(&dataSet);
+        report.SetDataSet(&labels.dataSet);
         report.PrepareReport(true);
         prepared = timer.nsecsElapsed() / 1e6;
         if (argc == 4) {
