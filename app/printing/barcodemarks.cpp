@@ -27,16 +27,18 @@ private:
     bool m_past = false;
 };
 
+// Page by page through PreparedPageAt: the first page, made when the label was
+// prepared, is not made again, and the pages after a mark are not made at all.
 bool showsBarCodeMark(const Report &report)
 {
-    bool shows = false;
-    report.ForEachPreparedPage(0, report.PreparedPageCount() - 1, [&shows](int, const PreparedPage &page) {
-        shows = shows || std::ranges::any_of(page.objects, [](const PreparedObject &o) {
-            const auto *bar = std::get_if<PreparedBarCode>(&o);
-            return bar && barcodelayout::showsMark(*bar);
-        });
-    });
-    return shows;
+    const auto isMark = [](const PreparedObject &o) {
+        const auto *bar = std::get_if<PreparedBarCode>(&o);
+        return bar && barcodelayout::showsMark(*bar);
+    };
+    for (int i = 0; i < report.PreparedPageCount(); ++i)
+        if (std::ranges::any_of(report.PreparedPageAt(i).objects, isMark))
+            return true;
+    return false;
 }
 
 } // namespace
