@@ -52,13 +52,17 @@ int main(int argc, char **argv)
     timer.start();
     BenchLabels labels {LabelRecords(count)};
     Report report;
-    double loaded = 0, prepared = 0;
+    // Milliseconds from the start to the end of each step: load, prepare, paint.
+    // The step that fails ends at the error; those after it take no time.
+    double ends[3] = {};
+    int step = 0;
+    const auto endStep = [&] { ends[step++] = timer.nsecsElapsed() / 1e6; };
     try {
         report.LoadFromFile(QString::fromLocal8Bit(argv[1]), true);
-        loaded = timer.nsecsElapsed() / 1e6;
+        endStep();
         report.SetDataSet(&labels.dataSet);
         report.PrepareReport(true);
-        prepared = timer.nsecsElapsed() / 1e6;
+        endStep();
         if (argc == 4) {
             exportToPdf(report, QString::fromLocal8Bit(argv[3]));
         } else if (report.PreparedPageCount() > 0) {
@@ -66,11 +70,14 @@ int main(int argc, char **argv)
             QPainter painter(&image);
             report.PaintPage(0, painter, QRectF(image.rect()), PaintPurpose::Preview);
         }
+        endStep();
     } catch (const Exception &e) {
         std::printf("error: %s\n", e.message().toUtf8().constData());
+        endStep();
     }
-    const double total = timer.nsecsElapsed() / 1e6;
-    std::printf("load_ms %.1f prepare_ms %.1f paint_ms %.1f total_ms %.1f vmhwm_kib %ld\n", loaded, prepared - loaded,
-        total - prepared, total, peakMemoryKiB());
+    for (; step < 3; ++step)
+        ends[step] = ends[step - 1];
+    std::printf("load_ms %.1f prepare_ms %.1f paint_ms %.1f total_ms %.1f vmhwm_kib %ld\n", ends[0], ends[1] - ends[0],
+        ends[2] - ends[1], ends[2], peakMemoryKiB());
     return 0;
 }
