@@ -43,8 +43,6 @@ bool sameName(QStringView a, QStringView b)
     return true;
 }
 
-QString fromView(std::u16string_view text) { return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size())); }
-
 bool readDouble(std::u16string_view text, double &value)
 {
     char buffer[64];
@@ -211,7 +209,7 @@ AccessTables AccessTables::parse(std::string_view utf8, const QString &accessFil
     const TJsonString *format = root ? asString(root->GetMember(u"format")) : nullptr;
     if (!tables || !format)
         throw EAccessRead(damaged);
-    result.format = fromView(format->Value());
+    result.format = QStringView(format->Value()).toString();
     for (std::int32_t t = 0; t < tables->GetElementCount(); ++t) {
         const TJsonObject *object = asObject(tables->GetElement(t));
         const TJsonString *name = object ? asString(object->GetMember(u"name")) : nullptr;
@@ -219,7 +217,7 @@ AccessTables AccessTables::parse(std::string_view utf8, const QString &accessFil
         if (!name || !found)
             throw EAccessRead(damaged);
         AccessTable table;
-        table.name = fromView(name->Value());
+        table.name = QStringView(name->Value()).toString();
         table.found = found == JsonTrue;
         if (table.found) {
             const TJsonArray *columns = asArray(object->GetMember(u"columns"));
@@ -232,7 +230,7 @@ AccessTables AccessTables::parse(std::string_view utf8, const QString &accessFil
             const TJsonNumber *from = asNumber(fromValue);
             if (!columns || !hash || !count || (!rows && !table.unchanged) || (fromValue && !from))
                 throw EAccessRead(damaged);
-            table.hash = fromView(hash->Value());
+            table.hash = QStringView(hash->Value()).toString();
             table.allRows = qint64(count->Value());
             table.firstRow = from ? int(from->Value()) : 0;
             if (table.firstRow < 0 || (rows && table.firstRow + rows->GetElementCount() != table.allRows))
@@ -246,7 +244,7 @@ AccessTables AccessTables::parse(std::string_view utf8, const QString &accessFil
                 const auto type = typeName ? columnType(typeName->Value()) : std::nullopt;
                 if (!type)
                     throw EAccessRead(damaged);
-                table.columns.push_back({fromView(columnName->Value()), *type});
+                table.columns.push_back({QStringView(columnName->Value()).toString(), *type});
             }
             const auto columnCount = std::int32_t(table.columns.size());
             for (std::int32_t r = 0; rows && r < rows->GetElementCount(); ++r) {

@@ -23,11 +23,6 @@ const QString sourceTable = u"plombinki_source"_s;
 
 QString quoted(const QString &fileName) { return u"„"_s + QDir::toNativeSeparators(fileName) + u"”"_s; }
 
-QString textOf(std::u16string_view text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
-}
-
 db::CopyType copyType(AccessColumnType type)
 {
     switch (type) {
@@ -70,7 +65,7 @@ db::CopyTable copyOf(const AccessTable &table, const QString &name)
                 break;
             case AccessValue::Kind::Text:
                 if (table.columns[std::size_t(c)].type == AccessColumnType::Decimal)
-                    values.setFloat(c, textOf(value.text).toDouble());
+                    values.setFloat(c, QStringView(value.text).toDouble());
                 else
                     values.setText(c, value.text);
                 break;
@@ -140,7 +135,7 @@ std::optional<db::CopyTable> labelCopy(const AccessTable &table)
         const AccessValue date = table.value(row, printDate);
         const AccessValue text = table.value(row, number);
         const qint64 key = LabelSortKey(date.isNull() ? 0.0 : date.number,
-            text.kind == AccessValue::Kind::Text ? toAnsi(textOf(text.text)) : AnsiString());
+            text.kind == AccessValue::Kind::Text ? toAnsi(QStringView(text.text).toString()) : AnsiString());
         values.setInteger(1, key);
     };
     return copy;

@@ -109,7 +109,7 @@ QString exported(const AccessTable &table, int row, int column)
     case AccessColumnType::Date:
         return dateText(value.number);
     default:
-        return QString(reinterpret_cast<const QChar *>(value.text.data()), qsizetype(value.text.size()));
+        return QStringView(value.text).toString();
     }
 }
 
@@ -189,7 +189,7 @@ TEST(AccessReader, DatesAreTheStoredDayCountsAtEveryYear)
     }
     const auto text = [&](int row, int column) {
         const AccessValue v = table->value(row, column);
-        return QString(reinterpret_cast<const QChar *>(v.text.data()), qsizetype(v.text.size()));
+        return QStringView(v.text).toString();
     };
     EXPECT_EQ(text(5, table->columnIndex(u"LongTextCol")), u"New line\r\nin field"_s) << "a line break is kept";
     EXPECT_EQ(text(4, table->columnIndex(u"ShortTextCol")), u"Escaped new line \\r\\n in field"_s);
