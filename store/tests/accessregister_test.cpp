@@ -73,6 +73,14 @@ protected:
         return path(name);
     }
 
+    // The Access file written and made the store's data file.
+    QString useAccess(const protocoldb::Options &options, const QString &name = u"TARVEX.mdb"_s)
+    {
+        const QString file = access(options, name);
+        settings.DataFile = toAnsi(file);
+        return file;
+    }
+
     const jet::Table &generated(const QString &name) const
     {
         for (const jet::Table &table : database.tables)
@@ -111,13 +119,12 @@ TEST_F(AccessStoreTest, FirstConnectionMakesTheRegisterBesideWithLabelsAndProtoc
     protocoldb::Options options;
     options.protocols = 60;
     options.labels = 9;
-    const QString file = access(options);
+    const QString file = useAccess(options);
     QFile original(file);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray bytes = original.readAll();
     original.close();
 
-    settings.DataFile = toAnsi(file);
     TDataProt data(settings);
     ASSERT_TRUE(data.ADOConnection.Connected());
     EXPECT_EQ(data.AccessFile(), file);
@@ -168,8 +175,7 @@ TEST_F(AccessStoreTest, LabelsComeOverOnceAndTheVersionRowLivesInTheRegister)
 {
     protocoldb::Options options;
     options.labels = 4;
-    const QString file = access(options);
-    settings.DataFile = toAnsi(file);
+    useAccess(options);
     {
         TDataProt data(settings);
         ASSERT_EQ(data.ControlQuery.RecordCount(), 4);
@@ -211,8 +217,7 @@ TEST_F(AccessStoreTest, ProtocolsAreCopiedAgainOnlyWhenTheFileChanged)
 {
     protocoldb::Options options;
     options.protocols = 20;
-    const QString file = access(options);
-    settings.DataFile = toAnsi(file);
+    const QString file = useAccess(options);
     TDataProt data(settings);
     ASSERT_EQ(data.ProtQuery.RecordCount(), 20);
     EXPECT_TRUE(data.TakeNotices().empty()) << "a file without labels: nothing came over, nothing to say";
@@ -257,8 +262,7 @@ TEST_F(AccessStoreTest, AFailedCopyKeepsTheEarlierOneAndSaysSo)
 {
     protocoldb::Options options;
     options.protocols = 12;
-    const QString file = access(options);
-    settings.DataFile = toAnsi(file);
+    const QString file = useAccess(options);
     TDataProt data(settings);
     ASSERT_EQ(data.ProtQuery.RecordCount(), 12);
 
@@ -329,8 +333,7 @@ TEST_F(AccessStoreTest, MissingProtocolTablesFailAtTheirStep)
         SCOPED_TRACE(c.omit);
         protocoldb::Options options;
         options.omitTables = QStringList{QString::fromLatin1(c.omit)};
-        const QString file = access(options, u"baza%1.mdb"_s.arg(++n));
-        settings.DataFile = toAnsi(file);
+        const QString file = useAccess(options, u"baza%1.mdb"_s.arg(++n));
         if (c.connects) {
             TDataProt data(settings);
             EXPECT_TRUE(data.ProtQuery.Active());
@@ -352,10 +355,9 @@ TEST_F(AccessStoreTest, MissingProtocolTablesFailAtTheirStep)
 
 TEST_F(AccessStoreTest, ARegisterIsMadeInTheDataFolderWhenItCannotBeBeside)
 {
-    const QString file = access({});
+    const QString file = useAccess({});
     // Something else under the register's name beside the file.
     ASSERT_TRUE(QDir().mkpath(accessregister::besideFile(file)));
-    settings.DataFile = toAnsi(file);
     TDataProt data(settings);
     EXPECT_EQ(data.RegisterFile(), accessregister::dataFolderFile(file));
     EXPECT_TRUE(data.RegisterFile().startsWith(dataHome.path() + u"/plombinki/rejestry/TARVEX-"_s));
