@@ -1,6 +1,7 @@
 #include "db/jetsql.h"
 
 #include "db/collation.h"
+#include "db/sqltext.h"
 
 #include <QList>
 
@@ -168,7 +169,7 @@ QString translateColumn(const QList<Token> &tokens, qsizetype from, qsizetype to
     QString rest = joinTokens(tokens, afterType, to);
     const QString declared = joinTokens(tokens, k, afterType);
 
-    const QString quotedName = u'"' + QString(name).replace(u'"', u"\"\""_s) + u'"';
+    const QString quotedName = sqltext::quoteIdentifier(name);
     const QString constraintName = QString(name).replace(u'"', u"\"\""_s);
     const auto hasPrimaryKey = [&] {
         for (qsizetype r = afterType; r < to; ++r)

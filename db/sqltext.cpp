@@ -33,4 +33,11 @@ bool isPlainIdentifier(const QString &name)
     return true;
 }
 
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
 } // namespace sqltext

@@ -12,4 +12,7 @@ QString quoteLiteral(const QString &text);
 // starting with a digit), safe to join into a statement as a column name.
 bool isPlainIdentifier(const QString &name);
 
+// The name as one quoted SQL identifier: whatever it holds, it names exactly itself.
+QString quoteIdentifier(const QString &name);
+
 } // namespace sqltext

@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "db/error.h"
 #include "db/sqlite.h"
+#include "db/sqltext.h"
 #include "db/values.h"
 
 #include <sqlite3.h>
@@ -13,13 +14,6 @@ using db::detail::Statement;
 using db::detail::Transaction;
 
 namespace {
-
-QString quotedName(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(u'"', u"\"\""_s);
-    return u'"' + quoted + u'"';
-}
 
 QString declaredType(db::CopyType type)
 {
@@ -83,17 +77,17 @@ void copyTable(sqlite3 *handle, const db::CopyTable &table)
     QStringList definitions;
     QStringList parameters;
     for (const db::CopyColumn &column : table.columns) {
-        names << quotedName(column.name);
-        definitions << quotedName(column.name) + u' ' + declaredType(column.type);
+        names << sqltext::quoteIdentifier(column.name);
+        definitions << sqltext::quoteIdentifier(column.name) + u' ' + declaredType(column.type);
         parameters << u"?"_s;
     }
     if (table.replace)
         db::detail::exec(handle,
-            (u"CREATE TABLE "_s + quotedName(table.name) + u" ("_s + definitions.join(u", "_s) + u')').toUtf8().constData());
+            (u"CREATE TABLE "_s + sqltext::quoteIdentifier(table.name) + u" ("_s + definitions.join(u", "_s) + u')').toUtf8().constData());
     if (table.columns.empty())
         return;
     Statement insert(handle,
-        (u"INSERT INTO "_s + quotedName(table.name) + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
+        (u"INSERT INTO "_s + sqltext::quoteIdentifier(table.name) + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
             + parameters.join(u", "_s) + u')')
             .toUtf8());
     BoundRow row(insert, table.columns);
@@ -131,7 +125,7 @@ void CopyTables(TADOConnection &connection, const QStringList &drop, const std::
     } fullSync{handle};
     Transaction transaction(handle);
     for (const QString &name : drop)
-        db::detail::exec(handle, (u"DROP TABLE IF EXISTS "_s + quotedName(name)).toUtf8().constData());
+        db::detail::exec(handle, (u"DROP TABLE IF EXISTS "_s + sqltext::quoteIdentifier(name)).toUtf8().constData());
     for (const CopyTable &table : tables)
         copyTable(handle, table);
     for (const QString &statement : after)
