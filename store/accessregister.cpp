@@ -105,6 +105,8 @@ QStringList droppedCopies(const AccessTables &tables)
 std::optional<db::CopyTable> labelCopy(const AccessTable &table)
 {
     std::vector<int> source;
+    int printDate = -1;
+    int number = -1;
     db::CopyTable copy;
     copy.name = u"plombinki"_s;
     copy.replace = false;
@@ -112,6 +114,10 @@ std::optional<db::CopyTable> labelCopy(const AccessTable &table)
         const int index = table.columnIndex(column);
         if (index < 0)
             return std::nullopt;
+        if (column == labelcolumn::printDate)
+            printDate = int(source.size());
+        else if (column == labelcolumn::number)
+            number = int(source.size());
         source.push_back(index);
         const bool date = column == labelcolumn::printDate || column == labelcolumn::nextDate;
         const bool integer = column == labelcolumn::id || column == labelcolumn::sortKey;
@@ -119,21 +125,23 @@ std::optional<db::CopyTable> labelCopy(const AccessTable &table)
             {column, date ? db::CopyType::DateTime : integer ? db::CopyType::Integer : db::CopyType::Text});
     }
     copy.rowCount = table.rowCount();
-    const int printDate = table.columnIndex(QString(labelcolumn::printDate));
-    const int number = table.columnIndex(QString(labelcolumn::number));
+    // The id comes first and the sort key second; each value is read once.
     copy.fill = [&table, source, printDate, number](int row, db::CopyRow &values) {
+        AccessValue date;
+        AccessValue text;
         for (int c = 0; c < int(source.size()); ++c) {
             const AccessValue value = table.value(row, source[std::size_t(c)]);
-            if (value.kind == AccessValue::Kind::Number)
+            if (c == 0 && !value.isNull())
+                values.setInteger(c, qint64(value.number));
+            else if (value.kind == AccessValue::Kind::Number)
                 values.setFloat(c, value.number);
             else if (value.kind == AccessValue::Kind::Text)
                 values.setText(c, value.text);
+            if (c == printDate)
+                date = value;
+            else if (c == number)
+                text = value;
         }
-        const AccessValue id = table.value(row, source[0]);
-        if (!id.isNull())
-            values.setInteger(0, qint64(id.number));
-        const AccessValue date = table.value(row, printDate);
-        const AccessValue text = table.value(row, number);
         const qint64 key = LabelSortKey(date.isNull() ? 0.0 : date.number,
             text.kind == AccessValue::Kind::Text ? toAnsi(QStringView(text.text).toString()) : AnsiString());
         values.setInteger(1, key);
