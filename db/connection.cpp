@@ -145,6 +145,15 @@ struct DbHandle
     }
 };
 
+// Opens the file with the flags and sets the connection up as every one of ours is.
+void openConfigured(DbHandle &handle, const QByteArray &path, int flags, const QString &fileName)
+{
+    const int rc = sqlite3_open_v2(path.constData(), &handle.db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(u"Nie można otworzyć pliku bazy danych „%1”."_s.arg(nativeName(fileName)), rc);
+    configure(handle.db);
+}
+
 // Checks the contents through a connection; throws for a damaged file or a wrong
 // password. Reads only.
 void checkContents(sqlite3 *db, const QString &fileName, const QString &password)
@@ -244,11 +253,7 @@ void TADOConnection::Open()
     // on closing only when it has proved, under an exclusive lock, that no other
     // connection uses them.
     DbHandle handle;
-    const int flags = (info.readOnly() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.constData(), &handle.db, flags, nullptr);
-    if (rc != SQLITE_OK)
-        throw EDatabaseError(u"Nie można otworzyć pliku bazy danych „%1”."_s.arg(nativeName(fileName)), rc);
-    configure(handle.db);
+    openConfigured(handle, path, info.readOnly() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, fileName);
     if (info.readOnly()) {
         checkContents(handle.db, fileName, info.password);
     } else {
@@ -266,10 +271,7 @@ void TADOConnection::Open()
             throw;
         }
         DbHandle probe;
-        const int probeRc = sqlite3_open_v2(path.constData(), &probe.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (probeRc != SQLITE_OK)
-            throw EDatabaseError(u"Nie można otworzyć pliku bazy danych „%1”."_s.arg(nativeName(fileName)), probeRc);
-        configure(probe.db);
+        openConfigured(probe, path, SQLITE_OPEN_READONLY, fileName);
         checkContents(probe.db, fileName, info.password);
     }
     if (!info.readOnly()) {
