@@ -25,8 +25,6 @@ std::exception_ptr tryConnect(TDataProt &data)
     }
 }
 
-QString reasonOf(const std::exception_ptr &error) { return errorReportText(innermostMessage(error)); }
-
 QString failureText(const QString &file, const QString &reason)
 {
     return QStringLiteral("Nie można połączyć się z plikiem bazy danych „%1”:\n%2").arg(file, reason);
@@ -39,7 +37,7 @@ void ConnectAtStartUp(TDataProt &data, const QString &caption)
     const std::exception_ptr failure = tryConnect(data);
     if (!failure)
         return;
-    MessageBox(failureText(fromAnsi(data.Settings().DataFile), reasonOf(failure))
+    MessageBox(failureText(fromAnsi(data.Settings().DataFile), errorReportText(failure))
             + QStringLiteral("\n\nProgram działa bez połączenia z bazą danych. Inny plik bazy danych można wybrać "
                              "w oknie „Opcje programu” (menu „Pliki” albo przycisk bazy danych na pasku stanu)."),
         caption, MB_OK | MB_ICONERROR);
@@ -54,7 +52,7 @@ void ConnectChosenDatabase(TDataProt &data, const AnsiString &file, const QStrin
     if (!failure && data.ADOConnection.Connected())
         return;
     // Kept, the file would meet the same failure at every start.
-    const QString reason = failure ? reasonOf(failure) : QStringLiteral("Plik nie istnieje.");
+    const QString reason = failure ? errorReportText(failure) : QStringLiteral("Plik nie istnieje.");
     settings.DataFile = previous;
     const std::exception_ptr again = tryConnect(data);
     QString text = failureText(fromAnsi(file), reason) + QStringLiteral("\n\n");
@@ -65,7 +63,7 @@ void ConnectChosenDatabase(TDataProt &data, const AnsiString &file, const QStrin
         text += QStringLiteral("Program wrócił do poprzedniego pliku bazy danych „%1”, ale z nim również nie ma "
                                "połączenia")
                     .arg(fromAnsi(previous));
-        text += again ? QStringLiteral(":\n") + reasonOf(again) : QStringLiteral(".");
+        text += again ? QStringLiteral(":\n") + errorReportText(again) : QStringLiteral(".");
     }
     MessageBox(text, caption, MB_OK | MB_ICONERROR);
 }

@@ -153,7 +153,7 @@ bool TAppForm::storeEditedLabel()
     const QString number = query.FieldByName(labelcolumn::number).AsString();
     const int answer = MessageBox(QStringLiteral("Zmian plombinki nr %1 nie można zapisać:\n%2\n\nZakończyć program "
                                                  "bez zapisania tych zmian?")
-                                      .arg(number, errorReportText(innermostMessage(failure))),
+                                      .arg(number, errorReportText(failure)),
         ProgramTitle, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
     if (answer != IDYES)
         return false;

@@ -190,7 +190,7 @@ void TAppForm::EditDetailsActionExecute()
     try {
         ApplyDefaultTemplate(*frxReport, *ProgramSettings);
     } catch (...) {
-        templateError = errorReportText(innermostMessage(std::current_exception()));
+        templateError = errorReportText(std::current_exception());
         if (templateError.isEmpty())
             templateError = QStringLiteral("Nie można wczytać szablonu wydruku.");
     }

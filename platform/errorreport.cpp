@@ -10,9 +10,11 @@ QString errorReportText(const QString &message)
     return message;
 }
 
+QString errorReportText(const std::exception_ptr &error) { return errorReportText(innermostMessage(error)); }
+
 void ShowErrorReport(const std::exception_ptr &error, const QString &caption)
 {
     if (!error || isAbort(error))
         return;
-    MessageBox(errorReportText(innermostMessage(error)), caption, MB_OK | MB_ICONERROR);
+    MessageBox(errorReportText(error), caption, MB_OK | MB_ICONERROR);
 }

@@ -11,6 +11,8 @@
 
 // The text the report shows for a message.
 QString errorReportText(const QString &message);
+// The text the report shows for an error: that of its innermost message.
+QString errorReportText(const std::exception_ptr &error);
 
 // Shows the report for the error; does nothing for an abort or a null error.
 void ShowErrorReport(const std::exception_ptr &error, const QString &caption);
