@@ -1,6 +1,6 @@
 #include "app/databaseconnect.h"
 
-#include "app/busycursor.h"
+#include "platform/busycursor.h"
 
 #include "core/exception.h"
 #include "platform/errorreport.h"

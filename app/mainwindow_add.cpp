@@ -2,7 +2,7 @@
 // presets, and editing a label in the label editor.
 #include "app/mainwindow.h"
 
-#include "app/busycursor.h"
+#include "platform/busycursor.h"
 #include "app/dialogs/editdetailsdlg.h"
 #include "app/dialogs/selectobjdlg.h"
 #include "app/dialogs/selectprotdlg.h"

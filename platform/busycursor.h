@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 
-// The wait cursor while the window cannot answer (reading a large database file),
+// The wait cursor while the window cannot answer (reading a large file, waiting for a tool),
 // put back however the work ends.
 class BusyCursor
 {

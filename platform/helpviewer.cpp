@@ -1,5 +1,6 @@
 #include "platform/helpviewer.h"
 
+#include "platform/busycursor.h"
 #include "platform/messagebox.h"
 
 #include <QApplication>
@@ -61,18 +62,20 @@ QString compiledPolishLocale()
         failed.insert(folder);
         return {};
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QProcess compile;
-    compile.start(localedef, {QStringLiteral("-i"), QStringLiteral("pl_PL"), QStringLiteral("-f"),
-                                 QStringLiteral("UTF-8"), aside + u'/' + kPolishLocale});
-    // Exit code 1 means warnings only: the locale is written whole.
-    const bool compiled = compile.waitForFinished(60000) && compile.exitStatus() == QProcess::NormalExit
-        && (compile.exitCode() == 0 || compile.exitCode() == 1);
-    if (compile.state() != QProcess::NotRunning) {
-        compile.kill();
-        compile.waitForFinished();
+    bool compiled = false;
+    {
+        const BusyCursor busy;
+        QProcess compile;
+        compile.start(localedef, {QStringLiteral("-i"), QStringLiteral("pl_PL"), QStringLiteral("-f"),
+                                     QStringLiteral("UTF-8"), aside + u'/' + kPolishLocale});
+        // Exit code 1 means warnings only: the locale is written whole.
+        compiled = compile.waitForFinished(60000) && compile.exitStatus() == QProcess::NormalExit
+            && (compile.exitCode() == 0 || compile.exitCode() == 1);
+        if (compile.state() != QProcess::NotRunning) {
+            compile.kill();
+            compile.waitForFinished();
+        }
     }
-    QApplication::restoreOverrideCursor();
     if (compiled)
         QDir().rename(aside + u'/' + kPolishLocale, target);
     QDir(aside).removeRecursively();
