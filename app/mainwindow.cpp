@@ -141,7 +141,7 @@ bool TAppForm::storeEditedLabel()
     if (!DataProt)
         return true;
     TADOQuery &query = DataProt->ControlQuery;
-    if (query.State() != TDataSetState::dsEdit && query.State() != TDataSetState::dsInsert)
+    if (!query.Editing())
         return true;
     std::exception_ptr failure;
     try {

@@ -21,20 +21,15 @@
 
 namespace {
 
-bool editing(const TDataSet &dataSet)
-{
-    return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
-}
-
 void postIfNeeded(TDataSet &dataSet)
 {
-    if (editing(dataSet))
+    if (dataSet.Editing())
         dataSet.Post();
 }
 
 void editIfNeeded(TDataSet &dataSet)
 {
-    if (!editing(dataSet))
+    if (!dataSet.Editing())
         dataSet.Edit();
 }
 
@@ -117,7 +112,7 @@ void TAppForm::AddFromProtActionExecute()
     // A copy leaves its label in editing: that label is to be seen afterwards, also
     // when the search in force does not list it (a new label, or one given another
     // customer), or it would look as if nothing had been made.
-    const bool copied = editing(query);
+    const bool copied = query.Editing();
     postIfNeeded(query);
     const QString label = copied ? query.FieldByName(labelcolumn::id).AsString() : QString();
     DataProt->RequeryKeepPosition(query);

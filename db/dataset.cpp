@@ -188,6 +188,8 @@ void TDataSet::Close()
 
 TDataSetState TDataSet::State() const { return d->state; }
 
+bool TDataSet::Editing() const { return d->editing(); }
+
 bool TDataSet::IsEmpty() const { return d->rows.empty(); }
 
 int TDataSet::RecordCount() const { return int(d->rows.size()); }

@@ -54,6 +54,8 @@ public:
     void Close();
 
     TDataSetState State() const;
+    // In dsEdit or dsInsert: the current row may hold changes not yet posted.
+    bool Editing() const;
     bool IsEmpty() const;
     int RecordCount() const;
     // 1-based position of the current row; 0 when there is none.

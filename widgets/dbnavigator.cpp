@@ -99,7 +99,7 @@ void TDBNavigator::UpdateButtons()
     const TDataSource *source = m_source.data();
     const TDataSet *ds = source ? source->DataSet() : nullptr;
     const bool active = ds && ds->Active();
-    const bool editing = active && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+    const bool editing = active && ds->Editing();
     const int recNo = active ? ds->RecNo() : 0;
     const int count = active ? ds->RecordCount() : 0;
     const bool empty = !active || ds->IsEmpty();
@@ -170,7 +170,7 @@ void TDBNavigator::runAction(TNavigateBtn button)
 
 void TDBNavigator::refresh(TDataSet &ds)
 {
-    if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert) {
+    if (ds.Editing()) {
         if (ds.Modified())
             ds.Post();
         else

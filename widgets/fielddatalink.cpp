@@ -49,7 +49,7 @@ TField *TFieldDataLink::Field() const
 bool TFieldDataLink::Editing() const
 {
     const TDataSet *ds = DataSet();
-    return ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+    return ds && ds->Editing();
 }
 
 bool TFieldDataLink::Edit()

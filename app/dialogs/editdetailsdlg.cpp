@@ -39,11 +39,6 @@ const int kHelpContextEditor = 1030;
 // editors of all sections line up.
 const int kCaptionWidth = 118;
 
-bool editing(const TDataSet &dataSet)
-{
-    return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
-}
-
 TDBEdit *makeEdit(QWidget *parent, const char *name, QLatin1StringView field)
 {
     auto *edit = new TDBEdit(parent);
@@ -346,9 +341,9 @@ void TEditDetailsDlg::PreviewBtnClick()
     std::exception_ptr failure;
     try {
         // Everything typed so far is stored; the label stays open for editing.
-        if (editing(query))
+        if (query.Editing())
             query.Post();
-        if (!editing(query))
+        if (!query.Editing())
             query.Edit();
         // The key is read once the label is stored: a new label has none before.
         const QString condition = QStringLiteral("id = ") + query.FieldByName(labelcolumn::id).AsString();

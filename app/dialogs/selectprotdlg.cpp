@@ -24,11 +24,6 @@ namespace {
 
 const int kHelpContextProtocols = 1040;
 
-bool editing(const TDataSet &dataSet)
-{
-    return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
-}
-
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 TGridColumn column(const char *field, const QString &title, int width)
@@ -181,7 +176,7 @@ void TSelectProt::SelectProtBtnClick()
     TADOQuery &label = DataProt->ControlQuery;
     const TADOQuery &protocol = DataProt->ProtQuery;
     // On an empty register this makes a new label, numbered and titled as one.
-    if (!editing(label))
+    if (!label.Editing())
         label.Edit();
     copyDate(protocol, "print_date", label, labelcolumn::printDate);
     copyDate(protocol, "next_date", label, labelcolumn::nextDate);
@@ -195,7 +190,7 @@ void TSelectProt::SelectProtBtnClick()
         label.FieldByName(labelcolumn::person1).SetAsString(persons.at(0));
     if (persons.size() > 1)
         label.FieldByName(labelcolumn::person2).SetAsString(persons.at(1));
-    if (editing(label))
+    if (label.Editing())
         label.Post();
     // Open for further changes until the main window stores it.
     label.Edit();
