@@ -2,6 +2,7 @@
 
 #include "report/units.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
 
@@ -27,20 +28,28 @@ struct FontKey
 size_t qHash(const FontKey &key, size_t seed = 0) { return qHashMulti(seed, key.family, key.pixelSize, key.styles); }
 
 // The installed family a template's family name stands for, resolved once per name.
+// Names of missing fonts are many only in a hostile template: past a bound they take
+// the first stand-in without a look-up. Installed and substituted families are few,
+// so they are always resolved, whatever templates came before.
 QString installedFamily(const QString &name)
 {
     static QHash<QString, QString> resolved;
+    static qsizetype missingNames = 0;
     static QString standIn;
     if (resolved.contains(name))
         return resolved.value(name);
-    if (resolved.size() >= kMaxResolvedFamilies && !standIn.isEmpty())
+    const bool known = QFontDatabase::hasFamily(name) || !QFont::substitutes(name).isEmpty();
+    if (!known && missingNames >= kMaxResolvedFamilies && !standIn.isEmpty())
         return standIn;
     QFont probe(name);
     probe.setStyleStrategy(QFont::PreferOutline);
     const QString family = QFontInfo(probe).family();
     resolved.insert(name, family);
-    if (family.compare(name, Qt::CaseInsensitive) != 0 && standIn.isEmpty())
-        standIn = family;
+    if (!known) {
+        ++missingNames;
+        if (standIn.isEmpty())
+            standIn = family;
+    }
     return family;
 }
 

@@ -4,6 +4,8 @@
 #include "report/barcodeobject.h"
 #include "report/code39.h"
 #include "report/report.h"
+#include "report/reportfonts.h"
+#include <QFontInfo>
 #include "report/templatelimits.h"
 #include "report/textblock.h"
 #include "report/textfit.h"
@@ -272,5 +274,32 @@ TEST(TextFit, OnlyWhatTheRoomShowsIsLaidOut)
         const TextBlock room(unbreakable, font, HAlign::Left, c.wordWrap, units::fromMm(c.widthMm), 0, height);
         EXPECT_EQ(room.complete(), !c.wordWrap) << c.what;
         EXPECT_LE(room.lineCount(), shown + 1) << c.what;
+    }
+}
+
+// Templates naming many fonts that are missing are bounded by a stand-in after a
+// while; that bound must never reach a font that is installed or stood in for, which
+// a later template of the same session names.
+TEST(LayoutFonts, MissingFamiliesNeverTakeTheRealFontsOfALaterTemplate)
+{
+    ReportFont font;
+    font.Size = 10;
+    for (int i = 0; i < 200; ++i) {
+        font.Name = QStringLiteral("Brak czcionki %1").arg(i);
+        (void)layoutFont(font);
+    }
+    const struct
+    {
+        const char *name;
+        const char *family;
+    } cases[] = {
+        {"Liberation Serif", "Liberation Serif"},
+        {"DejaVu Sans Mono", "DejaVu Sans Mono"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+    };
+    for (const auto &c : cases) {
+        font.Name = QString::fromLatin1(c.name);
+        EXPECT_EQ(QFontInfo(layoutFont(font)).family().toStdString(), c.family) << c.name;
     }
 }
