@@ -6,12 +6,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <typeinfo>
 #include <csignal>
 #include <sys/resource.h>
@@ -128,16 +132,6 @@ bool valueFits(const TJson *value, AccessColumnType type)
 
 } // namespace
 
-struct AccessTables::Tree
-{
-    TJsonPtr root;
-};
-
-AccessTables::AccessTables() = default;
-AccessTables::~AccessTables() = default;
-AccessTables::AccessTables(AccessTables &&) noexcept = default;
-AccessTables &AccessTables::operator=(AccessTables &&) noexcept = default;
-
 const AccessTable *AccessTables::table(QStringView name) const
 {
     for (const AccessTable &t : tables)
@@ -145,8 +139,6 @@ const AccessTable *AccessTables::table(QStringView name) const
             return &t;
     return nullptr;
 }
-
-int AccessTable::rowCount() const { return m_rows ? m_rows->GetElementCount() : 0; }
 
 int AccessTable::columnIndex(QStringView columnName) const
 {
@@ -156,16 +148,30 @@ int AccessTable::columnIndex(QStringView columnName) const
     return -1;
 }
 
+int AccessTable::rowCount() const { return m_chunkEnds.empty() ? 0 : m_chunkEnds.back(); }
+
 AccessValue AccessTable::value(int row, int column) const
 {
+    if (row < 0 || row >= rowCount())
+        return {};
+    const auto chunk = std::size_t(std::upper_bound(m_chunkEnds.begin(), m_chunkEnds.end(), row) - m_chunkEnds.begin());
+    AccessRows rows = m_chunks[chunk];
+    rows.m_columns = &columns;
+    return rows.value(row - (chunk == 0 ? 0 : m_chunkEnds[chunk - 1]), column);
+}
+
+int AccessRows::count() const { return m_rows ? m_rows->GetElementCount() : 0; }
+
+AccessValue AccessRows::value(int row, int column) const
+{
     AccessValue result;
-    if (!m_rows || row < 0 || row >= rowCount() || column < 0 || std::size_t(column) >= columns.size())
+    if (!m_rows || !m_columns || row < 0 || row >= count() || column < 0 || std::size_t(column) >= m_columns->size())
         return result;
-    // The stream was checked when it was parsed: every row is an array of one value
+    // The rows were checked when they were parsed: every row is an array of one value
     // per column, each of its column's kind or null.
     const auto *cells = static_cast<const TJsonArray *>(m_rows->GetElement(row));
     const TJson *cell = cells->GetElement(column);
-    switch (columns[std::size_t(column)].type) {
+    switch ((*m_columns)[std::size_t(column)].type) {
     case AccessColumnType::Integer:
         if (const TJsonNumber *number = asNumber(cell)) {
             result.kind = AccessValue::Kind::Number;
@@ -191,74 +197,209 @@ AccessValue AccessTable::value(int row, int column) const
     return result;
 }
 
-AccessTables AccessTables::parse(std::string_view utf8, const QString &accessFile)
+// The reader's stream, one line at a time: each line is a JSON document of its own,
+// so that rows are handed on while the reader is still reading. Lines, in order:
+//   {"format":"jet4"}
+//   for each table asked for, {"name":"x","found":false}, or
+//     {"name":"x","found":true,"columns":[...]} (with "unchanged":true or "from":n),
+//     then any number of row lines [[...],[...]], then {"hash":"...","rowCount":n}
+//   {"end":true}
+class AccessStream
 {
-    const QString damaged
-        = u"Dane odczytane z pliku bazy danych %1 są niepełne albo uszkodzone; plik może być uszkodzony."_s.arg(
-            quoted(accessFile));
-    AccessTables result;
-    result.m_tree = std::make_unique<Tree>();
-    try {
-        TJsonParser parser;
-        result.m_tree->root = parser.ParseUtf8(utf8);
-    } catch (const std::exception &) {
-        throw EAccessRead(damaged);
+public:
+    AccessStream(AccessSink &sink, const QString &accessFile)
+        : m_sink(sink),
+          m_damaged(u"Dane odczytane z pliku bazy danych %1 są niepełne albo uszkodzone; plik może być uszkodzony."_s
+                  .arg(quoted(accessFile)))
+    {
     }
-    const TJsonObject *root = asObject(result.m_tree->root.get());
-    const TJsonArray *tables = root ? asArray(root->GetMember(u"tables")) : nullptr;
-    const TJsonString *format = root ? asString(root->GetMember(u"format")) : nullptr;
-    if (!tables || !format)
-        throw EAccessRead(damaged);
-    result.format = QStringView(format->Value()).toString();
-    for (std::int32_t t = 0; t < tables->GetElementCount(); ++t) {
-        const TJsonObject *object = asObject(tables->GetElement(t));
+
+    void line(std::string_view utf8)
+    {
+        TJsonPtr tree;
+        try {
+            tree = m_parser.ParseUtf8(utf8);
+        } catch (const std::exception &) {
+            damaged();
+        }
+        const TJsonObject *object = asObject(tree.get());
+        switch (m_state) {
+        case State::Format: {
+            const TJsonString *name = object ? asString(object->GetMember(u"format")) : nullptr;
+            if (!name)
+                damaged();
+            m_sink.fileFormat(QStringView(name->Value()).toString());
+            m_state = State::Tables;
+            return;
+        }
+        case State::Tables:
+            if (object && object->GetMember(u"end") == JsonTrue) {
+                m_state = State::Ended;
+                return;
+            }
+            beginTable(object);
+            return;
+        case State::Rows:
+            if (const TJsonArray *rows = asArray(tree.get())) {
+                addRows(rows, std::move(tree));
+                return;
+            }
+            endTable(object);
+            return;
+        case State::Ended:
+            damaged();
+        }
+    }
+
+    // The stream has ended: it must have ended where a complete stream does.
+    void finish()
+    {
+        if (m_state != State::Ended)
+            damaged();
+    }
+
+private:
+    enum class State { Format, Tables, Rows, Ended };
+
+    [[noreturn]] void damaged() const { throw EAccessRead(m_damaged); }
+
+    void beginTable(const TJsonObject *object)
+    {
         const TJsonString *name = object ? asString(object->GetMember(u"name")) : nullptr;
         const TJson *found = object ? object->GetMember(u"found") : nullptr;
         if (!name || !found)
-            throw EAccessRead(damaged);
-        AccessTable table;
-        table.name = QStringView(name->Value()).toString();
-        table.found = found == JsonTrue;
-        if (table.found) {
-            const TJsonArray *columns = asArray(object->GetMember(u"columns"));
-            const TJsonString *hash = asString(object->GetMember(u"hash"));
-            const TJson *unchanged = object->GetMember(u"unchanged");
-            table.unchanged = unchanged == JsonTrue;
-            const TJsonArray *rows = table.unchanged ? nullptr : asArray(object->GetMember(u"rows"));
-            const TJsonNumber *count = asNumber(object->GetMember(u"rowCount"));
-            const TJson *fromValue = object->GetMember(u"from");
-            const TJsonNumber *from = asNumber(fromValue);
-            if (!columns || !hash || !count || (!rows && !table.unchanged) || (fromValue && !from))
-                throw EAccessRead(damaged);
-            table.hash = QStringView(hash->Value()).toString();
-            table.allRows = qint64(count->Value());
-            table.firstRow = from ? int(from->Value()) : 0;
-            if (table.firstRow < 0 || (rows && table.firstRow + rows->GetElementCount() != table.allRows))
-                throw EAccessRead(damaged);
-            for (std::int32_t c = 0; c < columns->GetElementCount(); ++c) {
-                const TJsonArray *column = asArray(columns->GetElement(c));
-                const TJsonString *columnName = column && column->GetElementCount() == 2
-                    ? asString(column->GetElement(0))
-                    : nullptr;
-                const TJsonString *typeName = columnName ? asString(column->GetElement(1)) : nullptr;
-                const auto type = typeName ? columnType(typeName->Value()) : std::nullopt;
-                if (!type)
-                    throw EAccessRead(damaged);
-                table.columns.push_back({QStringView(columnName->Value()).toString(), *type});
-            }
-            const auto columnCount = std::int32_t(table.columns.size());
-            for (std::int32_t r = 0; rows && r < rows->GetElementCount(); ++r) {
-                const TJsonArray *row = asArray(rows->GetElement(r));
-                if (!row || row->GetElementCount() != columnCount)
-                    throw EAccessRead(damaged);
-                for (std::int32_t c = 0; c < columnCount; ++c)
-                    if (!valueFits(row->GetElement(c), table.columns[std::size_t(c)].type))
-                        throw EAccessRead(damaged);
-            }
-            table.m_rows = rows;
+            damaged();
+        m_table = AccessTable();
+        m_table.name = QStringView(name->Value()).toString();
+        m_table.found = found == JsonTrue;
+        m_rowsCome = 0;
+        if (!m_table.found) {
+            m_sink.beginTable(m_table);
+            m_sink.endTable(m_table);
+            return;
         }
-        result.tables.push_back(std::move(table));
+        const TJsonArray *columns = asArray(object->GetMember(u"columns"));
+        const TJson *unchanged = object->GetMember(u"unchanged");
+        const TJson *fromValue = object->GetMember(u"from");
+        const TJsonNumber *from = asNumber(fromValue);
+        if (!columns || (unchanged && unchanged != JsonTrue) || (fromValue && !from))
+            damaged();
+        m_table.unchanged = unchanged == JsonTrue;
+        const double first = from ? from->Value() : 0;
+        if (!(first >= 0 && first <= double(std::numeric_limits<int>::max())) || first != std::floor(first)
+            || (m_table.unchanged && first > 0))
+            damaged();
+        m_table.firstRow = int(first);
+        for (std::int32_t c = 0; c < columns->GetElementCount(); ++c) {
+            const TJsonArray *column = asArray(columns->GetElement(c));
+            const TJsonString *columnName
+                = column && column->GetElementCount() == 2 ? asString(column->GetElement(0)) : nullptr;
+            const TJsonString *typeName = columnName ? asString(column->GetElement(1)) : nullptr;
+            const auto type = typeName ? columnType(typeName->Value()) : std::nullopt;
+            if (!type)
+                damaged();
+            m_table.columns.push_back({QStringView(columnName->Value()).toString(), *type});
+        }
+        m_sink.beginTable(m_table);
+        m_state = State::Rows;
     }
+
+    void addRows(const TJsonArray *rows, TJsonPtr tree)
+    {
+        if (m_table.unchanged)
+            damaged();
+        const auto columnCount = std::int32_t(m_table.columns.size());
+        for (std::int32_t r = 0; r < rows->GetElementCount(); ++r) {
+            const TJsonArray *row = asArray(rows->GetElement(r));
+            if (!row || row->GetElementCount() != columnCount)
+                damaged();
+            for (std::int32_t c = 0; c < columnCount; ++c)
+                if (!valueFits(row->GetElement(c), m_table.columns[std::size_t(c)].type))
+                    damaged();
+        }
+        m_rowsCome += rows->GetElementCount();
+        AccessRows view;
+        view.m_columns = &m_table.columns;
+        view.m_rows = rows;
+        view.m_tree = std::shared_ptr<const TJson>(std::move(tree));
+        m_sink.addRows(m_table, view);
+    }
+
+    void endTable(const TJsonObject *object)
+    {
+        const TJsonString *hash = object ? asString(object->GetMember(u"hash")) : nullptr;
+        const TJsonNumber *count = object ? asNumber(object->GetMember(u"rowCount")) : nullptr;
+        if (!hash || !count)
+            damaged();
+        m_table.hash = QStringView(hash->Value()).toString();
+        m_table.allRows = qint64(count->Value());
+        const qint64 expected = m_table.unchanged ? m_table.allRows : m_table.firstRow + m_rowsCome;
+        if (double(m_table.allRows) != count->Value() || m_table.allRows != expected)
+            damaged();
+        m_sink.endTable(m_table);
+        m_state = State::Tables;
+    }
+
+    AccessSink &m_sink;
+    const QString m_damaged;
+    TJsonParser m_parser;
+    State m_state = State::Format;
+    AccessTable m_table;
+    qint64 m_rowsCome = 0;
+};
+
+// Keeps every table and row of a read.
+class AccessTablesSink final : public AccessSink
+{
+public:
+    explicit AccessTablesSink(AccessTables &tables) : m_tables(tables) {}
+    void fileFormat(const QString &format) override { m_tables.format = format; }
+    void beginTable(const AccessTable &table) override { m_tables.tables.push_back(table); }
+    void addRows(const AccessTable &, const AccessRows &rows) override
+    {
+        AccessTable &table = m_tables.tables.back();
+        table.m_chunks.push_back(rows);
+        table.m_chunks.back().m_columns = nullptr;
+        table.m_chunkEnds.push_back(table.rowCount() + rows.count());
+    }
+    void endTable(const AccessTable &table) override
+    {
+        AccessTable &kept = m_tables.tables.back();
+        kept.hash = table.hash;
+        kept.allRows = table.allRows;
+    }
+
+private:
+    AccessTables &m_tables;
+};
+
+namespace {
+
+// Hands each complete line of `bytes` to the stream; gives how many bytes were used
+// (a line still being written is left for later).
+std::size_t takeLines(AccessStream &stream, std::string_view bytes)
+{
+    std::size_t used = 0;
+    for (;;) {
+        const std::size_t end = bytes.find('\n', used);
+        if (end == std::string_view::npos)
+            return used;
+        stream.line(bytes.substr(used, end - used));
+        used = end + 1;
+    }
+}
+
+} // namespace
+
+AccessTables AccessTables::parse(std::string_view utf8, const QString &accessFile)
+{
+    AccessTables result;
+    AccessTablesSink sink(result);
+    AccessStream stream(sink, accessFile);
+    const std::size_t used = takeLines(stream, utf8);
+    if (used != utf8.size())
+        stream.line(utf8.substr(used));
+    stream.finish();
     return result;
 }
 
@@ -369,8 +510,8 @@ AccessFileStamp copySnapshot(const QString &accessFile, const QString &snapshot)
 
 } // namespace
 
-AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNames, const AccessReaderLimits &limits,
-    const QMap<QString, QString> &knownHashes)
+AccessFileStamp readAccessFile(const QString &accessFile, const QStringList &tableNames,
+    const AccessReaderLimits &limits, const QMap<QString, QString> &knownHashes, AccessSink &sink)
 {
     QTemporaryDir folder;
     if (!folder.isValid())
@@ -378,10 +519,15 @@ AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNam
             quoted(accessFile), folder.errorString()));
     const QString snapshot = folder.filePath(u"snapshot.mdb"_s);
     const QString output = folder.filePath(u"tables.json"_s);
-    AccessRead read;
-    read.stamp = copySnapshot(accessFile, snapshot);
-    if (read.stamp.size == 0)
+    const AccessFileStamp stamp = copySnapshot(accessFile, snapshot);
+    if (stamp.size == 0)
         throw EAccessRead(u"Plik bazy danych %1 jest pusty (0 bajtów)."_s.arg(quoted(accessFile)));
+    // The reader writes into this file, and its lines are taken from it while the
+    // reader goes on: the rows are used as they come.
+    QFile stream(output);
+    if (!stream.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw EAccessRead(u"Nie można odczytać pliku bazy danych %1: brak miejsca na kopię roboczą (%2)."_s.arg(
+            quoted(accessFile), stream.errorString()));
 
     QProcess reader;
     reader.setProgram(accessReaderProgram());
@@ -395,7 +541,7 @@ AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNam
     // file, where they can never fill a pipe and stall the reader.
     reader.setStandardErrorFile(folder.filePath(u"reader.log"_s));
     const rlim_t memory = rlim_t(limits.memoryBytes);
-    const rlim_t outputBytes = rlim_t(std::max<qint64>(read.stamp.size, 1) * 16 + (qint64(64) << 20));
+    const rlim_t outputBytes = rlim_t(std::max<qint64>(stamp.size, 1) * 16 + (qint64(64) << 20));
     reader.setChildProcessModifier([memory, outputBytes] {
         const rlimit address{memory, memory};
         setrlimit(RLIMIT_AS, &address);
@@ -408,12 +554,55 @@ AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNam
     if (!reader.waitForStarted(10'000))
         throw EAccessRead(u"Nie można odczytać pliku bazy danych %1: nie udało się uruchomić programu odczytu "
                           u"(%2)."_s.arg(quoted(accessFile), QDir::toNativeSeparators(reader.program())));
-    if (!reader.waitForFinished(limits.timeoutMs)) {
-        reader.kill();
-        reader.waitForFinished(5'000);
-        throw EAccessRead(u"Odczyt pliku bazy danych %1 trwał dłużej niż %2 s i został przerwany; plik może być "
-                          u"uszkodzony."_s.arg(quoted(accessFile))
-                              .arg((limits.timeoutMs + 999) / 1000));
+    // Whatever ends the read early (a damaged stream, a failure of the sink) ends
+    // the reader too.
+    struct Stop
+    {
+        QProcess &reader;
+        ~Stop()
+        {
+            if (reader.state() != QProcess::NotRunning) {
+                reader.kill();
+                reader.waitForFinished(5'000);
+            }
+        }
+    } stop{reader};
+
+    AccessStream lines(sink, accessFile);
+    QElapsedTimer clock;
+    clock.start();
+    std::string pending;
+    std::vector<char> buffer(std::size_t(4) << 20);
+    bool finished = false;
+    for (;;) {
+        const qint64 n = stream.read(buffer.data(), qint64(buffer.size()));
+        if (n < 0)
+            throw EAccessRead(
+                u"Nie można odczytać danych pliku bazy danych %1: %2"_s.arg(quoted(accessFile), stream.errorString()));
+        if (n > 0) {
+            pending.append(buffer.data(), std::size_t(n));
+            pending.erase(0, takeLines(lines, pending));
+            continue;
+        }
+        // Everything written so far has been taken; once the reader has ended, what
+        // it wrote last has been too.
+        if (finished)
+            break;
+        if (reader.waitForFinished(2)) {
+            finished = true;
+            continue;
+        }
+        if (reader.state() == QProcess::NotRunning) {
+            finished = true;
+            continue;
+        }
+        if (clock.elapsed() > limits.timeoutMs) {
+            reader.kill();
+            reader.waitForFinished(5'000);
+            throw EAccessRead(u"Odczyt pliku bazy danych %1 trwał dłużej niż %2 s i został przerwany; plik może "
+                              u"być uszkodzony."_s.arg(quoted(accessFile))
+                                  .arg((limits.timeoutMs + 999) / 1000));
+        }
     }
     if (reader.exitStatus() != QProcess::NormalExit)
         throw EAccessRead(u"Odczyt pliku bazy danych %1 zakończył się awarią programu odczytu; plik jest uszkodzony "
@@ -424,11 +613,17 @@ AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNam
     if (reader.exitCode() != 0)
         throw EAccessRead(u"Nie udało się odczytać pliku bazy danych %1: plik jest uszkodzony albo za duży do "
                           u"odczytu."_s.arg(quoted(accessFile)));
-    QFile stream(output);
-    if (!stream.open(QIODevice::ReadOnly))
-        throw EAccessRead(u"Odczyt pliku bazy danych %1 nie dał żadnych danych."_s.arg(quoted(accessFile)));
-    const QByteArray bytes = stream.readAll();
-    stream.close();
-    read.tables = AccessTables::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())), accessFile);
+    if (!pending.empty())
+        lines.line(pending);
+    lines.finish();
+    return stamp;
+}
+
+AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNames, const AccessReaderLimits &limits,
+    const QMap<QString, QString> &knownHashes)
+{
+    AccessRead read;
+    AccessTablesSink sink(read.tables);
+    read.stamp = readAccessFile(accessFile, tableNames, limits, knownHashes, sink);
     return read;
 }

@@ -42,56 +42,85 @@ struct AccessValue
     bool isNull() const { return kind == Kind::Null; }
 };
 
+// Rows of a table as they came, in the order of its columns. A value that does not
+// match its column's type (only a damaged stream gives one) reads as null.
+class AccessRows
+{
+public:
+    int count() const;
+    AccessValue value(int row, int column) const;
+
+private:
+    friend class AccessStream;
+    friend class AccessTable;
+    friend class AccessTablesSink;
+    const std::vector<AccessColumn> *m_columns = nullptr;
+    const VuzEroz::TJsonArray *m_rows = nullptr;
+    std::shared_ptr<const VuzEroz::TJson> m_tree; // what m_rows lies in
+};
+
 class AccessTable
 {
 public:
     QString name;
     bool found = false;
     std::vector<AccessColumn> columns;
-    // A hash of the columns and rows as read, and the number of rows. `unchanged`:
-    // the hash and count are the ones the read was given as known, and the rows were
-    // left out (rowCount() is 0). `firstRow` > 0: the first rows were the known ones
-    // and were left out; the rows given are those after them.
-    QString hash;
-    qint64 allRows = 0;
+    // `unchanged`: the table's hash and count are the ones the read was given as
+    // known, and no rows come. `firstRow` > 0: the first rows were the known ones and
+    // are left out; the rows that come are those after them.
     bool unchanged = false;
     int firstRow = 0;
+    // A hash of the columns and rows as read, and the number of rows: known once the
+    // table's rows have all come.
+    QString hash;
+    qint64 allRows = 0;
     // What a later read is given as known for this table ("<hash>:<rows>").
     QString knownText() const { return hash + u':' + QString::number(allRows); }
 
-    int rowCount() const;
-    // Borrowed from the tables it belongs to. A value that does not match its
-    // column's type (only a damaged stream gives one) reads as null.
-    AccessValue value(int row, int column) const;
     // The index of a column (ASCII letter case ignored), -1 when there is none.
     int columnIndex(QStringView columnName) const;
 
+    // The rows kept by a read that keeps them (readAccessFile returning AccessRead).
+    int rowCount() const;
+    AccessValue value(int row, int column) const;
+
 private:
-    friend class AccessTables;
-    const VuzEroz::TJsonArray *m_rows = nullptr;
+    friend class AccessTablesSink;
+    std::vector<AccessRows> m_chunks;
+    std::vector<int> m_chunkEnds; // rows up to the end of each chunk
 };
 
-// The tables of one read, owning the parsed stream.
+// What is done with a table's rows as the reader hands them over, while it is still
+// reading: the stream is checked line by line, and nothing comes that is not of the
+// expected form. A read that fails later (a damaged file, a reader that crashes) throws
+// after some rows came: whatever was done with them must then be undone.
+class AccessSink
+{
+public:
+    virtual ~AccessSink() = default;
+    // "jet3", "jet4" or "ace", before any table.
+    virtual void fileFormat(const QString &) {}
+    // The table's name, whether the file has it and, when it does, its columns and
+    // what of it is known already. A table the file lacks ends at once.
+    virtual void beginTable(const AccessTable &table) = 0;
+    // The next rows of the table begun last; borrowed for the call only.
+    virtual void addRows(const AccessTable &table, const AccessRows &rows) = 0;
+    // The table's hash and count are set.
+    virtual void endTable(const AccessTable &table) = 0;
+};
+
+// The tables of one read with all their rows.
 class AccessTables
 {
 public:
-    AccessTables();
-    ~AccessTables();
-    AccessTables(AccessTables &&) noexcept;
-    AccessTables &operator=(AccessTables &&) noexcept;
-
-    // Parses the reader's stream; throws EAccessRead naming accessFile when it is
-    // not a complete stream of the expected form.
+    // Parses the reader's whole stream; throws EAccessRead naming accessFile when it
+    // is not a complete stream of the expected form.
     static AccessTables parse(std::string_view utf8, const QString &accessFile);
 
     QString format; // "jet3", "jet4" or "ace"
     std::vector<AccessTable> tables;
     // A table that the file holds (ASCII letter case ignored); nullptr otherwise.
     const AccessTable *table(QStringView name) const;
-
-private:
-    struct Tree;
-    std::unique_ptr<Tree> m_tree;
 };
 
 // What tells one state of a file from another: its size and time of last change.
@@ -129,10 +158,15 @@ struct AccessRead
 };
 
 // Copies the file's bytes (again when the file changed while they were copied), reads
-// the named tables from the copy in the reader process and parses its stream. What the
-// caller holds of a table is given in knownHashes (table name -> knownText() of an
-// earlier read): a table that still matches comes without rows, marked unchanged; one
-// whose first rows match comes with the rows after them (firstRow).
+// the named tables from the copy in the reader process and hands them to the sink as
+// the reader writes them. What the caller holds of a table is given in knownHashes
+// (table name -> knownText() of an earlier read): a table that still matches comes
+// without rows, marked unchanged; one whose first rows match comes with the rows
+// after them (firstRow). Gives the state of the file whose bytes were read. Throws
+// EAccessRead naming accessFile, or what the sink threw.
+AccessFileStamp readAccessFile(const QString &accessFile, const QStringList &tableNames,
+    const AccessReaderLimits &limits, const QMap<QString, QString> &knownHashes, AccessSink &sink);
+// The same read, keeping every row.
 AccessRead readAccessFile(const QString &accessFile, const QStringList &tableNames, const AccessReaderLimits &limits,
     const QMap<QString, QString> &knownHashes = {});
 

@@ -71,66 +71,113 @@ private:
     const std::vector<db::CopyColumn> &m_columns;
 };
 
-void copyTable(sqlite3 *handle, const db::CopyTable &table)
-{
-    QStringList names;
-    QStringList definitions;
-    QStringList parameters;
-    for (const db::CopyColumn &column : table.columns) {
-        names << sqltext::quoteIdentifier(column.name);
-        definitions << sqltext::quoteIdentifier(column.name) + u' ' + declaredType(column.type);
-        parameters << u"?"_s;
-    }
-    if (table.replace)
-        db::detail::exec(handle,
-            (u"CREATE TABLE "_s + sqltext::quoteIdentifier(table.name) + u" ("_s + definitions.join(u", "_s) + u')').toUtf8().constData());
-    if (table.columns.empty())
-        return;
-    Statement insert(handle,
-        (u"INSERT INTO "_s + sqltext::quoteIdentifier(table.name) + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
-            + parameters.join(u", "_s) + u')')
-            .toUtf8());
-    BoundRow row(insert, table.columns);
-    // Resetting the statement clears its values: a column the row leaves unset is null.
-    for (int r = 0; r < table.rowCount; ++r) {
-        table.fill(r, row);
-        insert.step();
-        insert.reset();
-    }
-}
-
 } // namespace
 
 namespace db {
 
-void CopyTables(TADOConnection &connection, const QStringList &drop, const std::vector<CopyTable> &tables,
-    const QStringList &after)
+struct TableCopy::State
 {
-    sqlite3 *handle = connection.Handle();
-    if (!handle)
-        throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
+    explicit State(sqlite3 *connection) : handle(connection) {}
     // A copy can always be made again from its source: its commit does not wait for
     // the disk (the log stays whole; a power cut may only lose the newest copy).
-    db::detail::exec(handle, "PRAGMA synchronous = NORMAL");
-    struct FullSync
+    struct NormalSync
     {
-        sqlite3 *handle;
-        ~FullSync()
+        explicit NormalSync(sqlite3 *connection) : handle(connection)
+        {
+            db::detail::exec(handle, "PRAGMA synchronous = NORMAL");
+        }
+        ~NormalSync()
         {
             try {
                 db::detail::exec(handle, "PRAGMA synchronous = FULL");
             } catch (const std::exception &) {
             }
         }
-    } fullSync{handle};
-    Transaction transaction(handle);
-    for (const QString &name : drop)
-        db::detail::exec(handle, (u"DROP TABLE IF EXISTS "_s + sqltext::quoteIdentifier(name)).toUtf8().constData());
-    for (const CopyTable &table : tables)
-        copyTable(handle, table);
+        sqlite3 *handle;
+    };
+    sqlite3 *handle;
+    NormalSync sync{handle};
+    Transaction transaction{handle};
+    std::vector<CopyColumn> columns;
+    Statement insert;
+    std::unique_ptr<BoundRow> row;
+};
+
+TableCopy::TableCopy(TADOConnection &connection)
+{
+    sqlite3 *handle = connection.Handle();
+    if (!handle)
+        throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
+    m_connection = &connection;
+}
+
+TableCopy::State &TableCopy::state()
+{
+    // The transaction (and with it the write lock) begins with the first change: a
+    // copy that finds nothing to change keeps others waiting only for its commit.
+    if (!m_state)
+        m_state = std::make_unique<State>(m_connection->Handle());
+    return *m_state;
+}
+
+TableCopy::~TableCopy() = default;
+
+void TableCopy::drop(const QString &table)
+{
+    db::detail::exec(state().handle, (u"DROP TABLE IF EXISTS "_s + sqltext::quoteIdentifier(table)).toUtf8().constData());
+}
+
+void TableCopy::begin(const QString &table, const std::vector<CopyColumn> &columns, bool replace)
+{
+    State &state = this->state();
+    state.row.reset();
+    state.insert = Statement();
+    state.columns = columns;
+    QStringList names;
+    QStringList definitions;
+    QStringList parameters;
+    for (const CopyColumn &column : columns) {
+        names << sqltext::quoteIdentifier(column.name);
+        definitions << sqltext::quoteIdentifier(column.name) + u' ' + declaredType(column.type);
+        parameters << u"?"_s;
+    }
+    if (replace)
+        db::detail::exec(state.handle,
+            (u"CREATE TABLE "_s + sqltext::quoteIdentifier(table) + u" ("_s + definitions.join(u", "_s) + u')')
+                .toUtf8()
+                .constData());
+    if (columns.empty())
+        return;
+    state.insert = Statement(state.handle,
+        (u"INSERT INTO "_s + sqltext::quoteIdentifier(table) + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
+            + parameters.join(u", "_s) + u')')
+            .toUtf8());
+    state.row = std::make_unique<BoundRow>(state.insert, state.columns);
+}
+
+CopyRow &TableCopy::row()
+{
+    if (!m_state || !m_state->row)
+        throw EDatabaseError(u"Kopiowana tabela nie ma kolumn."_s);
+    return *m_state->row;
+}
+
+void TableCopy::store()
+{
+    // Resetting the statement clears its values: a column the next row leaves unset
+    // is null.
+    m_state->insert.step();
+    m_state->insert.reset();
+}
+
+void TableCopy::commit(const QStringList &after)
+{
+    State &state = this->state();
+    state.row.reset();
+    state.insert = Statement();
     for (const QString &statement : after)
-        connection.Execute(statement);
-    transaction.commit();
+        m_connection->Execute(statement);
+    state.transaction.commit();
 }
 
 void UseAsScratch(TADOConnection &connection)

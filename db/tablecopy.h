@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -44,24 +44,36 @@ public:
     virtual void setText(int column, std::u16string_view text) = 0;
 };
 
-struct CopyTable
+// Copies of whole tables made in one transaction, table after table, each filled row
+// by row as its rows arrive: all of it or nothing. Until commit() nothing is seen by
+// another connection; destroyed without commit(), the database is as it was. The
+// transaction begins with the first change.
+class TableCopy
 {
-    QString name;
-    std::vector<CopyColumn> columns;
-    int rowCount = 0;
-    // Fills row `row` (0 to rowCount - 1).
-    std::function<void(int row, CopyRow &values)> fill;
-    // true: the table is dropped and made anew with these columns (texts in the
-    // layer's Polish order, no limits, no key); false: rows are added to the table
-    // as it stands.
-    bool replace = true;
-};
+public:
+    explicit TableCopy(TADOConnection &connection);
+    ~TableCopy();
+    TableCopy(const TableCopy &) = delete;
+    TableCopy &operator=(const TableCopy &) = delete;
 
-// In one transaction: drops the tables named in `drop` that exist, copies the
-// tables, then runs `after` (statements of the layer's Jet form). All of it or
-// nothing: on any failure the database is as it was and the error leaves.
-void CopyTables(TADOConnection &connection, const QStringList &drop, const std::vector<CopyTable> &tables,
-    const QStringList &after = {});
+    // Drops the table when it exists.
+    void drop(const QString &table);
+    // Starts copying into `table`. replace: the table is made anew with these columns
+    // (texts in the layer's Polish order, no limits, no key; drop() it first when it
+    // may exist); otherwise rows are added to the table as it stands.
+    void begin(const QString &table, const std::vector<CopyColumn> &columns, bool replace);
+    // The row being copied: set its values, then store() it. Unset columns are null.
+    CopyRow &row();
+    void store();
+    // Runs statements of the layer's Jet form, then commits.
+    void commit(const QStringList &after = {});
+
+private:
+    struct State;
+    State &state();
+    std::unique_ptr<State> m_state;
+    TADOConnection *m_connection = nullptr;
+};
 
 // For a database file being built under a passing name, which takes its own only
 // when complete (and is thrown away otherwise): writes go straight into the file,

@@ -41,123 +41,165 @@ db::CopyType copyType(AccessColumnType type)
     return db::CopyType::Text;
 }
 
-// The copy of one table of the Access file, every column and row as read.
-db::CopyTable copyOf(const AccessTable &table, const QString &name)
+bool isProtocolTable(const QString &name)
 {
-    db::CopyTable copy;
-    copy.name = name;
-    for (const AccessColumn &column : table.columns)
-        copy.columns.push_back({column.name, copyType(column.type)});
-    // Rows after the ones the copy already holds are added to it.
-    copy.replace = table.firstRow == 0;
-    copy.rowCount = table.rowCount();
-    copy.fill = [&table](int row, db::CopyRow &values) {
-        for (int c = 0; c < int(table.columns.size()); ++c) {
-            const AccessValue value = table.value(row, c);
-            switch (value.kind) {
-            case AccessValue::Kind::Null:
-                break;
-            case AccessValue::Kind::Number:
-                if (table.columns[std::size_t(c)].type == AccessColumnType::Integer)
-                    values.setInteger(c, qint64(value.number));
-                else
-                    values.setFloat(c, value.number);
-                break;
-            case AccessValue::Kind::Text:
-                if (table.columns[std::size_t(c)].type == AccessColumnType::Decimal)
-                    values.setFloat(c, QStringView(value.text).toDouble());
-                else
-                    values.setText(c, value.text);
-                break;
+    return accessregister::protocolTables().contains(name, Qt::CaseInsensitive);
+}
+
+// The register's copy of the protocol tables (and, when a register is made, of the
+// labels kept in the Access file), made as the rows come from the reader, in the
+// transaction of `copy`.
+class RegisterCopy final : public AccessSink
+{
+public:
+    RegisterCopy(db::TableCopy &copy, bool takeLabels) : m_copy(copy), m_takeLabels(takeLabels) {}
+
+    // "<hash>:<rows>" of each protocol table the file has, as read.
+    QMap<QString, QString> known;
+    // Labels that came over: -1 when the file has no label table of the program's
+    // layout (labelTableFound tells whether it has one of another).
+    int labels = -1;
+    bool labelTableFound = false;
+
+    void beginTable(const AccessTable &table) override
+    {
+        m_target = Target::None;
+        const QString name = table.name.toLower();
+        if (isProtocolTable(name)) {
+            // A table the file no longer has, or whose rows changed other than by rows
+            // added at its end, is copied anew; an unchanged one is left as it is.
+            if (!table.found || (!table.unchanged && table.firstRow == 0))
+                m_copy.drop(name);
+            if (!table.found || table.unchanged)
+                return;
+            std::vector<db::CopyColumn> columns;
+            for (const AccessColumn &column : table.columns)
+                columns.push_back({column.name, copyType(column.type)});
+            m_copy.begin(name, columns, table.firstRow == 0);
+            m_target = Target::Protocols;
+        } else if (m_takeLabels && table.found && name == u"plombinki") {
+            labelTableFound = true;
+            if (beginLabels(table))
+                m_target = Target::Labels;
+        }
+    }
+
+    void addRows(const AccessTable &table, const AccessRows &rows) override
+    {
+        if (m_target == Target::Protocols)
+            copyProtocols(table, rows);
+        else if (m_target == Target::Labels)
+            copyLabels(rows);
+    }
+
+    void endTable(const AccessTable &table) override
+    {
+        if (table.found && isProtocolTable(table.name))
+            known.insert(table.name.toLower(), table.knownText());
+    }
+
+private:
+    enum class Target { None, Protocols, Labels };
+
+    void copyProtocols(const AccessTable &table, const AccessRows &rows)
+    {
+        const int columns = int(table.columns.size());
+        for (int r = 0; r < rows.count(); ++r) {
+            db::CopyRow &values = m_copy.row();
+            for (int c = 0; c < columns; ++c) {
+                const AccessValue value = rows.value(r, c);
+                const AccessColumnType type = table.columns[std::size_t(c)].type;
+                switch (value.kind) {
+                case AccessValue::Kind::Null:
+                    break;
+                case AccessValue::Kind::Number:
+                    if (type == AccessColumnType::Integer)
+                        values.setInteger(c, qint64(value.number));
+                    else
+                        values.setFloat(c, value.number);
+                    break;
+                case AccessValue::Kind::Text:
+                    if (type == AccessColumnType::Decimal)
+                        values.setFloat(c, QStringView(value.text).toDouble());
+                    else
+                        values.setText(c, value.text);
+                    break;
+                }
             }
+            m_copy.store();
         }
-    };
-    return copy;
-}
-
-// The tables whose copies are made again: those that changed. An unchanged table's
-// copy is left as it is, since a new one would be the same.
-std::vector<db::CopyTable> protocolCopies(const AccessTables &tables)
-{
-    std::vector<db::CopyTable> copies;
-    for (const QString &name : accessregister::protocolTables())
-        if (const AccessTable *table = tables.table(name); table && !table->unchanged)
-            copies.push_back(copyOf(*table, name));
-    return copies;
-}
-
-// The copies dropped before copying: those of changed tables (but for rows added at
-// their end) and of tables the file no longer has.
-QStringList droppedCopies(const AccessTables &tables)
-{
-    QStringList dropped;
-    for (const QString &name : accessregister::protocolTables()) {
-        const AccessTable *table = tables.table(name);
-        if (!table || (!table->unchanged && table->firstRow == 0))
-            dropped << name;
     }
-    return dropped;
-}
 
-// The labels kept in the Access file until now, into the register's label table:
-// ids and every column as they are, dates in the form the windows write, the sort
-// key as the store computes it. Nothing when the file's table lacks a label column.
-std::optional<db::CopyTable> labelCopy(const AccessTable &table)
-{
-    std::vector<int> source;
-    int printDate = -1;
-    int number = -1;
-    db::CopyTable copy;
-    copy.name = u"plombinki"_s;
-    copy.replace = false;
-    for (const QString &column : TDataProt::LabelColumns()) {
-        const int index = table.columnIndex(column);
-        if (index < 0)
-            return std::nullopt;
-        if (column == labelcolumn::printDate)
-            printDate = int(source.size());
-        else if (column == labelcolumn::number)
-            number = int(source.size());
-        source.push_back(index);
-        const bool date = column == labelcolumn::printDate || column == labelcolumn::nextDate;
-        const bool integer = column == labelcolumn::id || column == labelcolumn::sortKey;
-        copy.columns.push_back(
-            {column, date ? db::CopyType::DateTime : integer ? db::CopyType::Integer : db::CopyType::Text});
-    }
-    copy.rowCount = table.rowCount();
-    // The id comes first and the sort key second; each value is read once.
-    copy.fill = [&table, source, printDate, number](int row, db::CopyRow &values) {
-        AccessValue date;
-        AccessValue text;
-        for (int c = 0; c < int(source.size()); ++c) {
-            const AccessValue value = table.value(row, source[std::size_t(c)]);
-            if (c == 0 && !value.isNull())
-                values.setInteger(c, qint64(value.number));
-            else if (value.kind == AccessValue::Kind::Number)
-                values.setFloat(c, value.number);
-            else if (value.kind == AccessValue::Kind::Text)
-                values.setText(c, value.text);
-            if (c == printDate)
-                date = value;
-            else if (c == number)
-                text = value;
+    // The labels kept in the Access file until now go into the register's label
+    // table: ids and every column as they are, dates in the form the windows write,
+    // the sort key as the store computes it. Nothing when the file's table lacks a
+    // label column.
+    bool beginLabels(const AccessTable &table)
+    {
+        m_labelSource.clear();
+        std::vector<db::CopyColumn> columns;
+        for (const QString &column : TDataProt::LabelColumns()) {
+            const int index = table.columnIndex(column);
+            if (index < 0)
+                return false;
+            if (column == labelcolumn::printDate)
+                m_printDate = int(m_labelSource.size());
+            else if (column == labelcolumn::number)
+                m_number = int(m_labelSource.size());
+            m_labelSource.push_back(index);
+            const bool date = column == labelcolumn::printDate || column == labelcolumn::nextDate;
+            const bool integer = column == labelcolumn::id || column == labelcolumn::sortKey;
+            columns.push_back(
+                {column, date ? db::CopyType::DateTime : integer ? db::CopyType::Integer : db::CopyType::Text});
         }
-        const qint64 key = LabelSortKey(date.isNull() ? 0.0 : date.number,
-            text.kind == AccessValue::Kind::Text ? toAnsi(QStringView(text.text).toString()) : AnsiString());
-        values.setInteger(1, key);
-    };
-    return copy;
-}
+        m_copy.begin(u"plombinki"_s, columns, false);
+        labels = 0;
+        return true;
+    }
 
-QStringList sourceStatements(const QString &accessFile, const AccessRead &read)
+    void copyLabels(const AccessRows &rows)
+    {
+        // The id comes first and the sort key second; each value is read once.
+        for (int r = 0; r < rows.count(); ++r) {
+            db::CopyRow &values = m_copy.row();
+            AccessValue date;
+            AccessValue text;
+            for (int c = 0; c < int(m_labelSource.size()); ++c) {
+                const AccessValue value = rows.value(r, m_labelSource[std::size_t(c)]);
+                if (c == 0 && !value.isNull())
+                    values.setInteger(c, qint64(value.number));
+                else if (value.kind == AccessValue::Kind::Number)
+                    values.setFloat(c, value.number);
+                else if (value.kind == AccessValue::Kind::Text)
+                    values.setText(c, value.text);
+                if (c == m_printDate)
+                    date = value;
+                else if (c == m_number)
+                    text = value;
+            }
+            const qint64 key = LabelSortKey(date.isNull() ? 0.0 : date.number,
+                text.kind == AccessValue::Kind::Text ? toAnsi(QStringView(text.text).toString()) : AnsiString());
+            values.setInteger(1, key);
+            m_copy.store();
+            ++labels;
+        }
+    }
+
+    db::TableCopy &m_copy;
+    const bool m_takeLabels;
+    Target m_target = Target::None;
+    std::vector<int> m_labelSource;
+    int m_printDate = -1;
+    int m_number = -1;
+};
+
+QStringList sourceStatements(const QString &accessFile, const AccessFileStamp &stamp, const QMap<QString, QString> &known)
 {
     const QString now = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    const AccessFileStamp &stamp = read.stamp;
     QStringList hashes{u"DELETE FROM %1 WHERE param_name LIKE 'hash:%'"_s.arg(sourceTable)};
-    for (const QString &name : accessregister::protocolTables())
-        if (const AccessTable *table = read.tables.table(name))
-            hashes << u"INSERT INTO %1 (param_name, param_str) VALUES (%2, %3)"_s.arg(sourceTable,
-                sqltext::quoteLiteral(u"hash:"_s + name), sqltext::quoteLiteral(table->knownText()));
+    for (auto it = known.cbegin(); it != known.cend(); ++it)
+        hashes << u"INSERT INTO %1 (param_name, param_str) VALUES (%2, %3)"_s.arg(sourceTable,
+            sqltext::quoteLiteral(u"hash:"_s + it.key()), sqltext::quoteLiteral(it.value()));
     return hashes + QStringList{u"DELETE FROM %1 WHERE param_name IN ('source', 'stamp', 'copied_at')"_s.arg(sourceTable),
         u"INSERT INTO %1 (param_name, param_str) VALUES ('source', %2)"_s.arg(
             sourceTable, sqltext::quoteLiteral(QFileInfo(accessFile).absoluteFilePath())),
@@ -177,9 +219,10 @@ QString sourceValue(TADOConnection &connection, const QString &name)
     return query.IsEmpty() ? QString() : query.Fields(0).AsString();
 }
 
-AccessRead readForRegister(const QString &accessFile, const QStringList &tables, const QMap<QString, QString> &known = {})
+AccessFileStamp readForRegister(
+    const QString &accessFile, const QStringList &tables, const QMap<QString, QString> &known, AccessSink &sink)
 {
-    return readAccessFile(accessFile, tables, AccessReaderLimits::forFile(QFileInfo(accessFile).size()), known);
+    return readAccessFile(accessFile, tables, AccessReaderLimits::forFile(QFileInfo(accessFile).size()), known, sink);
 }
 
 void removeDatabaseFiles(const QString &file)
@@ -188,47 +231,81 @@ void removeDatabaseFiles(const QString &file)
         QFile::remove(file + suffix);
 }
 
-// Makes the register at `target` from what was read; gives the number of labels that
-// came over (-1: the file keeps no labels). The register is built under a passing
-// name and takes its own only when complete.
-int build(const QString &target, const QString &accessFile, const AccessRead &read, const QString &password)
+// A register being made at `target`: built under a passing name, it takes its own
+// only when complete, and is thrown away otherwise.
+class RegisterBuild
 {
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        throw Exception(u"Nie można utworzyć folderu %1."_s.arg(quoted(QFileInfo(target).absolutePath())));
-    if (QFileInfo::exists(target))
-        throw Exception(u"Pod nazwą %1 jest już coś innego."_s.arg(quoted(target)));
-    const QString building = target + u".tworzony"_s;
-    removeDatabaseFiles(building);
-    int labels = -1;
-    try {
-        TADOConnection::CreateDatabase(building, password);
-        TADOConnection connection;
-        connection.SetConnectionString(TDataProt::ConnectionStringFor(building));
-        connection.Open();
-        db::UseAsScratch(connection);
-        connection.ExecuteAll({u"CREATE TABLE settings (id COUNTER PRIMARY KEY, param_name TEXT(50), param_int "
-                                u"INTEGER, param_str TEXT(255))"_s,
-            TDataProt::CreateLabelTableStatement(),
-            u"CREATE TABLE %1 (param_name TEXT(50), param_str MEMO)"_s.arg(sourceTable)});
-        std::vector<db::CopyTable> copies = protocolCopies(read.tables);
-        if (const AccessTable *table = read.tables.table(u"plombinki"))
-            if (std::optional<db::CopyTable> copy = labelCopy(*table)) {
-                labels = copy->rowCount;
-                copies.push_back(std::move(*copy));
-            }
-        QStringList after = sourceStatements(accessFile, read);
-        after << u"INSERT INTO %1 (param_name, param_str) VALUES ('labels_imported', '%2')"_s.arg(sourceTable)
-                     .arg(labels);
-        db::CopyTables(connection, {}, copies, after);
-        connection.Close();
-        if (!QFile::rename(building, target))
-            throw Exception(u"Nie można nadać rejestrowi nazwy %1."_s.arg(quoted(target)));
-    } catch (...) {
-        removeDatabaseFiles(building);
-        throw;
+public:
+    // Makes the empty register; throws Exception when it cannot be made there.
+    RegisterBuild(const QString &target, const QString &password) : m_target(target), m_building(target + u".tworzony"_s)
+    {
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            throw Exception(u"Nie można utworzyć folderu %1."_s.arg(quoted(QFileInfo(target).absolutePath())));
+        if (QFileInfo::exists(target))
+            throw Exception(u"Pod nazwą %1 jest już coś innego."_s.arg(quoted(target)));
+        removeDatabaseFiles(m_building);
+        try {
+            TADOConnection::CreateDatabase(m_building, password);
+            m_connection.SetConnectionString(TDataProt::ConnectionStringFor(m_building));
+            m_connection.Open();
+            db::UseAsScratch(m_connection);
+            m_connection.ExecuteAll({u"CREATE TABLE settings (id COUNTER PRIMARY KEY, param_name TEXT(50), "
+                                      u"param_int INTEGER, param_str TEXT(255))"_s,
+                TDataProt::CreateLabelTableStatement(),
+                u"CREATE TABLE %1 (param_name TEXT(50), param_str MEMO)"_s.arg(sourceTable)});
+        } catch (...) {
+            m_connection.Close();
+            removeDatabaseFiles(m_building);
+            throw;
+        }
     }
-    return labels;
-}
+    ~RegisterBuild()
+    {
+        if (m_done)
+            return;
+        m_connection.Close();
+        removeDatabaseFiles(m_building);
+    }
+    RegisterBuild(const RegisterBuild &) = delete;
+    RegisterBuild &operator=(const RegisterBuild &) = delete;
+
+    // Reads the Access file into the register: the five tables and, when the file
+    // keeps them, its labels. Throws EAccessRead when the file cannot be read.
+    void fill(const QString &accessFile)
+    {
+        db::TableCopy copy(m_connection);
+        RegisterCopy sink(copy, true);
+        const AccessFileStamp stamp
+            = readForRegister(accessFile, accessregister::protocolTables() + QStringList{u"plombinki"_s}, {}, sink);
+        QStringList after = sourceStatements(accessFile, stamp, sink.known);
+        after << u"INSERT INTO %1 (param_name, param_str) VALUES ('labels_imported', '%2')"_s.arg(sourceTable)
+                     .arg(sink.labels);
+        copy.commit(after);
+        labels = sink.labels;
+        labelTableFound = sink.labelTableFound;
+    }
+
+    void finish()
+    {
+        m_connection.Close();
+        if (!QFile::rename(m_building, m_target)) {
+            removeDatabaseFiles(m_building);
+            m_done = true;
+            throw Exception(u"Nie można nadać rejestrowi nazwy %1."_s.arg(quoted(m_target)));
+        }
+        m_done = true;
+    }
+
+    // Labels that came over (-1: the file keeps none of the program's layout).
+    int labels = -1;
+    bool labelTableFound = false;
+
+private:
+    const QString m_target;
+    const QString m_building;
+    TADOConnection m_connection;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -277,23 +354,28 @@ Prepared prepare(const QString &accessFile, const QString &password)
     prepared.registerFile = existingFile(accessFile);
     if (!prepared.registerFile.isEmpty())
         return prepared;
-    const AccessRead read = readForRegister(accessFile, protocolTables() + QStringList{u"plombinki"_s});
     QStringList failures;
     for (const QString &target : {besideFile(accessFile), dataFolderFile(accessFile)}) {
         try {
-            const int labels = build(target, accessFile, read, password);
+            RegisterBuild build(target, password);
+            // The file is read straight into the register; a file that cannot be read
+            // is not a matter of where the register lies.
+            build.fill(accessFile);
+            build.finish();
             prepared.registerFile = target;
             prepared.created = true;
-            if (labels >= 0)
+            if (build.labels >= 0)
                 prepared.notices << u"Plombinki zapisane dotąd w pliku bazy danych %1 przeniesiono do rejestru "
                                     u"plombinek %2. Liczba przeniesionych plombinek: %3."_s.arg(
                                         quoted(accessFile), quoted(target))
-                                        .arg(labels);
-            else if (read.tables.table(u"plombinki"))
+                                        .arg(build.labels);
+            else if (build.labelTableFound)
                 prepared.notices << u"Tabela plombinki w pliku bazy danych %1 nie ma kolumn tabeli plombinek tego "
                                     u"programu; nie przeniesiono z niej żadnej plombinki do rejestru %2."_s.arg(
                                         quoted(accessFile), quoted(target));
             return prepared;
+        } catch (const EAccessRead &) {
+            throw;
         } catch (const Exception &error) {
             failures << quoted(target) + u": "_s + error.message();
         }
@@ -311,9 +393,10 @@ QString refresh(TADOConnection &connection, const QString &accessFile)
             if (db::TableExists(connection, name))
                 if (const QString hash = sourceValue(connection, u"hash:"_s + name); !hash.isEmpty())
                     known.insert(name, hash);
-        const AccessRead read = readForRegister(accessFile, protocolTables(), known);
-        db::CopyTables(connection, droppedCopies(read.tables), protocolCopies(read.tables),
-            sourceStatements(accessFile, read));
+        db::TableCopy copy(connection);
+        RegisterCopy sink(copy, false);
+        const AccessFileStamp stamp = readForRegister(accessFile, protocolTables(), known, sink);
+        copy.commit(sourceStatements(accessFile, stamp, sink.known));
         return {};
     } catch (const Exception &error) {
         QString kept = u"Protokoły pochodzą z wcześniejszej kopii tego pliku w rejestrze plombinek"_s;

@@ -4,16 +4,20 @@
 //
 //   plombinki-access-reader <access file> <output file> [--known=<table>=<hash>:<rows>]... <table>...
 //
-// The output is one JSON document (UTF-8):
-//   {"format":"jet3|jet4|ace","tables":[
-//     {"name":"prot","found":true,"columns":[["id","integer"],["number","text"],...],
-//      "rows":[[1,"A/1","45000.5",null],...]},
-//     {"name":"users","found":false}]}
-// Each found table also carries "hash", a hash of its columns and rows, and
-// "rowCount". Given --known=<table>=<hash>:<rows> (what the program holds), a table
-// with that hash and count is sent as "unchanged":true without rows, and one whose
-// first <rows> rows have that hash is sent with the rows after them only and
-// "from":<rows>.
+// The output is UTF-8 JSON, one document per line, written as the rows are read so
+// that the program can use them while the reader goes on:
+//   {"format":"jet3|jet4|ace"}
+//   for each table asked for:
+//     {"name":"users","found":false}
+//   or
+//     {"name":"prot","found":true,"columns":[["id","integer"],["number","text"],...]}
+//     [[1,"A/1","45000.5",null],...]           rows, any number of such lines
+//     {"hash":"...","rowCount":100000}
+//   {"end":true}
+// The hash is of a table's columns and rows. Given --known=<table>=<hash>:<rows>
+// (what the program holds), a table with that hash and count gets "unchanged":true in
+// its first line and no rows, and one whose first <rows> rows have that hash gets
+// "from":<rows> and the rows after them only.
 // Column types: "integer" (a JSON number), "double" and "date" (a string holding the
 // shortest decimal text that reads back as the stored double; a date is the stored
 // day count since 30 December 1899), "decimal" (currency and numeric columns as exact
@@ -29,6 +33,8 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -51,14 +57,18 @@ namespace {
 constexpr int kOffsetMask = 0x1fff;
 
 // Test hook: PLOMBINKI_TEST_READER_FAULT=crash|hang|memory makes the reader fail in
-// that way before it reads anything, so that the program's handling of each can be
-// tested without a file that happens to trigger it.
+// that way before it reads anything, and =crash-after-rows once it has written its
+// first rows, so that the program's handling of each can be tested without a file
+// that happens to trigger it.
+bool g_crashAfterRows = false;
+
 void testFault()
 {
     const char *fault = std::getenv("PLOMBINKI_TEST_READER_FAULT");
     if (!fault)
         return;
     const std::string_view kind(fault);
+    g_crashAfterRows = kind == "crash-after-rows";
     if (kind == "crash")
         std::raise(SIGSEGV);
     if (kind == "hang")
@@ -102,6 +112,14 @@ public:
         m_size += std::int64_t(count);
     }
     std::int64_t GetSize() const override { return m_size; }
+    // Ends a line: what was written so far reaches the file, where the program reads
+    // it while this program goes on.
+    void endLine()
+    {
+        WriteBuffer("\n", 1);
+        if (std::fflush(m_file) != 0)
+            throw std::runtime_error("cannot write the output file");
+    }
     void close()
     {
         const bool failed = std::fclose(m_file) != 0;
@@ -151,6 +169,9 @@ class RowText
 {
 public:
     explicit RowText(std::string &bytes) : m_bytes(bytes) {}
+
+    // The next value starts a new text: no separator before it.
+    void restart() { m_first = true; }
 
     void beginArray()
     {
@@ -341,38 +362,81 @@ void writeValue(RowText &writer, MdbHandle *mdb, const MdbColumn *column, const 
     writer.null();
 }
 
-// The rows of a table, written into memory first: their hash decides whether they go
-// into the output at all.
-class MemoryText final : public VuzEroz::TStream
+// The hash of a table's rows, taken row by row: the hash of the first n rows is the
+// one the hash of all of them passes through, so rows added at a table's end can be
+// told from a change.
+class RowsHash
 {
 public:
-    void WriteBuffer(const void *buffer, std::size_t count) override
+    void add(std::string_view row)
     {
-        bytes.append(static_cast<const char *>(buffer), count);
+        m_value = (std::rotl(m_value, 5) ^ std::hash<std::string_view>()(row)) * 0x9e3779b97f4a7c15u;
     }
-    std::int64_t GetSize() const override { return std::int64_t(bytes.size()); }
-    std::string bytes;
+    std::uint64_t value() const { return m_value; }
+
+private:
+    std::uint64_t m_value = 0;
 };
 
-// Writes the rows as one array; `ends` receives, for each row, the offset in the
-// output just after it.
-void writeRows(MemoryText &output, std::vector<std::size_t> &ends, MdbHandle *mdb, MdbTableDef *table,
-    const std::vector<const MdbColumn *> &columns)
+std::string hashText(std::string_view schema, std::uint64_t rows)
+{
+    char hash[40];
+    std::snprintf(hash, sizeof hash, "%016zx%016llx", std::hash<std::string_view>()(schema),
+        static_cast<unsigned long long>(rows));
+    return hash;
+}
+
+// Rows go out in lines of about this size: large enough that a line costs little,
+// small enough that the program starts on them at once.
+constexpr std::size_t kLineBytes = std::size_t(1) << 20;
+
+// The rows as one line each kLineBytes: "[row,row,...]".
+class RowLines
+{
+public:
+    explicit RowLines(BufferedFile &output) : m_output(output) {}
+    void add(std::string_view row)
+    {
+        m_line += m_line.empty() ? '[' : ',';
+        m_line += row;
+        if (m_line.size() >= kLineBytes)
+            flush();
+    }
+    void flush()
+    {
+        if (m_line.empty())
+            return;
+        m_line += ']';
+        m_output.WriteBuffer(m_line.data(), m_line.size());
+        m_output.endLine();
+        m_line.clear();
+        if (g_crashAfterRows)
+            std::raise(SIGSEGV);
+    }
+
+private:
+    BufferedFile &m_output;
+    std::string m_line;
+};
+
+// Calls onRow with the JSON text of each row of the table, in the file's order.
+template<class OnRow>
+void readRows(MdbHandle *mdb, MdbTableDef *table, const std::vector<const MdbColumn *> &columns, OnRow onRow)
 {
     // Rows are walked page by page as libmdb's own row fetch does, but each row is
     // split into its fields once, here, so that a null is told apart from an empty
     // text and a date is read as the stored number.
-    RowText writer(output.bytes);
-    writer.beginArray();
+    std::string row;
+    RowText writer(row);
     std::vector<MdbField> fields(table->num_cols ? table->num_cols : 1);
     std::vector<const MdbField *> byColumn(table->num_cols, nullptr);
     mdb_rewind_table(table);
     while (table->num_cols && mdb_read_next_dpg(table)) {
         const int rows = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
-        for (int row = 0; row < rows; ++row) {
+        for (int r = 0; r < rows; ++r) {
             int rowStart = 0;
             size_t rowSize = 0;
-            if (mdb_find_row(mdb, row, &rowStart, &rowSize) == -1 || rowSize == 0)
+            if (mdb_find_row(mdb, r, &rowStart, &rowSize) == -1 || rowSize == 0)
                 continue;
             if (rowStart & 0x4000) // deleted
                 continue;
@@ -380,6 +444,8 @@ void writeRows(MemoryText &output, std::vector<std::size_t> &ends, MdbHandle *md
             const int count = mdb_crack_row(table, rowStart, rowSize, fields.data());
             if (count < 0)
                 continue;
+            row.clear();
+            writer.restart();
             writer.beginArray();
             // The fields come in the row's order; the columns are written in the
             // table's order.
@@ -396,90 +462,138 @@ void writeRows(MemoryText &output, std::vector<std::size_t> &ends, MdbHandle *md
                     writer.null();
             }
             writer.endArray();
-            ends.push_back(output.bytes.size());
+            onRow(std::string_view(row));
         }
     }
-    writer.endArray();
 }
 
-std::string hashText(std::string_view schema, std::string_view rows)
+// The text of one line. The writer writes a document of its own only into a stream
+// that holds nothing yet.
+class LineText final : public VuzEroz::TStream
 {
-    char hash[40];
-    std::snprintf(
-        hash, sizeof hash, "%016zx%016zx", std::hash<std::string_view>()(schema), std::hash<std::string_view>()(rows));
-    return hash;
+public:
+    void WriteBuffer(const void *buffer, std::size_t count) override
+    {
+        bytes.append(static_cast<const char *>(buffer), count);
+    }
+    std::int64_t GetSize() const override { return std::int64_t(bytes.size()); }
+    std::string bytes;
+};
+
+// One line of its own: a JSON object written by `fill`.
+template<class Fill> void writeLine(BufferedFile &output, Fill fill)
+{
+    LineText line;
+    {
+        TJsonWriter writer(line, false, false, 0, true);
+        writer.BeginObject();
+        fill(writer);
+        writer.EndObject();
+    }
+    output.WriteBuffer(line.bytes.data(), line.bytes.size());
+    output.endLine();
 }
 
-// A table: its name, whether the file has it, its columns, the hash of its columns
-// and rows with the number of rows, and its rows. What the program already holds
+// A table: its name, whether the file has it, its columns, its rows, and the hash of
+// its columns and rows with the number of rows. What the program already holds
 // (`known`: "<hash>:<rows>") is not sent again: a table whose hash is the known one
 // comes as "unchanged"; one whose first rows are the known ones comes with the rows
 // after them only ("from": the number of rows left out), as when the protocol
-// program has added protocols.
-void writeTable(TJsonWriter &writer, VuzEroz::TStream &output, MdbHandle *mdb, const std::string &name,
-    const std::string &known)
+// program has added protocols. Without anything known, rows go out as they are read.
+void writeTable(BufferedFile &output, MdbHandle *mdb, const std::string &name, const std::string &known)
 {
-    writer.BeginObject();
-    writer.Write(u"name", utf16(name));
     std::vector<char> nameBuffer(name.begin(), name.end());
     nameBuffer.push_back('\0');
     MdbTableDef *table = mdb_read_table_by_name(mdb, nameBuffer.data(), MDB_TABLE);
     if (!table) {
-        writer.Write(u"found", false);
-        writer.EndObject();
+        writeLine(output, [&](TJsonWriter &writer) {
+            writer.Write(u"name", utf16(name));
+            writer.Write(u"found", false);
+        });
         return;
     }
-    writer.Write(u"found", true);
+    struct Free
+    {
+        MdbTableDef *table;
+        ~Free() { mdb_free_tabledef(table); }
+    } freeTable{table};
     mdb_read_columns(table);
-    writer.BeginArray(u"columns");
     std::vector<const MdbColumn *> columns;
     std::string schema;
     for (unsigned i = 0; i < table->num_cols; ++i) {
         const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
         columns.push_back(column);
-        writer.BeginArray();
-        writer.Write(utf16(column->name));
-        writer.Write(typeName(column->col_type));
-        writer.EndArray();
         schema += column->name;
         schema += '\0';
         schema += VuzEroz::Utf16ToUtf8(typeName(column->col_type));
         schema += '\0';
     }
-    writer.EndArray();
-
-    MemoryText rows;
-    std::vector<std::size_t> ends;
-    writeRows(rows, ends, mdb, table, columns);
-    mdb_free_tabledef(table);
-    // The rows' text without the array's brackets: the first n rows of it are the
-    // text of those rows alone, whatever follows.
-    const std::string_view text = std::string_view(rows.bytes).substr(1, rows.bytes.size() - 2);
-    const std::string hash = hashText(schema, text);
-    writer.Write(u"hash", utf16(hash));
-    writer.Write(u"rowCount", double(ends.size()));
-    std::size_t from = 0;
-    if (const std::size_t colon = known.rfind(':'); colon != std::string::npos) {
-        const std::string knownHash = known.substr(0, colon);
-        const std::size_t knownRows = std::size_t(std::strtoull(known.c_str() + colon + 1, nullptr, 10));
-        if (knownHash == hash && knownRows == ends.size()) {
-            writer.Write(u"unchanged", true);
-            writer.EndObject();
-            return;
+    auto header = [&](TJsonWriter &writer, bool unchanged, std::size_t from) {
+        writer.Write(u"name", utf16(name));
+        writer.Write(u"found", true);
+        writer.BeginArray(u"columns");
+        for (const MdbColumn *column : columns) {
+            writer.BeginArray();
+            writer.Write(utf16(column->name));
+            writer.Write(typeName(column->col_type));
+            writer.EndArray();
         }
-        if (knownRows > 0 && knownRows < ends.size()
-            && knownHash == hashText(schema, text.substr(0, ends[knownRows - 1] - 1)))
-            from = knownRows;
+        writer.EndArray();
+        if (unchanged)
+            writer.Write(u"unchanged", true);
+        else if (from > 0)
+            writer.Write(u"from", double(from));
+    };
+    auto trailer = [&](const std::string &hash, std::size_t rows) {
+        writeLine(output, [&](TJsonWriter &writer) {
+            writer.Write(u"hash", utf16(hash));
+            writer.Write(u"rowCount", double(rows));
+        });
+    };
+
+    RowsHash hash;
+    std::size_t count = 0;
+    const std::size_t colon = known.rfind(':');
+    if (colon == std::string::npos) {
+        writeLine(output, [&](TJsonWriter &writer) { header(writer, false, 0); });
+        RowLines lines(output);
+        readRows(mdb, table, columns, [&](std::string_view row) {
+            hash.add(row);
+            lines.add(row);
+            ++count;
+        });
+        lines.flush();
+        trailer(hashText(schema, hash.value()), count);
+        return;
     }
-    // The rows' own brackets are the array's: the text between them goes in as it is.
-    if (from > 0)
-        writer.Write(u"from", double(from));
-    writer.BeginArray(u"rows");
-    const std::size_t start = from > 0 ? ends[from - 1] : 0; // after the comma that follows row `from`
-    if (start < text.size())
-        output.WriteBuffer(text.data() + start, text.size() - start);
-    writer.EndArray();
-    writer.EndObject();
+    // What is sent depends on the hash of all the rows: they are kept until it is known.
+    const std::string knownHash = known.substr(0, colon);
+    const std::size_t knownRows = std::size_t(std::strtoull(known.c_str() + colon + 1, nullptr, 10));
+    std::string text;
+    std::vector<std::size_t> ends;
+    bool prefixMatches = false;
+    readRows(mdb, table, columns, [&](std::string_view row) {
+        hash.add(row);
+        text += row;
+        ends.push_back(text.size());
+        if (++count == knownRows)
+            prefixMatches = hashText(schema, hash.value()) == knownHash;
+    });
+    const std::string all = hashText(schema, hash.value());
+    if (all == knownHash && knownRows == count) {
+        writeLine(output, [&](TJsonWriter &writer) { header(writer, true, 0); });
+        trailer(all, count);
+        return;
+    }
+    const std::size_t from = prefixMatches && knownRows < count ? knownRows : 0;
+    writeLine(output, [&](TJsonWriter &writer) { header(writer, false, from); });
+    RowLines lines(output);
+    for (std::size_t r = from; r < count; ++r) {
+        const std::size_t begin = r == 0 ? 0 : ends[r - 1];
+        lines.add(std::string_view(text).substr(begin, ends[r] - begin));
+    }
+    lines.flush();
+    trailer(all, count);
 }
 
 } // namespace
@@ -507,11 +621,10 @@ int main(int argc, char **argv)
             return 2;
         }
         BufferedFile output(argv[2]);
-        TJsonWriter writer(output, false, false, 0, true);
-        writer.BeginObject();
         const int version = mdb->f->jet_version;
-        writer.Write(u"format", version == MDB_VER_JET3 ? u"jet3" : version == MDB_VER_JET4 ? u"jet4" : u"ace");
-        writer.BeginArray(u"tables");
+        writeLine(output, [&](TJsonWriter &writer) {
+            writer.Write(u"format", version == MDB_VER_JET3 ? u"jet3" : version == MDB_VER_JET4 ? u"jet4" : u"ace");
+        });
         std::map<std::string, std::string> known;
         for (int i = 3; i < argc; ++i) {
             const std::string_view argument(argv[i]);
@@ -523,10 +636,9 @@ int main(int argc, char **argv)
                 continue;
             }
             const auto found = known.find(std::string(argument));
-            writeTable(writer, output, mdb, argv[i], found == known.end() ? std::string() : found->second);
+            writeTable(output, mdb, argv[i], found == known.end() ? std::string() : found->second);
         }
-        writer.EndArray();
-        writer.EndObject();
+        writeLine(output, [](TJsonWriter &writer) { writer.Write(u"end", true); });
         output.close();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());

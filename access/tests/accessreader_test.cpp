@@ -371,33 +371,57 @@ TEST(AccessReaderBadInput, AMissingFileIsNamed)
 
 TEST(AccessReaderBadInput, AStreamOfTheWrongFormIsRefused)
 {
+#define FORMAT "{\"format\":\"jet4\"}\n"
+#define PROT "{\"name\":\"prot\",\"found\":true,\"columns\":[[\"id\",\"integer\"]]}\n"
+#define END "{\"end\":true}\n"
     const char *streams[] = {
         "",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":1,\"columns\":[[\"id\",\"integer\"]],\"rows\":[[1]",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":1,\"columns\":[[\"id\",\"integer\"]],\"rows\":[[1,2]]}]}",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":1,\"columns\":[[\"id\",\"integer\"]],\"rows\":[[\"1\"]]}]}",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":1,\"columns\":[[\"d\",\"date\"]],\"rows\":[[\"x\"]]}]}",
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":1,\"columns\":[[\"d\",\"kind\"]],\"rows\":[]}]}",
-        "[1,2,3]",
+        "[1,2,3]\n" END,
+        // Cut off: in the middle of the rows, after a table, before the end.
+        FORMAT PROT "[[1]",
+        FORMAT PROT "[[1]]\n",
+        FORMAT PROT "[[1]]\n{\"hash\":\"1\",\"rowCount\":1}\n",
+        // Values that do not fit their columns.
+        FORMAT PROT "[[1,2]]\n{\"hash\":\"1\",\"rowCount\":1}\n" END,
+        FORMAT PROT "[[\"1\"]]\n{\"hash\":\"1\",\"rowCount\":1}\n" END,
+        FORMAT "{\"name\":\"prot\",\"found\":true,\"columns\":[[\"d\",\"date\"]]}\n[[\"x\"]]\n"
+               "{\"hash\":\"1\",\"rowCount\":1}\n" END,
+        FORMAT "{\"name\":\"prot\",\"found\":true,\"columns\":[[\"d\",\"kind\"]]}\n{\"hash\":\"1\",\"rowCount\":0}\n" END,
         // Rows that do not add up to the count the reader gave.
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":3,\"from\":1,\"columns\":[],\"rows\":[[]]}]}",
+        FORMAT "{\"name\":\"prot\",\"found\":true,\"from\":1,\"columns\":[]}\n[[]]\n{\"hash\":\"1\",\"rowCount\":3}\n" END,
+        FORMAT PROT "[[1]]\n[[2]]\n{\"hash\":\"1\",\"rowCount\":1}\n" END,
         // A found table without its hash.
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[],\"rows\":[]}]}",
-        // Unchanged is only what the reader says with true.
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"hash\":\"1\",\"rowCount\":1,\"columns\":[],\"unchanged\":1}]}",
+        FORMAT PROT "{\"rowCount\":0}\n" END,
+        // Unchanged is only what the reader says with true, and comes without rows.
+        FORMAT "{\"name\":\"prot\",\"found\":true,\"columns\":[],\"unchanged\":1}\n{\"hash\":\"1\",\"rowCount\":1}\n" END,
+        FORMAT "{\"name\":\"prot\",\"found\":true,\"columns\":[[\"id\",\"integer\"]],\"unchanged\":true}\n[[1]]\n"
+               "{\"hash\":\"1\",\"rowCount\":1}\n" END,
+        // Anything after the end.
+        FORMAT END "{\"name\":\"users\",\"found\":false}\n",
     };
     for (const char *stream : streams)
         EXPECT_THROW(AccessTables::parse(stream, u"a.mdb"_s), EAccessRead) << stream;
+    // Rows of one table may come in several lines.
     const AccessTables good = AccessTables::parse(
-        "{\"format\":\"jet4\",\"tables\":[{\"name\":\"prot\",\"found\":true,\"columns\":[[\"d\",\"date\"],[\"t\","
-        "\"text\"]],\"hash\":\"1\",\"rowCount\":2,\"rows\":[[\"-1.25\",\"\"],[null,null]]}]}",
+        FORMAT "{\"name\":\"prot\",\"found\":true,\"columns\":[[\"d\",\"date\"],[\"t\",\"text\"]]}\n"
+               "[[\"-1.25\",\"\"]]\n[[null,null],[\"2\",\"b\"]]\n{\"hash\":\"1\",\"rowCount\":3}\n"
+               "{\"name\":\"users\",\"found\":false}\n" END,
         u"a.mdb"_s);
+#undef FORMAT
+#undef PROT
+#undef END
+    EXPECT_EQ(good.format, u"jet4"_s);
     const AccessTable *prot = good.table(u"PROT");
     ASSERT_NE(prot, nullptr);
+    EXPECT_EQ(prot->rowCount(), 3);
+    EXPECT_EQ(prot->allRows, 3);
     EXPECT_EQ(prot->value(0, 0).number, -1.25);
     EXPECT_EQ(prot->value(0, 1).kind, AccessValue::Kind::Text) << "empty text is not null";
     EXPECT_TRUE(prot->value(1, 0).isNull());
     EXPECT_TRUE(prot->value(1, 1).isNull());
+    EXPECT_EQ(prot->value(2, 0).number, 2.0);
+    EXPECT_EQ(QStringView(prot->value(2, 1).text).toString(), u"b"_s);
+    EXPECT_EQ(good.table(u"users"), nullptr);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 //   bench_access [protocols [links]]
 
 #include "access/accessreader.h"
+#include "bench/support/peakmemory.h"
 #include "store/accessregister.h"
 #include "store/dataprot.h"
 #include "store/settings.h"
@@ -77,13 +78,16 @@ long peakKb(int who)
 }
 
 // In a process of its own: one first connection; prints the peak memory of this
-// process and of its children (the reader).
+// process and of its children (the reader). The reader's figure is getrusage's, which
+// a started program takes over from its starter: it is at least this process's peak
+// when the reader started, printed third.
 int peakRun(const QString &file)
 {
     TSettings settings;
     settings.DataFile = toAnsi(file);
+    const long before = peakMemoryKiB();
     TDataProt data(settings);
-    std::printf("%ld %ld %d\n", peakKb(RUSAGE_SELF), peakKb(RUSAGE_CHILDREN), data.ProtQuery.RecordCount());
+    std::printf("%ld %ld %ld %d\n", peakMemoryKiB(), peakKb(RUSAGE_CHILDREN), before, data.ProtQuery.RecordCount());
     return 0;
 }
 
@@ -144,10 +148,11 @@ int main(int argc, char **argv)
     QProcess peak;
     peak.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), file});
     peak.waitForFinished(-1);
-    long self = 0, reader = 0;
-    std::sscanf(peak.readAllStandardOutput().constData(), "%ld %ld", &self, &reader);
-    std::printf("\npeak memory of a first connection: program %.0f MB, reader %.0f MB\n", double(self) / 1024,
-        double(reader) / 1024);
+    long self = 0, reader = 0, atStart = 0;
+    std::sscanf(peak.readAllStandardOutput().constData(), "%ld %ld %ld", &self, &reader, &atStart);
+    std::printf("\npeak memory of a first connection: program %.0f MB, reader %.0f MB (at most; the program had "
+                "%.0f MB when it started the reader)\n",
+        double(self) / 1024, double(reader) / 1024, double(atStart) / 1024);
     QProcess uptime;
     uptime.start(QStringLiteral("uptime"), {});
     uptime.waitForFinished();

@@ -280,6 +280,13 @@ TEST_F(AccessStoreTest, AFailedCopyKeepsTheEarlierOneAndSaysSo)
                 qputenv("PLOMBINKI_TEST_READER_FAULT", "crash");
             },
             "awarią"},
+        {"the reader crashes after some rows came",
+            [&] {
+                options.protocols += 1;
+                access(options);
+                qputenv("PLOMBINKI_TEST_READER_FAULT", "crash-after-rows");
+            },
+            "awarią"},
         {"the reader hangs",
             [&] {
                 qputenv("PLOMBINKI_TEST_READER_FAULT", "hang");
@@ -380,6 +387,7 @@ TEST_F(AccessStoreTest, AFileThatCannotBeReadOrRegisteredLeavesEverythingAsItWas
         QByteArray contents;
         bool blockRegister;
         const char *says;
+        const char *readerFault = nullptr;
     };
     QByteArray flipped = bytes;
     for (qsizetype i = 4096; i < flipped.size(); i += 4096 + 37)
@@ -392,6 +400,8 @@ TEST_F(AccessStoreTest, AFileThatCannotBeReadOrRegisteredLeavesEverythingAsItWas
         {"bits flipped", flipped, false, "TARVEX.mdb"},
         {"pages swapped", swapped, false, "TARVEX.mdb"},
         {"no register can be made", bytes, true, "Nie można utworzyć rejestru"},
+        // The register was being filled when the reader failed.
+        {"the reader crashes after some rows came", bytes, false, "awarią", "crash-after-rows"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -408,6 +418,9 @@ TEST_F(AccessStoreTest, AFileThatCannotBeReadOrRegisteredLeavesEverythingAsItWas
         const auto before = folderState(dir.path());
         const auto dataBefore = folderState(dataHome.path());
         settings.DataFile = toAnsi(good);
+        std::unique_ptr<ScopedEnv> fault;
+        if (c.readerFault)
+            fault = std::make_unique<ScopedEnv>("PLOMBINKI_TEST_READER_FAULT", c.readerFault);
         try {
             TDataProt data(settings);
             // Damage that spares the five tables reads: then the register is whole.
