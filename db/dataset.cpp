@@ -326,16 +326,20 @@ void TDataSet::Post()
     if (BeforePost)
         BeforePost(*this);
     const bool inserted = d->state == TDataSetState::dsInsert;
-    Private::Stored &stored = d->rows[std::size_t(d->current)];
     // The subclass may change the buffer (the automatic key) only on success.
-    Row posted = d->buffer;
-    if (inserted) {
-        InternalPost(posted, nullptr, true);
-    } else {
-        const Row original = d->unpack(stored);
-        InternalPost(posted, &original, false);
-    }
-    Private::replace(stored, db::packed::pack(posted.values));
+    Row posted;
+    InternalWrite([&] {
+        if (BeforeWrite)
+            BeforeWrite(*this);
+        posted = d->buffer;
+        if (inserted) {
+            InternalPost(posted, nullptr, true);
+        } else {
+            const Row original = d->unpack(d->rows[std::size_t(d->current)]);
+            InternalPost(posted, &original, false);
+        }
+    });
+    Private::replace(d->rows[std::size_t(d->current)], db::packed::pack(posted.values));
     d->buffer = Row();
     d->modified = false;
     d->state = TDataSetState::dsBrowse;

@@ -45,6 +45,13 @@ public:
     TDataSetNotifyEvent BeforeInsert;
     TDataSetNotifyEvent AfterInsert;
     TDataSetNotifyEvent BeforePost;
+    // Fired by Post after BeforePost, inside the write that stores the row (for a
+    // query, a transaction holding the database's write lock): what it reads of the
+    // database stays so until the row is stored, so it may check the row against the
+    // rows of other programs. Changes it makes to the row's fields are stored and
+    // shown. Throwing stops the post: nothing stored, the row stays in editing. It
+    // holds up every other writer of the file: no questions to the user here.
+    TDataSetNotifyEvent BeforeWrite;
 
     bool Active() const;
     void SetActive(bool active);
@@ -79,8 +86,9 @@ public:
     // and the data set is as before the append (a half-filled row is never left
     // for the next post to store).
     void Append();
-    // Fires BeforePost, stores the row; it stays current with its automatic key
-    // readable. On failure the row stays in editing and nothing is stored.
+    // Fires BeforePost, then BeforeWrite and stores the row in one write; it stays
+    // current with its automatic key readable. On failure the row stays in editing
+    // and nothing is stored.
     void Post();
     void Cancel();
     // Removes the current row from the store at once.
@@ -193,6 +201,9 @@ protected:
     // into `row`; an edited one is written back from `original` to `row`. Throws on
     // failure, leaving the store unchanged.
     virtual void InternalPost(Row &row, const Row *original, bool inserted) = 0;
+    // Runs `store` (BeforeWrite and InternalPost) as one write of the store: all of it
+    // kept or, when it throws, none. Nothing more for a store of rows in memory.
+    virtual void InternalWrite(const std::function<void()> &store) { store(); }
     virtual void InternalDelete(const Row &row) = 0;
 
     TBookmark NewBookmark();

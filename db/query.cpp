@@ -313,10 +313,19 @@ void TADOQuery::Private::typeFields(std::vector<FieldDef> &fields, const ResultC
 
 void TADOQuery::InternalClose() { }
 
-void TADOQuery::InternalPost(Row &row, const Row *original, bool inserted)
+void TADOQuery::InternalWrite(const std::function<void()> &store)
 {
+    // A result that cannot be written back is refused before the write lock is taken.
     if (d->table.isEmpty())
         d->readOnly();
+    Transaction transaction(d->db());
+    store();
+    transaction.commit();
+}
+
+// Runs inside InternalWrite, which refused a result without a table to write to.
+void TADOQuery::InternalPost(Row &row, const Row *original, bool inserted)
+{
     sqlite3 *db = d->db();
     const int columns = int(d->columnNames.size());
     std::vector<int> written;
@@ -369,7 +378,6 @@ void TADOQuery::InternalPost(Row &row, const Row *original, bool inserted)
             + quoteName(d->columnNames[std::size_t(d->keyColumn)]) + " = ?";
     }
 
-    Transaction transaction(db);
     Statement stmt(db, sql);
     int index = 1;
     for (int c : written)
@@ -380,8 +388,6 @@ void TADOQuery::InternalPost(Row &row, const Row *original, bool inserted)
     if (sqlite3_changes(db) != 1)
         throw EDatabaseError(u"Wiersza nie ma już w bazie danych: usunął go inny użytkownik lub program."_s);
     const qint64 key = inserted ? sqlite3_last_insert_rowid(db) : 0;
-    stmt = Statement();
-    transaction.commit();
     if (inserted)
         row.values[std::size_t(d->keyColumn)] = QVariant(key);
 }

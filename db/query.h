@@ -10,7 +10,7 @@ class TADOConnection;
 // which may still set the text); ExecSQL one without rows.
 //
 // Rows of a single-table SELECT can be edited, appended and deleted: each write goes
-// to that table by its key, in one transaction.
+// to that table by its key, in one transaction (a post's BeforeWrite included).
 //
 // The statements may use the Jet forms the program's SQL is written in: COUNTER
 // PRIMARY KEY, TEXT(n), DATETIME, "double-quoted" literals, WHERE 1.
@@ -38,6 +38,7 @@ protected:
     void InternalOpen(std::vector<FieldDef> &fields, RowWriter &rows) override;
     void InternalClose() override;
     void InternalPost(Row &row, const Row *original, bool inserted) override;
+    void InternalWrite(const std::function<void()> &store) override;
     void InternalDelete(const Row &row) override;
 
 private:

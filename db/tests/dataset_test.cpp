@@ -304,6 +304,58 @@ TEST_F(DataSetStates, FailingAfterInsertLeavesTheDataSetAsBeforeTheAppend)
     EXPECT_EQ(count(), 2);
 }
 
+// BeforeWrite sees the database as the row will be stored into it: no other program
+// can write between the handler and the row. What it changes is stored and shown;
+// what it throws stores nothing and lets other writers go on.
+TEST_F(DataSetStates, BeforeWriteRunsUnderTheWriteLockOfThePost)
+{
+    addLabels(1);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const auto otherCanWrite = [other] {
+        const bool began = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (began)
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        return began;
+    };
+    auto q = labels();
+    const struct
+    {
+        const char *what;
+        bool append;
+        bool fails;
+    } cases[] = {{"append", true, false}, {"edit", false, false}, {"append, handler fails", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList calls;
+        q->BeforePost = [&](TDataSet &) { calls << QStringLiteral("post"); };
+        q->BeforeWrite = [&](TDataSet &ds) {
+            calls << (otherCanWrite() ? QStringLiteral("write, not locked") : QStringLiteral("write"));
+            field(ds, "string4").SetAsString(QStringLiteral("zmienione"));
+            if (c.fails)
+                throw EDatabaseError(QStringLiteral("odmowa"));
+        };
+        if (c.append)
+            q->Append();
+        else
+            q->Edit();
+        field(*q, "string1").SetAsString(QString::fromLatin1(c.what));
+        if (c.fails) {
+            EXPECT_THROW(q->Post(), EDatabaseError);
+            EXPECT_TRUE(q->Editing());
+            q->Cancel();
+        } else {
+            q->Post();
+            EXPECT_EQ(field(*q, "string4").AsString(), QStringLiteral("zmienione"));
+        }
+        EXPECT_EQ(calls.join(QStringLiteral(", ")).toStdString(), "post, write");
+        EXPECT_EQ(count(QStringLiteral("string1 = '%1' AND string4 = 'zmienione'").arg(QString::fromLatin1(c.what))),
+            c.fails ? 0 : 1);
+        EXPECT_TRUE(otherCanWrite());
+    }
+    sqlite3_close(other);
+}
+
 TEST_F(DataSetStates, BusyDatabaseMakesAWriteWaitNotFail)
 {
     auto q = labels();
