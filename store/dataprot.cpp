@@ -22,7 +22,8 @@ namespace {
 const QString newestNumberStatement = QStringLiteral("SELECT string1 FROM plombinki WHERE 1 ORDER BY control_no DESC");
 
 // Gives a data set its handlers back and enables its controls again, however a copy
-// ends.
+// ends. BeforeWrite stays attached: a new label that the copy's append posts still
+// gets a number no label has.
 class CopyGuard
 {
 public:
@@ -71,6 +72,7 @@ TDataProt::TDataProt(TSettings &settings, Connect connect)
     ControlQuery.BeforeInsert = [this](TDataSet &dataSet) { ControlQueryBeforeInsert(&dataSet); };
     ControlQuery.AfterInsert = [this](TDataSet &dataSet) { ControlQueryAfterInsert(&dataSet); };
     ControlQuery.BeforePost = [this](TDataSet &dataSet) { ControlQueryBeforePost(&dataSet); };
+    ControlQuery.BeforeWrite = [this](TDataSet &dataSet) { ControlQueryBeforeWrite(&dataSet); };
     ControlSrc.SetDataSet(&ControlQuery);
     ControlPrintQuery.SQL().Add(QStringLiteral("Select * FROM plombinki WHERE 1 ORDER BY id;"));
     ControlPrintSrc.SetDataSet(&ControlQuery);
@@ -298,9 +300,10 @@ void TDataProt::ControlQueryBeforeInsert(TDataSet *)
     LastNumber = SQL.IsEmpty() ? AnsiString() : SQL.FieldByName(labelcolumn::number).AsAnsiString();
 }
 
-AnsiString TDataProt::NextFreeNumber()
+AnsiString TDataProt::NextFreeNumber() { return FirstFreeNumber(IncrementNumberText(LastNumber, 1)); }
+
+AnsiString TDataProt::FirstFreeNumber(AnsiString candidate)
 {
-    AnsiString candidate = IncrementNumberText(LastNumber, 1);
     // A number without digits has no successor to step on to.
     constexpr qint32 noDigits = std::numeric_limits<qint32>::min();
     qint32 value = noDigits;
@@ -334,8 +337,8 @@ QStringList TDataProt::NumbersTaken(const QStringList &numbers)
     for (const QString &number : numbers)
         literals << sqltext::quoteLiteral(number);
     TADOQuery query(&ADOConnection);
-    query.SQL().Add(QStringLiteral("SELECT string1 FROM plombinki WHERE string1 IN (%1)")
-                        .arg(literals.join(QStringLiteral(", "))));
+    query.SQL().Add(
+        QStringLiteral("SELECT string1 FROM plombinki WHERE string1 IN (%1)").arg(literals.join(QStringLiteral(", "))));
     query.Open();
     QStringList taken;
     for (query.First(); !query.Eof(); query.Next())
@@ -346,15 +349,43 @@ QStringList TDataProt::NumbersTaken(const QStringList &numbers)
 void TDataProt::ControlQueryAfterInsert(TDataSet *)
 {
     ControlQuery.FieldByName(labelcolumn::number).SetAsString(fromAnsi(NextFreeNumber()));
+    NoteNumberGiven();
     ControlQuery.FieldByName(labelcolumn::title).SetAsString(fromAnsi(m_settings.LabelDefaultTitle));
     ControlQuery.FieldByName(labelcolumn::description).SetAsString(fromAnsi(m_settings.LabelDefaultDescription));
 }
 
-void TDataProt::ControlQueryBeforePost(TDataSet *)
+void TDataProt::NoteNumberGiven()
+{
+    m_numberedRow = ControlQuery.GetBookmark();
+    m_numberGiven = ControlQuery.FieldByName(labelcolumn::number).AsString();
+}
+
+void TDataProt::ControlQueryBeforePost(TDataSet *) { UpdateSortKey(); }
+
+void TDataProt::UpdateSortKey()
 {
     const TDateTime printDate = ControlQuery.FieldByName(labelcolumn::printDate).AsDateTime();
     const AnsiString number = ControlQuery.FieldByName(labelcolumn::number).AsAnsiString();
     ControlQuery.FieldByName(labelcolumn::sortKey).SetAsString(QString::number(LabelSortKey(printDate, number)));
+}
+
+void TDataProt::ControlQueryBeforeWrite(TDataSet *)
+{
+    // The number was free when it was given, but the check and this write are apart:
+    // another program on the same file may have stored a label with it since. Here
+    // the write lock is held, so what is free now stays free until the label is in.
+    if (ControlQuery.State() != TDataSetState::dsInsert || ControlQuery.GetBookmark() != m_numberedRow)
+        return;
+    TField &number = ControlQuery.FieldByName(labelcolumn::number);
+    if (number.AsString() != m_numberGiven)
+        return;
+    const AnsiString given = number.AsAnsiString();
+    const AnsiString freeNumber = FirstFreeNumber(given);
+    if (freeNumber == given)
+        return;
+    number.SetAsString(fromAnsi(freeNumber));
+    m_numberGiven = number.AsString();
+    UpdateSortKey();
 }
 
 void TDataProt::CopyCurrentRecord(TDataSet &query, bool disableControls)
@@ -372,6 +403,8 @@ void TDataProt::CopyCurrentRecord(TDataSet &query, bool disableControls)
                 field.SetAsWideString(texts.at(i));
         }
         query.FieldByName(labelcolumn::number).SetAsString(fromAnsi(NextFreeNumber()));
+        if (&query == &ControlQuery)
+            NoteNumberGiven();
     } catch (...) {
         // A copy that cannot be made whole is not left inserting: the next append or
         // post would store it with the source's number.

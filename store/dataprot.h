@@ -36,7 +36,9 @@ struct RegisterFilter
 //
 // ControlQuery's text is joined from SelectClause, WhereClause and OrderClause at
 // every opening; its insert handlers number a new label and give it the default
-// title and description, its post handler recomputes the sort key control_no.
+// title and description, its post handler recomputes the sort key control_no, and
+// its write handler makes sure, under the database's write lock, that no other
+// program took the number given meanwhile.
 class TDataProt
 {
 public:
@@ -105,6 +107,12 @@ public:
     void ControlQueryBeforeInsert(TDataSet *DataSet = nullptr);
     void ControlQueryAfterInsert(TDataSet *DataSet = nullptr);
     void ControlQueryBeforePost(TDataSet *DataSet = nullptr);
+    // Inside the write of a new label: when it still carries the number that
+    // ControlQueryAfterInsert or CopyCurrentRecord gave it and a label has that number
+    // now (another program on the file stored one since), the number steps on to the
+    // first free one after it, with its sort key; the row shows what is stored. A
+    // number the user typed is stored as typed.
+    void ControlQueryBeforeWrite(TDataSet *DataSet = nullptr);
 
     // The number of a new label: the successor of LastNumber, or, when a label of the
     // register has that number already (compared as the register compares texts),
@@ -166,12 +174,21 @@ private:
     void WidenSortKeyColumn();
 
     void RequireProtocolTable(const QString &table);
+    // The candidate, or, when a label has it, the first number after it that no label
+    // has. A number without digits is kept.
+    AnsiString FirstFreeNumber(AnsiString candidate);
     // Those of the numbers that labels carry, as stored.
     QStringList NumbersTaken(const QStringList &numbers);
+    void UpdateSortKey();
+    // Remembers the number the program gave the label being added to ControlQuery.
+    void NoteNumberGiven();
 
     TSettings &m_settings;
     RegisterFilter m_registerFilter;
     QString m_accessFile;
     QString m_registerFile;
     std::vector<TStoreNotice> m_notices;
+    // The row of ControlQuery that was given a number, and that number.
+    TBookmark m_numberedRow = 0;
+    QString m_numberGiven;
 };

@@ -9,10 +9,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -188,35 +184,17 @@ TEST_F(ConnectTest, SimultaneousFirstConnectionsPrepareTheSchemaOnce)
         const qint64 changesOfOne = schemaVersion(single) - start;
         ASSERT_GT(changesOfOne, 0);
 
-        // The children wait on a pipe that the parent closes once all of them exist.
-        int gate[2];
-        ASSERT_EQ(pipe(gate), 0);
         settings.DataFile = toAnsi(simultaneous);
-        std::vector<pid_t> children;
-        for (int i = 0; i < programs; ++i) {
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                close(gate[1]);
-                char byte;
-                while (read(gate[0], &byte, 1) > 0) { }
-                try {
-                    TDataProt data(settings);
-                    _exit(data.ControlQuery.Active() ? 0 : 1);
-                } catch (const std::exception &e) {
-                    fprintf(stderr, "%s\n", e.what());
-                    _exit(2);
-                }
+        runTogether(programs, [&](int, const std::function<void()> &startTogether) {
+            startTogether();
+            try {
+                TDataProt data(settings);
+                return data.ControlQuery.Active() ? 0 : 1;
+            } catch (const std::exception &e) {
+                fprintf(stderr, "%s\n", e.what());
+                return 2;
             }
-            children.push_back(pid);
-        }
-        close(gate[0]);
-        close(gate[1]);
-        for (const pid_t pid : children) {
-            int status = 0;
-            ASSERT_EQ(waitpid(pid, &status, 0), pid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
+        });
 
         EXPECT_EQ(schemaVersion(simultaneous) - start, changesOfOne);
         EXPECT_EQ(column(simultaneous, QStringLiteral("SELECT count(*) FROM settings WHERE param_name='plombinki_ver'"))

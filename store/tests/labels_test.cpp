@@ -204,6 +204,162 @@ TEST_F(LabelTest, CopyNeverRepeatsANumberOfTheRegister)
     EXPECT_EQ(stored(f("id").AsInteger(), "string4"), stored(source, "string4"));
 }
 
+// Another program on the same file may store a label with the number this register
+// gave its new label, between the append (or copy) and the post. The post then steps
+// the generated number on to the first one that no label has, and the row shows the
+// number and sort key stored. A number the user typed is stored as typed.
+TEST_F(LabelTest, GeneratedNumberTakenBeforeThePostStepsOnToAFreeOne)
+{
+    struct Case
+    {
+        const char *what;
+        const char16_t *newest; // the register's one label before the append
+        bool copy; // the new label a copy of it, else appended
+        const char16_t *typed; // the number the user typed (null: the generated one kept)
+        std::vector<const char16_t *> meanwhile; // labels stored by the other program
+        const char16_t *shown; // the number before the post
+        const char16_t *posted; // the number stored and shown after it
+    };
+    const Case cases[] = {
+        {"appended, its number taken", u"4/2021", false, nullptr, {u"5/2021"}, u"5/2021", u"6/2021"},
+        {"appended, a run taken", u"4/2021", false, nullptr, {u"5/2021", u"6/2021", u"8/2021"}, u"5/2021", u"7/2021"},
+        {"taken in another letter case", u"A-4", false, nullptr, {u"a-5"}, u"A-5", u"A-6"},
+        {"copied, its number taken", u"4/2021", true, nullptr, {u"5/2021"}, u"5/2021", u"6/2021"},
+        {"other numbers taken", u"4/2021", false, nullptr, {u"6/2021"}, u"5/2021", u"5/2021"},
+        {"typed by the user", u"4/2021", false, u"9/2021", {u"9/2021"}, u"9/2021", u"9/2021"},
+        {"no digits to step on", u"BRAK", false, nullptr, {u"BRAK"}, u"BRAK", u"BRAK"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        data->ADOConnection.Execute(QStringLiteral("DELETE FROM plombinki"));
+        add(QString::fromUtf16(c.newest), day(2021, 1, 1), QStringLiteral("Mlekpol"));
+        if (c.copy) {
+            data->ControlQueryBeforeInsert();
+            data->CopyCurrentRecord(q(), true);
+        } else {
+            q().Append();
+        }
+        if (c.typed)
+            f("string1").SetAsString(QString::fromUtf16(c.typed));
+        f("print_date").SetAsDateTime(day(2026, 3, 1));
+        EXPECT_EQ(f("string1").AsString().toStdString(), QString::fromUtf16(c.shown).toStdString());
+        for (const char16_t *number : c.meanwhile)
+            exec(fromAnsi(settings.DataFile),
+                {u"INSERT INTO plombinki (control_no, string1) VALUES (0, '%1')"_s.arg(QString::fromUtf16(number))});
+        q().Post();
+        const qint32 id = f("id").AsInteger();
+        const QString posted = QString::fromUtf16(c.posted);
+        EXPECT_EQ(f("string1").AsString().toStdString(), posted.toStdString());
+        EXPECT_EQ(stored(id, "string1").toString().toStdString(), posted.toStdString());
+        const qint64 key = LabelSortKey(day(2026, 3, 1), toAnsi(posted));
+        EXPECT_EQ(f("control_no").AsLargeInt(), key);
+        EXPECT_EQ(stored(id, "control_no").toLongLong(), key);
+        if (c.copy) {
+            EXPECT_EQ(stored(id, "string4").toString(), u"Mlekpol"_s);
+        }
+    }
+}
+
+using SimultaneousLabelsTest = StoreFixture;
+
+// Several programs on one file, each adding labels as fast as it can, released at the
+// same moment: every label is stored, no two with one number, and each program's
+// register shows after the post the number that was stored.
+TEST_F(SimultaneousLabelsTest, EveryLabelIsStoredOnceWithANumberOfItsOwn)
+{
+    const struct
+    {
+        const char *name;
+        bool copiers; // every second program copies its current label instead of appending
+    } cases[] = {{"appends", false}, {"copies beside appends", true}};
+    const int programs = 6;
+    const int labelsEach = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = sample(2, 0, QString::fromLatin1(c.name) + QStringLiteral(".mdb"));
+        settings.DataFile = toAnsi(file);
+        settings.GridSortCol = "id";
+        {
+            TDataProt data(settings);
+            data.ControlQuery.Append();
+            data.ControlQuery.FieldByName(QStringLiteral("string4")).SetAsString(QStringLiteral("Mlekpol"));
+            data.ControlQuery.Post();
+        }
+        // Each program reports "<id> <number>" of every label it posted, "!<error>" on
+        // a failure.
+        const auto report = [&](int program) { return path(QStringLiteral("raport-%1.txt").arg(program)); };
+        runTogether(programs, [&](int program, const std::function<void()> &startTogether) {
+            QFile out(report(program));
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                return 2;
+            const auto say = [&](const QString &line) { out.write((line + u'\n').toUtf8()); };
+            try {
+                TDataProt data(settings);
+                TADOQuery &query = data.ControlQuery;
+                startTogether();
+                for (int n = 0; n < labelsEach; ++n) {
+                    if (c.copiers && program % 2) {
+                        data.ControlQueryBeforeInsert();
+                        data.CopyCurrentRecord(query, true);
+                    } else {
+                        query.Append();
+                    }
+                    query.FieldByName(QStringLiteral("print_date")).SetAsDateTime(day(2026, 3, 1));
+                    query.Post();
+                    say(query.FieldByName(QStringLiteral("id")).AsString() + u' '
+                        + query.FieldByName(QStringLiteral("string1")).AsString());
+                }
+            } catch (const std::exception &e) {
+                say(u'!' + QString::fromUtf8(e.what()));
+            }
+            return 0;
+        });
+
+        std::map<QString, QString> numberOf; // by id
+        std::map<QString, int> times; // by number
+        TADOConnection connection;
+        connection.SetConnectionString(TDataProt::ConnectionStringFor(file));
+        connection.Open();
+        {
+            TADOQuery labels(&connection);
+            labels.SQL().Add(QStringLiteral("SELECT id, string1 FROM plombinki"));
+            labels.Open();
+            for (labels.First(); !labels.Eof(); labels.Next()) {
+                numberOf[labels.Fields(0).AsString()] = labels.Fields(1).AsString();
+                ++times[labels.Fields(1).AsString().toUpper()];
+            }
+        }
+        EXPECT_EQ(numberOf.size(), std::size_t(1 + programs * labelsEach));
+        QStringList repeated;
+        for (const auto &[number, count] : times)
+            if (count > 1)
+                repeated << u"%1 (%2 times)"_s.arg(number).arg(count);
+        EXPECT_TRUE(repeated.isEmpty()) << repeated.size()
+                                        << " numbers repeated: " << repeated.join(u", "_s).toStdString();
+        int reported = 0;
+        for (int program = 0; program < programs; ++program) {
+            QFile in(report(program));
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            for (const QByteArray &line : in.readAll().split('\n')) {
+                if (line.isEmpty())
+                    continue;
+                const QStringList parts = QString::fromUtf8(line).split(u' ');
+                if (parts.size() != 2 || line.startsWith('!')) {
+                    ADD_FAILURE() << "program " << program << ": " << line.toStdString();
+                    continue;
+                }
+                ++reported;
+                const auto stored = numberOf.find(parts[0]);
+                EXPECT_TRUE(stored != numberOf.end() && stored->second == parts[1])
+                    << "program " << program << " shows label " << parts[0].toStdString() << " as "
+                    << parts[1].toStdString() << ", stored "
+                    << (stored == numberOf.end() ? std::string("nothing") : stored->second.toStdString());
+            }
+        }
+        EXPECT_EQ(reported, programs * labelsEach);
+    }
+}
+
 TEST_F(LabelTest, NumbersBeyondThirtyTwoBitKeysFollowTheNewestLabel)
 {
     add(QStringLiteral("124483648"), day(2023, 5, 10));
