@@ -412,6 +412,17 @@ void TADOConnection::RollbackTrans()
 
 bool TADOConnection::InTransaction() const { return d->db && sqlite3_get_autocommit(d->db) == 0; }
 
+TADOConnection::ChangeMark TADOConnection::CurrentChangeMark() const
+{
+    if (!d->db)
+        throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
+    // data_version counts the commits of every other connection that this one has
+    // seen; read outside a transaction it starts a read of its own, so it is up to date.
+    Statement version(d->db, "PRAGMA data_version");
+    version.step();
+    return {sqlite3_column_int64(version.get(), 0), sqlite3_total_changes64(d->db)};
+}
+
 sqlite3 *TADOConnection::Handle() const { return d->db; }
 
 void TADOConnection::RegisterQuery(TADOQuery *query)

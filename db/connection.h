@@ -53,6 +53,18 @@ public:
     void RollbackTrans();
     bool InTransaction() const;
 
+    // A mark of the file's contents: two marks taken on one open connection are equal
+    // only when no other connection, of this program or another, committed a change
+    // to the file between them and this one wrote no row. A caller that checked
+    // something after taking a mark need not check it again while the mark holds.
+    struct ChangeMark
+    {
+        qint64 others = -1; // SQLite's data_version
+        qint64 own = -1; // the rows this connection wrote
+        bool operator==(const ChangeMark &) const = default;
+    };
+    ChangeMark CurrentChangeMark() const;
+
     // For the layer's own queries.
     sqlite3 *Handle() const;
     void RegisterQuery(TADOQuery *query);

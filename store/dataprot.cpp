@@ -348,16 +348,18 @@ QStringList TDataProt::NumbersTaken(const QStringList &numbers)
 
 void TDataProt::ControlQueryAfterInsert(TDataSet *)
 {
+    const TADOConnection::ChangeMark before = ADOConnection.CurrentChangeMark();
     ControlQuery.FieldByName(labelcolumn::number).SetAsString(fromAnsi(NextFreeNumber()));
-    NoteNumberGiven();
+    NoteNumberGiven(before);
     ControlQuery.FieldByName(labelcolumn::title).SetAsString(fromAnsi(m_settings.LabelDefaultTitle));
     ControlQuery.FieldByName(labelcolumn::description).SetAsString(fromAnsi(m_settings.LabelDefaultDescription));
 }
 
-void TDataProt::NoteNumberGiven()
+void TDataProt::NoteNumberGiven(const TADOConnection::ChangeMark &before)
 {
     m_numberedRow = ControlQuery.GetBookmark();
     m_numberGiven = ControlQuery.FieldByName(labelcolumn::number).AsString();
+    m_numberFreeSince = before;
 }
 
 void TDataProt::ControlQueryBeforePost(TDataSet *) { UpdateSortKey(); }
@@ -379,13 +381,18 @@ void TDataProt::ControlQueryBeforeWrite(TDataSet *)
     TField &number = ControlQuery.FieldByName(labelcolumn::number);
     if (number.AsString() != m_numberGiven)
         return;
+    // Nothing written to the file since the number was found free (nearly always
+    // so): it is free still, and the table need not be read again.
+    const TADOConnection::ChangeMark now = ADOConnection.CurrentChangeMark();
+    if (now == m_numberFreeSince)
+        return;
     const AnsiString given = number.AsAnsiString();
     const AnsiString freeNumber = FirstFreeNumber(given);
-    if (freeNumber == given)
-        return;
-    number.SetAsString(fromAnsi(freeNumber));
-    m_numberGiven = number.AsString();
-    UpdateSortKey();
+    if (freeNumber != given) {
+        number.SetAsString(fromAnsi(freeNumber));
+        UpdateSortKey();
+    }
+    NoteNumberGiven(now);
 }
 
 void TDataProt::CopyCurrentRecord(TDataSet &query, bool disableControls)
@@ -402,9 +409,10 @@ void TDataProt::CopyCurrentRecord(TDataSet &query, bool disableControls)
             if (field.FieldName() != labelcolumn::id)
                 field.SetAsWideString(texts.at(i));
         }
+        const TADOConnection::ChangeMark before = ADOConnection.CurrentChangeMark();
         query.FieldByName(labelcolumn::number).SetAsString(fromAnsi(NextFreeNumber()));
         if (&query == &ControlQuery)
-            NoteNumberGiven();
+            NoteNumberGiven(before);
     } catch (...) {
         // A copy that cannot be made whole is not left inserting: the next append or
         // post would store it with the source's number.

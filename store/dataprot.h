@@ -180,15 +180,18 @@ private:
     // Those of the numbers that labels carry, as stored.
     QStringList NumbersTaken(const QStringList &numbers);
     void UpdateSortKey();
-    // Remembers the number the program gave the label being added to ControlQuery.
-    void NoteNumberGiven();
+    // Remembers the number the program gave the label being added to ControlQuery,
+    // and the mark of the file taken before it was found free.
+    void NoteNumberGiven(const TADOConnection::ChangeMark &before);
 
     TSettings &m_settings;
     RegisterFilter m_registerFilter;
     QString m_accessFile;
     QString m_registerFile;
     std::vector<TStoreNotice> m_notices;
-    // The row of ControlQuery that was given a number, and that number.
+    // The row of ControlQuery that was given a number, that number, and the file's
+    // mark from before it was last found free.
     TBookmark m_numberedRow = 0;
     QString m_numberGiven;
+    TADOConnection::ChangeMark m_numberFreeSince;
 };

@@ -3,6 +3,8 @@
 #include "db/error.h"
 #include "db/sqltext.h"
 
+#include <functional>
+
 using namespace dbtest;
 using namespace Qt::StringLiterals;
 
@@ -156,6 +158,45 @@ TEST_F(JetStatements, TransactionKeepsOrDropsEverythingInside)
     }
     EXPECT_THROW(connection.CommitTrans(), EDatabaseError);
     EXPECT_NO_THROW(connection.RollbackTrans());
+}
+
+// The mark of the file's contents moves with every write to it, by this connection
+// or another, also when it is read inside a write transaction begun after the
+// other's commit; reading leaves it.
+TEST_F(JetStatements, ChangeMarkMovesWhenTheFileIsWritten)
+{
+    TADOConnection other;
+    other.SetConnectionString(connectionString(file));
+    other.Open();
+    const QString insert = QStringLiteral("INSERT INTO plombinki (string1) VALUES (\"1\")");
+    const struct
+    {
+        const char *what;
+        std::function<void()> meanwhile;
+        bool moves;
+    } cases[] = {
+        {"a read", [&] { labels(); }, false},
+        {"a write of this connection", [&] { connection.Execute(insert); }, true},
+        {"a commit of another", [&] { other.Execute(insert); }, true},
+        {"a write another dropped",
+            [&] {
+                other.BeginTrans();
+                other.Execute(insert);
+                other.RollbackTrans();
+            },
+            false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TADOConnection::ChangeMark before = connection.CurrentChangeMark();
+        c.meanwhile();
+        EXPECT_EQ(connection.CurrentChangeMark() == before, !c.moves);
+        const TADOConnection::ChangeMark again = connection.CurrentChangeMark();
+        c.meanwhile();
+        connection.BeginTrans();
+        EXPECT_EQ(connection.CurrentChangeMark() == again, !c.moves);
+        connection.RollbackTrans();
+    }
 }
 
 // Only the first rows of a sorted result are read, in the statement's order; the

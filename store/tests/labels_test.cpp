@@ -219,12 +219,15 @@ TEST_F(LabelTest, GeneratedNumberTakenBeforeThePostStepsOnToAFreeOne)
         std::vector<const char16_t *> meanwhile; // labels stored by the other program
         const char16_t *shown; // the number before the post
         const char16_t *posted; // the number stored and shown after it
+        bool sameConnection = false; // the labels stored through the register's connection
     };
     const Case cases[] = {
         {"appended, its number taken", u"4/2021", false, nullptr, {u"5/2021"}, u"5/2021", u"6/2021"},
         {"appended, a run taken", u"4/2021", false, nullptr, {u"5/2021", u"6/2021", u"8/2021"}, u"5/2021", u"7/2021"},
         {"taken in another letter case", u"A-4", false, nullptr, {u"a-5"}, u"A-5", u"A-6"},
         {"copied, its number taken", u"4/2021", true, nullptr, {u"5/2021"}, u"5/2021", u"6/2021"},
+        {"taken through the register's own connection", u"4/2021", false, nullptr, {u"5/2021"}, u"5/2021",
+            u"6/2021", true},
         {"other numbers taken", u"4/2021", false, nullptr, {u"6/2021"}, u"5/2021", u"5/2021"},
         {"typed by the user", u"4/2021", false, u"9/2021", {u"9/2021"}, u"9/2021", u"9/2021"},
         {"no digits to step on", u"BRAK", false, nullptr, {u"BRAK"}, u"BRAK", u"BRAK"},
@@ -243,9 +246,14 @@ TEST_F(LabelTest, GeneratedNumberTakenBeforeThePostStepsOnToAFreeOne)
             f("string1").SetAsString(QString::fromUtf16(c.typed));
         f("print_date").SetAsDateTime(day(2026, 3, 1));
         EXPECT_EQ(f("string1").AsString().toStdString(), QString::fromUtf16(c.shown).toStdString());
-        for (const char16_t *number : c.meanwhile)
-            exec(fromAnsi(settings.DataFile),
-                {u"INSERT INTO plombinki (control_no, string1) VALUES (0, '%1')"_s.arg(QString::fromUtf16(number))});
+        for (const char16_t *number : c.meanwhile) {
+            const QString insert
+                = u"INSERT INTO plombinki (control_no, string1) VALUES (0, '%1')"_s.arg(QString::fromUtf16(number));
+            if (c.sameConnection)
+                data->ADOConnection.Execute(insert);
+            else
+                exec(fromAnsi(settings.DataFile), {insert});
+        }
         q().Post();
         const qint32 id = f("id").AsInteger();
         const QString posted = QString::fromUtf16(c.posted);
