@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <typeinfo>
 #include <csignal>
@@ -581,7 +582,10 @@ AccessFileStamp readAccessFile(const QString &accessFile, const QStringList &tab
                 u"Nie można odczytać danych pliku bazy danych %1: %2"_s.arg(quoted(accessFile), stream.errorString()));
         if (n > 0) {
             pending.append(buffer.data(), std::size_t(n));
-            pending.erase(0, takeLines(lines, pending));
+            // Only new bytes are searched for a line's end: a line of hundreds of
+            // megabytes (a long memo) is not searched again for every block of it.
+            if (std::memchr(buffer.data(), '\n', std::size_t(n)))
+                pending.erase(0, takeLines(lines, pending));
             continue;
         }
         // Everything written so far has been taken; once the reader has ended, what
