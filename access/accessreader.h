@@ -43,7 +43,8 @@ struct AccessValue
 };
 
 // Rows of a table as they came, in the order of its columns. A value that does not
-// match its column's type (only a damaged stream gives one) reads as null.
+// match its column's type (only a damaged stream gives one) reads as null. A copy
+// shares the rows.
 class AccessRows
 {
 public:
@@ -52,11 +53,9 @@ public:
 
 private:
     friend class AccessStream;
-    friend class AccessTable;
-    friend class AccessTablesSink;
-    const std::vector<AccessColumn> *m_columns = nullptr;
-    const VuzEroz::TJsonArray *m_rows = nullptr;
+    std::shared_ptr<const std::vector<AccessColumn>> m_columns;
     std::shared_ptr<const VuzEroz::TJson> m_tree; // what m_rows lies in
+    const VuzEroz::TJsonArray *m_rows = nullptr;
 };
 
 class AccessTable
@@ -103,7 +102,7 @@ public:
     // The table's name, whether the file has it and, when it does, its columns and
     // what of it is known already. A table the file lacks ends at once.
     virtual void beginTable(const AccessTable &table) = 0;
-    // The next rows of the table begun last; borrowed for the call only.
+    // The next rows of the table begun last.
     virtual void addRows(const AccessTable &table, const AccessRows &rows) = 0;
     // The table's hash and count are set.
     virtual void endTable(const AccessTable &table) = 0;

@@ -185,8 +185,10 @@ void UseAsScratch(TADOConnection &connection)
     sqlite3 *handle = connection.Handle();
     if (!handle)
         throw EDatabaseError(u"Brak połączenia z bazą danych."_s);
-    db::detail::exec(handle, "PRAGMA journal_mode = OFF");
-    db::detail::exec(handle, "PRAGMA synchronous = OFF");
+    // The connection is defensive, which refuses to turn the log off altogether; a log
+    // in memory costs nothing here, since the pages of a new file are written once and
+    // never logged.
+    db::detail::exec(handle, "PRAGMA journal_mode = MEMORY");
 }
 
 bool TableExists(TADOConnection &connection, const QString &name)

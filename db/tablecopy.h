@@ -77,7 +77,9 @@ private:
 
 // For a database file being built under a passing name, which takes its own only
 // when complete (and is thrown away otherwise): writes go straight into the file,
-// without a log and without waiting for the disk. Only while no transaction is open.
+// each page once, with no log file beside it. A commit still waits for the disk, so
+// that the file is whole there before it takes its name. Only while no transaction is
+// open.
 void UseAsScratch(TADOConnection &connection);
 
 // Whether the database holds a table of this name (ASCII letter case ignored).

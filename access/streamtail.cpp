@@ -1,0 +1,196 @@
+#include "access/streamtail.h"
+
+#include "access/accessstream.h"
+
+#include <QFile>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What one line held, for the sink.
+struct Piece
+{
+    enum class Kind { Format, Begin, Rows, End, Complete, Failed };
+    Kind kind = Kind::Failed;
+    QString text; // the format, or the failure's message
+    AccessTable table; // Begin and End
+    AccessRows rows;
+};
+
+// Lines parsed ahead of the sink: enough to keep both threads busy, few enough that
+// their trees stay small (a line is about 1 MB of text).
+constexpr std::size_t kPiecesAhead = 4;
+
+} // namespace
+
+struct StreamTail::Shared
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Piece> pieces;
+    bool writerEnded = false;
+    bool stopped = false;
+    std::thread thread;
+
+    // false: the tail was stopped.
+    bool put(Piece piece)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return stopped || pieces.size() < kPiecesAhead; });
+        if (stopped)
+            return false;
+        pieces.push_back(std::move(piece));
+        changed.notify_all();
+        return true;
+    }
+};
+
+namespace {
+
+// On the tail's thread: the pieces of the stream, as AccessStream checks them.
+class HandOver final : public AccessSink
+{
+public:
+    explicit HandOver(StreamTail::Shared &shared) : m_shared(shared) {}
+    void fileFormat(const QString &format) override { put({Piece::Kind::Format, format, {}, {}}); }
+    void beginTable(const AccessTable &table) override { put({Piece::Kind::Begin, {}, table, {}}); }
+    void addRows(const AccessTable &, const AccessRows &rows) override { put({Piece::Kind::Rows, {}, {}, rows}); }
+    void endTable(const AccessTable &table) override { put({Piece::Kind::End, {}, table, {}}); }
+
+    struct Stopped
+    {
+    };
+
+private:
+    void put(Piece piece)
+    {
+        if (!m_shared.put(std::move(piece)))
+            throw Stopped();
+    }
+    StreamTail::Shared &m_shared;
+};
+
+void follow(StreamTail::Shared &shared, const QString &outputFile, const QString &accessFile)
+{
+    const int file = ::open(QFile::encodeName(outputFile).constData(), O_RDONLY | O_CLOEXEC);
+    HandOver handOver(shared);
+    AccessStream stream(handOver, accessFile);
+    std::string pending;
+    std::vector<char> buffer(std::size_t(4) << 20);
+    try {
+        if (file < 0)
+            throw EAccessRead(u"Nie można odczytać danych pliku bazy danych %1: %2"_s.arg(
+                quotedFileName(accessFile), QString::fromLocal8Bit(std::strerror(errno))));
+        for (;;) {
+            bool ended = false;
+            {
+                std::unique_lock lock(shared.mutex);
+                if (shared.stopped)
+                    break;
+                ended = shared.writerEnded;
+            }
+            const ssize_t n = ::read(file, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw EAccessRead(u"Nie można odczytać danych pliku bazy danych %1: %2"_s.arg(
+                    quotedFileName(accessFile), QString::fromLocal8Bit(std::strerror(errno))));
+            if (n > 0) {
+                pending.append(buffer.data(), std::size_t(n));
+                // Only new bytes are searched for a line's end: a line of hundreds of
+                // megabytes (a long memo) is not searched again for every block of it.
+                if (std::memchr(buffer.data(), '\n', std::size_t(n)))
+                    pending.erase(0, takeLines(stream, pending));
+                continue;
+            }
+            if (ended) {
+                // Read to the end after the reader had ended: that is all of it.
+                if (!pending.empty())
+                    stream.line(pending);
+                stream.finish();
+                shared.put({Piece::Kind::Complete, {}, {}, {}});
+                break;
+            }
+            std::unique_lock lock(shared.mutex);
+            shared.changed.wait_for(lock, std::chrono::milliseconds(1));
+        }
+    } catch (const HandOver::Stopped &) {
+    } catch (const Exception &error) {
+        shared.put({Piece::Kind::Failed, error.message(), {}, {}});
+    } catch (const std::exception &) {
+        shared.put({Piece::Kind::Failed,
+            u"Dane odczytane z pliku bazy danych %1 są niepełne albo uszkodzone; plik może być uszkodzony."_s.arg(
+                quotedFileName(accessFile)),
+            {}, {}});
+    }
+    if (file >= 0)
+        ::close(file);
+}
+
+} // namespace
+
+StreamTail::StreamTail(const QString &outputFile, const QString &accessFile) : m_shared(std::make_shared<Shared>())
+{
+    Shared &shared = *m_shared;
+    shared.thread = std::thread([&shared, outputFile, accessFile] { follow(shared, outputFile, accessFile); });
+}
+
+StreamTail::~StreamTail()
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->stopped = true;
+        m_shared->changed.notify_all();
+    }
+    m_shared->thread.join();
+}
+
+void StreamTail::writerEnded()
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->writerEnded = true;
+    m_shared->changed.notify_all();
+}
+
+StreamTail::Step StreamTail::deliver(AccessSink &sink, std::chrono::milliseconds wait)
+{
+    Piece piece;
+    {
+        std::unique_lock lock(m_shared->mutex);
+        if (!m_shared->changed.wait_for(lock, wait, [this] { return !m_shared->pieces.empty(); }))
+            return Step::Idle;
+        piece = std::move(m_shared->pieces.front());
+        m_shared->pieces.pop_front();
+        m_shared->changed.notify_all();
+    }
+    switch (piece.kind) {
+    case Piece::Kind::Format:
+        sink.fileFormat(piece.text);
+        break;
+    case Piece::Kind::Begin:
+        m_table = std::move(piece.table);
+        sink.beginTable(m_table);
+        break;
+    case Piece::Kind::Rows:
+        sink.addRows(m_table, piece.rows);
+        break;
+    case Piece::Kind::End:
+        m_table = std::move(piece.table);
+        sink.endTable(m_table);
+        break;
+    case Piece::Kind::Complete:
+        return Step::Complete;
+    case Piece::Kind::Failed:
+        throw EAccessRead(piece.text);
+    }
+    return Step::Delivered;
+}
