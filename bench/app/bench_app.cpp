@@ -6,6 +6,7 @@
 #include "app/forms.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "bench/support/peakmemory.h"
 #include "benchprogram.h"
 #include "db/jetsql.h"
 #include "rawpeer.h"
@@ -78,6 +79,7 @@ int main(int argc, char **argv)
 
     // Start-up of the real program to its painted window, five runs.
     std::vector<double> painted, wall;
+    long peak = 0;
     for (int run = 0; run < runs; ++run) {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -87,19 +89,21 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         program.start(QStringLiteral(PLOMBINKI_BINARY), {});
-        program.waitForFinished(120000);
+        // The program's own peak, read while it runs: getrusage's figure for a started
+        // program is at least the starter's, which holds the sample database.
+        const QString pid = QString::number(program.processId());
+        while (!program.waitForFinished(5) && t.elapsed() < 120000)
+            peak = std::max(peak, peakMemoryKiB(pid));
         wall.push_back(ms(t));
         const QString err = QString::fromUtf8(program.readAllStandardError());
         const qsizetype at = err.indexOf(QStringLiteral("painted after "));
         if (at >= 0)
             painted.push_back(err.mid(at + 14).section(u' ', 0, 0).toDouble());
     }
-    rusage children {};
-    getrusage(RUSAGE_CHILDREN, &children);
     if (!painted.empty())
         std::printf("start-up to painted window: %.0f ms inside the program (median of %d), %.0f ms process "
                     "start to exit; peak memory %.1f MB\n",
-            median(painted), runs, median(wall), static_cast<double>(children.ru_maxrss) / 1024.0);
+            median(painted), runs, median(wall), static_cast<double>(peak) / 1024.0);
     else
         std::printf("start-up: the window was not painted\n");
 
