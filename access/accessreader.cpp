@@ -223,7 +223,10 @@ AccessFileStamp readAccessFile(const QString &accessFile, const QStringList &tab
         }
         if (step == StreamTail::Step::Complete)
             break;
-        if (step == StreamTail::Step::Delivered || ended)
+        if (ended)
+            continue;
+        // The reader's time runs out whether or not the copy has caught up with it.
+        if (step == StreamTail::Step::Delivered && clock.elapsed() <= limits.timeoutMs)
             continue;
         if (reader.waitForFinished(1) || reader.state() == QProcess::NotRunning) {
             ended = true;

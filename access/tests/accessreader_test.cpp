@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -355,6 +356,92 @@ TEST(AccessReaderBadInput, AReaderThatCrashesHangsOrRunsOutOfMemoryIsStopped)
     }
     EXPECT_NO_THROW(readAccessFile(file, {u"DateTest"_s}, AccessReaderLimits{10'000, qint64(256) << 20}))
         << "the next read, without the fault, works";
+}
+
+// A reader of the test's own in place of the real one: a shell script that writes
+// `stream` into its output file and then does what `then` says.
+class FakeReader
+{
+public:
+    FakeReader(const QTemporaryDir &folder, const QByteArray &stream, const QByteArray &then)
+        : m_old(qgetenv("PLOMBINKI_ACCESS_READER"))
+    {
+        const QString streamFile = folder.filePath(u"stream.txt"_s);
+        writeBytes(streamFile, stream);
+        const QString script = folder.filePath(u"reader.sh"_s);
+        writeBytes(script, "#!/bin/sh\ncat '" + QFile::encodeName(streamFile) + "' > \"$2\"\n" + then + "\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PLOMBINKI_ACCESS_READER", QFile::encodeName(script));
+    }
+    ~FakeReader()
+    {
+        if (m_old.isEmpty())
+            qunsetenv("PLOMBINKI_ACCESS_READER");
+        else
+            qputenv("PLOMBINKI_ACCESS_READER", m_old);
+    }
+    FakeReader(const FakeReader &) = delete;
+    FakeReader &operator=(const FakeReader &) = delete;
+
+private:
+    QByteArray m_old;
+};
+
+// A copy slower than the reader: a register on a slow disk.
+class SlowSink final : public AccessSink
+{
+public:
+    void beginTable(const AccessTable &) override {}
+    void addRows(const AccessTable &, const AccessRows &rows) override
+    {
+        QThread::msleep(2);
+        taken += rows.count();
+    }
+    void endTable(const AccessTable &) override {}
+    int taken = 0;
+};
+
+TEST(AccessReaderBadInput, TheReadersTimeRunsOutEvenWhileTheCopyIsStillBehindIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(u"protokoły.mdb"_s);
+    writeBytes(file, QByteArray(4096, '\0'));
+    // Many lines of rows at once: the copy, two milliseconds a line, takes twice the
+    // reader's time to catch up with them.
+    const int lines = 2000;
+    QByteArray rows;
+    for (int i = 0; i < lines; ++i)
+        rows += "[[1]]\n";
+    const QByteArray begin
+        = "{\"format\":\"jet4\"}\n{\"name\":\"prot\",\"found\":true,\"columns\":[[\"id\",\"integer\"]]}\n";
+    const QByteArray end = "{\"hash\":\"1\",\"rowCount\":" + QByteArray::number(lines) + "}\n{\"end\":true}\n";
+    struct Case
+    {
+        const char *what;
+        QByteArray stream;
+        const char *then;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"the reader hangs after its rows: stopped at its time", begin + rows, "exec sleep 600", false},
+        {"the reader ended in time: the copy takes what it wrote", begin + rows + end, "exit 0", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakeReader reader(folder, c.stream, c.then);
+        SlowSink sink;
+        try {
+            readAccessFile(file, {u"prot"_s}, AccessReaderLimits{2'000, qint64(256) << 20}, {}, sink);
+            EXPECT_TRUE(c.reads) << "read without a failure";
+            EXPECT_EQ(sink.taken, lines);
+        } catch (const EAccessRead &error) {
+            EXPECT_FALSE(c.reads) << qPrintable(error.message());
+            EXPECT_TRUE(error.message().contains(u"trwał dłużej niż 2 s"_s)) << qPrintable(error.message());
+            EXPECT_TRUE(error.message().contains(u"protokoły.mdb"_s)) << qPrintable(error.message());
+            EXPECT_LT(sink.taken, lines) << "stopped at the reader's time, not once the copy had caught up";
+        }
+    }
 }
 
 TEST(AccessReaderBadInput, AMissingFileIsNamed)
