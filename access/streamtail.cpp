@@ -26,9 +26,16 @@ struct Piece
     AccessRows rows;
 };
 
-// Lines parsed ahead of the sink: enough to keep both threads busy, few enough that
-// their trees stay small (a line is about 1 MB of text).
-constexpr std::size_t kPiecesAhead = 4;
+// Pieces go over together, as many as one read of the file completed (up to a
+// limit): a stream of many short lines must not cost the two threads a wake-up each.
+using Batch = std::vector<Piece>;
+constexpr std::size_t kPiecesPerBatch = 1024;
+// What one read of the file takes at most: lines of about 1 MB go over about one a
+// batch.
+constexpr std::size_t kReadBytes = std::size_t(1) << 20;
+// Batches parsed ahead of the sink: enough to keep both threads busy, few enough that
+// their trees stay small.
+constexpr std::size_t kBatchesAhead = 4;
 
 } // namespace
 
@@ -36,19 +43,24 @@ struct StreamTail::Shared
 {
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<Piece> pieces;
+    std::deque<Batch> batches;
+    // The batch whose pieces the caller's thread is handing to the sink, and the next
+    // of them (the caller's thread only).
+    Batch taken;
+    std::size_t next = 0;
     bool writerEnded = false;
     bool stopped = false;
     std::thread thread;
 
     // false: the tail was stopped.
-    bool put(Piece piece)
+    bool put(Batch &batch)
     {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return stopped || pieces.size() < kPiecesAhead; });
+        changed.wait(lock, [this] { return stopped || batches.size() < kBatchesAhead; });
         if (stopped)
             return false;
-        pieces.push_back(std::move(piece));
+        batches.push_back(std::move(batch));
+        batch.clear();
         changed.notify_all();
         return true;
     }
@@ -66,6 +78,20 @@ public:
     void addRows(const AccessTable &, const AccessRows &rows) override { put({Piece::Kind::Rows, {}, {}, rows}); }
     void endTable(const AccessTable &table) override { put({Piece::Kind::End, {}, table, {}}); }
 
+    // Hands over the pieces gathered so far.
+    void send()
+    {
+        if (!m_batch.empty() && !m_shared.put(m_batch))
+            throw Stopped();
+    }
+    // Hands over the gathered pieces and the stream's last one (a stopped tail takes
+    // nothing more).
+    void sendLast(Piece piece)
+    {
+        m_batch.push_back(std::move(piece));
+        m_shared.put(m_batch);
+    }
+
     struct Stopped
     {
     };
@@ -73,10 +99,12 @@ public:
 private:
     void put(Piece piece)
     {
-        if (!m_shared.put(std::move(piece)))
-            throw Stopped();
+        m_batch.push_back(std::move(piece));
+        if (m_batch.size() >= kPiecesPerBatch)
+            send();
     }
     StreamTail::Shared &m_shared;
+    Batch m_batch;
 };
 
 void follow(StreamTail::Shared &shared, const QString &outputFile, const QString &accessFile)
@@ -85,7 +113,7 @@ void follow(StreamTail::Shared &shared, const QString &outputFile, const QString
     HandOver handOver(shared);
     AccessStream stream(handOver, accessFile);
     std::string pending;
-    std::vector<char> buffer(std::size_t(4) << 20);
+    std::vector<char> buffer(kReadBytes);
     try {
         if (file < 0)
             throw EAccessRead(u"Nie można odczytać danych pliku bazy danych %1: %2"_s.arg(
@@ -108,8 +136,10 @@ void follow(StreamTail::Shared &shared, const QString &outputFile, const QString
                 pending.append(buffer.data(), std::size_t(n));
                 // Only new bytes are searched for a line's end: a line of hundreds of
                 // megabytes (a long memo) is not searched again for every block of it.
-                if (std::memchr(buffer.data(), '\n', std::size_t(n)))
+                if (std::memchr(buffer.data(), '\n', std::size_t(n))) {
                     pending.erase(0, takeLines(stream, pending));
+                    handOver.send();
+                }
                 continue;
             }
             if (ended) {
@@ -117,7 +147,7 @@ void follow(StreamTail::Shared &shared, const QString &outputFile, const QString
                 if (!pending.empty())
                     stream.line(pending);
                 stream.finish();
-                shared.put({Piece::Kind::Complete, {}, {}, {}});
+                handOver.sendLast({Piece::Kind::Complete, {}, {}, {}});
                 break;
             }
             std::unique_lock lock(shared.mutex);
@@ -125,9 +155,9 @@ void follow(StreamTail::Shared &shared, const QString &outputFile, const QString
         }
     } catch (const HandOver::Stopped &) {
     } catch (const Exception &error) {
-        shared.put({Piece::Kind::Failed, error.message(), {}, {}});
+        handOver.sendLast({Piece::Kind::Failed, error.message(), {}, {}});
     } catch (const std::exception &) {
-        shared.put({Piece::Kind::Failed,
+        handOver.sendLast({Piece::Kind::Failed,
             u"Dane odczytane z pliku bazy danych %1 są niepełne albo uszkodzone; plik może być uszkodzony."_s.arg(
                 quotedFileName(accessFile)),
             {}, {}});
@@ -163,15 +193,17 @@ void StreamTail::writerEnded()
 
 StreamTail::Step StreamTail::deliver(AccessSink &sink, std::chrono::milliseconds wait)
 {
-    Piece piece;
-    {
-        std::unique_lock lock(m_shared->mutex);
-        if (!m_shared->changed.wait_for(lock, wait, [this] { return !m_shared->pieces.empty(); }))
+    Shared &shared = *m_shared;
+    if (shared.next == shared.taken.size()) {
+        std::unique_lock lock(shared.mutex);
+        if (!shared.changed.wait_for(lock, wait, [&shared] { return !shared.batches.empty(); }))
             return Step::Idle;
-        piece = std::move(m_shared->pieces.front());
-        m_shared->pieces.pop_front();
-        m_shared->changed.notify_all();
+        shared.taken = std::move(shared.batches.front());
+        shared.batches.pop_front();
+        shared.next = 0;
+        shared.changed.notify_all();
     }
+    Piece piece = std::move(shared.taken[shared.next++]);
     switch (piece.kind) {
     case Piece::Kind::Format:
         sink.fileFormat(piece.text);

@@ -10,8 +10,9 @@
 // The reader's output file taken line by line while the reader is still writing it:
 // a thread of its own reads the lines, parses and checks them, and hands what they
 // hold, in order, to the thread that called deliver(), where the sink runs. So the
-// reader reads, this thread parses and the caller's thread copies, all at once. At
-// most a few lines wait between the two threads.
+// reader reads, this thread parses and the caller's thread copies, all at once. The
+// lines go over in batches, those of one read of the file (about a megabyte) each;
+// at most a few batches wait between the two threads.
 class StreamTail
 {
 public:
