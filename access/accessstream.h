@@ -22,8 +22,9 @@ QString quotedFileName(const QString &fileName);
 //     {"name":"x","found":true,"columns":[...]} (with "unchanged":true or "from":n),
 //     then any number of row lines [[...],[...]], then {"hash":"...","rowCount":n}
 //   {"end":true}
-// Each line is checked before anything of it reaches the sink: every row has one
-// value per column, each of its column's kind or null. A line out of place or of the
+// Each line is checked before anything of it reaches the sink: a table has 1 to 255
+// columns of distinct names, every row has one value per column, each of its
+// column's kind or null. A line out of place or of the
 // wrong form throws EAccessRead naming the Access file.
 class AccessStream
 {

@@ -35,6 +35,9 @@ bool sameName(QStringView a, QStringView b)
     return true;
 }
 
+// The most columns an Access table has.
+constexpr std::int32_t kMostColumns = 255;
+
 bool readDouble(std::u16string_view text, double &value)
 {
     char buffer[64];
@@ -262,6 +265,11 @@ void AccessStream::beginTable(const TJsonObject *object)
         || (m_table.unchanged && first > 0))
         damaged();
     m_table.firstRow = int(first);
+    // No Access table has no column, more than 255, or two of one name; only a
+    // damaged file reads so, and the register's copy could not even be made of a
+    // table without columns or with a name twice.
+    if (columns->GetElementCount() == 0 || columns->GetElementCount() > kMostColumns)
+        damaged();
     for (std::int32_t c = 0; c < columns->GetElementCount(); ++c) {
         const TJsonArray *column = asArray(columns->GetElement(c));
         const TJsonString *columnName
@@ -270,7 +278,11 @@ void AccessStream::beginTable(const TJsonObject *object)
         const auto type = typeName ? columnType(typeName->Value()) : std::nullopt;
         if (!type)
             damaged();
-        m_table.columns.push_back({QStringView(columnName->Value()).toString(), *type});
+        QString columnText = QStringView(columnName->Value()).toString();
+        for (const AccessColumn &before : m_table.columns)
+            if (sameName(before.name, columnText))
+                damaged();
+        m_table.columns.push_back({std::move(columnText), *type});
     }
     m_columns = std::make_shared<const std::vector<AccessColumn>>(m_table.columns);
     m_sink.beginTable(m_table);

@@ -475,19 +475,31 @@ TEST(AccessReaderBadInput, AStreamOfTheWrongFormIsRefused)
                "{\"hash\":\"1\",\"rowCount\":1}\n" END,
         FORMAT "{\"name\":\"prot\",\"found\":true,\"columns\":[[\"d\",\"kind\"]]}\n{\"hash\":\"1\",\"rowCount\":0}\n" END,
         // Rows that do not add up to the count the reader gave.
-        FORMAT "{\"name\":\"prot\",\"found\":true,\"from\":1,\"columns\":[]}\n[[]]\n{\"hash\":\"1\",\"rowCount\":3}\n" END,
+        FORMAT "{\"name\":\"prot\",\"found\":true,\"from\":1,\"columns\":[[\"id\",\"integer\"]]}\n[[1]]\n"
+               "{\"hash\":\"1\",\"rowCount\":3}\n" END,
         FORMAT PROT "[[1]]\n[[2]]\n{\"hash\":\"1\",\"rowCount\":1}\n" END,
         // A found table without its hash.
         FORMAT PROT "{\"rowCount\":0}\n" END,
         // Unchanged is only what the reader says with true, and comes without rows.
-        FORMAT "{\"name\":\"prot\",\"found\":true,\"columns\":[],\"unchanged\":1}\n{\"hash\":\"1\",\"rowCount\":1}\n" END,
+        FORMAT "{\"name\":\"prot\",\"found\":true,\"columns\":[[\"id\",\"integer\"]],\"unchanged\":1}\n"
+               "{\"hash\":\"1\",\"rowCount\":1}\n" END,
         FORMAT "{\"name\":\"prot\",\"found\":true,\"columns\":[[\"id\",\"integer\"]],\"unchanged\":true}\n[[1]]\n"
                "{\"hash\":\"1\",\"rowCount\":1}\n" END,
         // Anything after the end.
         FORMAT END "{\"name\":\"users\",\"found\":false}\n",
+        // Columns no Access table has: none, or two of one name (letter case aside).
+        FORMAT "{\"name\":\"prot\",\"found\":true,\"columns\":[]}\n{\"hash\":\"1\",\"rowCount\":0}\n" END,
+        FORMAT "{\"name\":\"prot\",\"found\":true,\"columns\":[[\"id\",\"integer\"],[\"ID\",\"text\"]]}\n"
+               "{\"hash\":\"1\",\"rowCount\":0}\n" END,
     };
     for (const char *stream : streams)
         EXPECT_THROW(AccessTables::parse(stream, u"a.mdb"_s), EAccessRead) << stream;
+    // More columns than an Access table holds (255).
+    std::string wide = FORMAT "{\"name\":\"prot\",\"found\":true,\"columns\":[";
+    for (int c = 0; c < 256; ++c)
+        wide += (c ? ",[\"c" : "[\"c") + std::to_string(c) + "\",\"integer\"]";
+    wide += "]}\n{\"hash\":\"1\",\"rowCount\":0}\n" END;
+    EXPECT_THROW(AccessTables::parse(wide, u"a.mdb"_s), EAccessRead) << "256 columns";
     // Rows of one table may come in several lines.
     const AccessTables good = AccessTables::parse(
         FORMAT "{\"name\":\"prot\",\"found\":true,\"columns\":[[\"d\",\"date\"],[\"t\",\"text\"]]}\n"
