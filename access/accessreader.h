@@ -18,8 +18,8 @@ class TJsonArray;
 // Reading the protocol program's Access file. The file itself is never opened by this
 // process beyond copying its bytes: a snapshot of them is read by the reader program
 // (access/reader) in a process of its own, limited in time and memory, which writes
-// the tables as one JSON document; this layer parses it. Nothing is ever written into
-// the Access file.
+// the tables as lines of JSON; this layer takes each line as it comes, checks it and
+// hands its rows on. Nothing is ever written into the Access file.
 
 enum class AccessColumnType { Integer, Double, Date, Decimal, Text, Memo, Binary };
 
