@@ -314,7 +314,7 @@ void AccessStream::endTable(const TJsonObject *object)
 {
     const TJsonString *hash = object ? asString(object->GetMember(u"hash")) : nullptr;
     const TJsonNumber *count = object ? asNumber(object->GetMember(u"rowCount")) : nullptr;
-    if (!hash || !count)
+    if (!hash || !count || !(count->Value() >= 0 && count->Value() <= 0x1p53))
         damaged();
     m_table.hash = QStringView(hash->Value()).toString();
     m_table.allRows = qint64(count->Value());
