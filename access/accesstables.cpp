@@ -103,8 +103,12 @@ bool valueFits(const TJson *value, AccessColumnType type)
     if (isNull(value))
         return true;
     switch (type) {
-    case AccessColumnType::Integer:
-        return asNumber(value) != nullptr;
+    case AccessColumnType::Integer: {
+        // The reader's integers are 32-bit ones (yes/no, byte, integer, long integer).
+        const TJsonNumber *number = asNumber(value);
+        return number && number->Value() == std::trunc(number->Value()) && number->Value() >= -0x1p31
+            && number->Value() < 0x1p31;
+    }
     case AccessColumnType::Double:
     case AccessColumnType::Date: {
         const TJsonString *text = asString(value);
