@@ -113,7 +113,9 @@ bool valueFits(const TJson *value, AccessColumnType type)
     case AccessColumnType::Date: {
         const TJsonString *text = asString(value);
         double number = 0;
-        return text && readDouble(text->Value(), number);
+        // A date is a day of the years 100 to 9999, the ones Access holds.
+        return text && readDouble(text->Value(), number)
+            && (type == AccessColumnType::Double || (number > -657435 && number < 2958466));
     }
     case AccessColumnType::Decimal:
     case AccessColumnType::Text:
