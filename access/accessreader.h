@@ -85,6 +85,7 @@ public:
 
 private:
     friend class AccessTablesSink;
+    friend class AccessTables;
     std::vector<AccessRows> m_chunks;
     std::vector<int> m_chunkEnds; // rows up to the end of each chunk
 };
@@ -120,6 +121,8 @@ public:
     std::vector<AccessTable> tables;
     // A table that the file holds (ASCII letter case ignored); nullptr otherwise.
     const AccessTable *table(QStringView name) const;
+    // Hands every table and its rows to the sink, as the read did.
+    void handTo(AccessSink &sink) const;
 };
 
 // What tells one state of a file from another: its size and time of last change.

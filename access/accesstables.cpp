@@ -137,6 +137,17 @@ const AccessTable *AccessTables::table(QStringView name) const
     return nullptr;
 }
 
+void AccessTables::handTo(AccessSink &sink) const
+{
+    sink.fileFormat(format);
+    for (const AccessTable &table : tables) {
+        sink.beginTable(table);
+        for (const AccessRows &rows : table.m_chunks)
+            sink.addRows(table, rows);
+        sink.endTable(table);
+    }
+}
+
 int AccessTable::columnIndex(QStringView columnName) const
 {
     for (std::size_t i = 0; i < columns.size(); ++i)

@@ -393,10 +393,16 @@ QString refresh(TADOConnection &connection, const QString &accessFile)
             if (db::TableExists(connection, name))
                 if (const QString hash = sourceValue(connection, u"hash:"_s + name); !hash.isEmpty())
                     known.insert(name, hash);
+        // Read whole before the copy begins: others may be writing labels into this
+        // register, and the copy's write lock must not wait on the reader (which may
+        // take up to its time limit on a damaged file). What changed comes whole;
+        // an unchanged table comes without its rows.
+        const AccessRead read = readAccessFile(
+            accessFile, protocolTables(), AccessReaderLimits::forFile(QFileInfo(accessFile).size()), known);
         db::TableCopy copy(connection);
         RegisterCopy sink(copy, false);
-        const AccessFileStamp stamp = readForRegister(accessFile, protocolTables(), known, sink);
-        copy.commit(sourceStatements(accessFile, stamp, sink.known));
+        read.tables.handTo(sink);
+        copy.commit(sourceStatements(accessFile, read.stamp, sink.known));
         return {};
     } catch (const Exception &error) {
         QString kept = u"Protokoły pochodzą z wcześniejszej kopii tego pliku w rejestrze plombinek"_s;

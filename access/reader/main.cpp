@@ -57,10 +57,11 @@ namespace {
 constexpr int kOffsetMask = 0x1fff;
 
 // Test hook: PLOMBINKI_TEST_READER_FAULT=crash|hang|memory makes the reader fail in
-// that way before it reads anything, and =crash-after-rows once it has written its
-// first rows, so that the program's handling of each can be tested without a file
+// that way before it reads anything, and =crash-after-rows|hang-after-rows once it
+// has written its first rows, so that the program's handling of each can be tested without a file
 // that happens to trigger it.
 bool g_crashAfterRows = false;
+bool g_hangAfterRows = false;
 
 void testFault()
 {
@@ -69,6 +70,7 @@ void testFault()
         return;
     const std::string_view kind(fault);
     g_crashAfterRows = kind == "crash-after-rows";
+    g_hangAfterRows = kind == "hang-after-rows";
     if (kind == "crash")
         std::raise(SIGSEGV);
     if (kind == "hang")
@@ -412,6 +414,8 @@ public:
         m_line.clear();
         if (g_crashAfterRows)
             std::raise(SIGSEGV);
+        while (g_hangAfterRows)
+            pause();
     }
 
 private:

@@ -15,6 +15,11 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QThread>
+
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -318,6 +323,63 @@ TEST_F(AccessStoreTest, AFailedCopyKeepsTheEarlierOneAndSaysSo)
         EXPECT_EQ(column(data.ADOConnection, u"SELECT count(*) FROM prot"_s), QVariantList{12});
         EXPECT_EQ(folderState(dir.path()), before) << "no file changed";
     }
+}
+
+// The reader processes this process started (the program's children).
+std::vector<pid_t> readerChildren()
+{
+    std::vector<pid_t> readers;
+    QFile children(u"/proc/%1/task/%1/children"_s.arg(::getpid()));
+    if (!children.open(QIODevice::ReadOnly))
+        return readers;
+    for (const QByteArray &pid : children.readAll().split(' ')) {
+        QFile name(u"/proc/%1/comm"_s.arg(QString::fromLatin1(pid.trimmed())));
+        if (!pid.trimmed().isEmpty() && name.open(QIODevice::ReadOnly) && name.readAll().startsWith("plombinki-acces"))
+            readers.push_back(pid_t(pid.trimmed().toInt()));
+    }
+    return readers;
+}
+
+TEST_F(AccessStoreTest, AnotherProgramStoresLabelsInTheRegisterWhileTheFileIsRead)
+{
+    protocoldb::Options options;
+    options.protocols = 12;
+    useAccess(options);
+    TDataProt data(settings);
+    ASSERT_EQ(data.ProtQuery.RecordCount(), 12);
+    // The protocol program adds a protocol; reading the file, the reader hands over the
+    // new row and then stalls, as on a damaged file, until it is stopped.
+    options.protocols += 1;
+    access(options);
+    const ScopedEnv fault("PLOMBINKI_TEST_READER_FAULT", "hang-after-rows");
+    const ScopedEnv limit("PLOMBINKI_TEST_READER_TIMEOUT_MS", "60000");
+    const QString registerFile = data.RegisterFile();
+    QString stored = u"nie zapisano"_s;
+    std::thread other([&] {
+        for (int wait = 0; wait < 1000 && readerChildren().empty(); ++wait)
+            QThread::msleep(10);
+        QThread::msleep(500); // the reader's first rows have reached the register's side
+        try {
+            TADOConnection connection;
+            connection.SetConnectionString(TDataProt::ConnectionStringFor(registerFile));
+            connection.Open();
+            connection.Execute(u"INSERT INTO plombinki (string1) VALUES ('99/2026')"_s);
+            stored.clear();
+        } catch (const Exception &error) {
+            stored = error.message();
+        }
+        for (const pid_t reader : readerChildren())
+            ::kill(reader, SIGKILL);
+    });
+    data.RefreshProtocols();
+    other.join();
+    EXPECT_TRUE(stored.isEmpty()) << qPrintable(stored);
+    const std::vector<TStoreNotice> notices = data.TakeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.front().text.contains(u"wcześniejszej kopii"_s)) << qPrintable(notices.front().text);
+    EXPECT_EQ(column(data.ADOConnection, u"SELECT count(*) FROM prot"_s), QVariantList{12});
+    EXPECT_EQ(column(data.ADOConnection, u"SELECT count(*) FROM plombinki WHERE string1 = '99/2026'"_s),
+        QVariantList{1});
 }
 
 TEST_F(AccessStoreTest, MissingProtocolTablesFailAtTheirStep)
