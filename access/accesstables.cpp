@@ -1,5 +1,7 @@
 #include "access/accessstream.h"
 
+#include "access/accessdays.h"
+
 #include "JsonValue.h"
 
 #include <QDir>
@@ -113,9 +115,7 @@ bool valueFits(const TJson *value, AccessColumnType type)
     case AccessColumnType::Date: {
         const TJsonString *text = asString(value);
         double number = 0;
-        // A date is a day of the years 100 to 9999, the ones Access holds.
-        return text && readDouble(text->Value(), number)
-            && (type == AccessColumnType::Double || (number > -657435 && number < 2958466));
+        return text && readDouble(text->Value(), number) && (type == AccessColumnType::Double || isAccessDay(number));
     }
     case AccessColumnType::Decimal:
     case AccessColumnType::Text:

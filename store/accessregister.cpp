@@ -133,14 +133,15 @@ private:
     // The labels kept in the Access file until now go into the register's label
     // table: ids and every column as they are, dates in the form the windows write,
     // the sort key as the store computes it. Nothing when the file's table lacks a
-    // label column.
+    // label column or has one of another kind (the sort key is computed anew, so its
+    // kind does not matter).
     bool beginLabels(const AccessTable &table)
     {
         m_labelSource.clear();
         std::vector<db::CopyColumn> columns;
         for (const QString &column : TDataProt::LabelColumns()) {
             const int index = table.columnIndex(column);
-            if (index < 0)
+            if (index < 0 || !labelColumnKindFits(column, table.columns[std::size_t(index)].type))
                 return false;
             if (column == labelcolumn::printDate)
                 m_printDate = int(m_labelSource.size());
@@ -155,6 +156,17 @@ private:
         m_copy.begin(u"plombinki"_s, columns, false);
         labels = 0;
         return true;
+    }
+
+    static bool labelColumnKindFits(const QString &column, AccessColumnType type)
+    {
+        if (column == labelcolumn::id)
+            return type == AccessColumnType::Integer;
+        if (column == labelcolumn::printDate || column == labelcolumn::nextDate)
+            return type == AccessColumnType::Date;
+        if (column == labelcolumn::sortKey)
+            return true;
+        return type == AccessColumnType::Text || type == AccessColumnType::Memo;
     }
 
     void copyLabels(const AccessRows &rows)

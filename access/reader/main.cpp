@@ -26,6 +26,8 @@
 //
 // Exit status: 0 read; 2 not an Access file libmdb can open; 3 any other failure.
 
+#include "access/accessdays.h"
+
 #include "JsonStream.h"
 #include "JsonText.h"
 #include "JsonWriter.h"
@@ -325,11 +327,20 @@ void writeValue(RowText &writer, MdbHandle *mdb, const MdbColumn *column, const 
         writeDouble(writer, double(mdb_get_single(mdb->pg_buf, start)));
         return;
     case MDB_DOUBLE:
-    case MDB_DATETIME:
         if (!fits(8))
             break;
         writeDouble(writer, mdb_get_double(mdb->pg_buf, start));
         return;
+    case MDB_DATETIME: {
+        if (!fits(8))
+            break;
+        // A date outside the days Access holds is a damaged value: no date.
+        const double day = mdb_get_double(mdb->pg_buf, start);
+        if (!isAccessDay(day))
+            break;
+        writeDouble(writer, day);
+        return;
+    }
     case MDB_MONEY:
         if (!fits(8))
             break;

@@ -1,6 +1,7 @@
 #include "access/accessreader.h"
 
 #include "core/datetime.h"
+#include "testsupport/jetwriter.h"
 
 #include <QDate>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -194,6 +196,64 @@ TEST(AccessReader, DatesAreTheStoredDayCountsAtEveryYear)
     };
     EXPECT_EQ(text(5, table->columnIndex(u"LongTextCol")), u"New line\r\nin field"_s) << "a line break is kept";
     EXPECT_EQ(text(4, table->columnIndex(u"ShortTextCol")), u"Escaped new line \\r\\n in field"_s);
+}
+
+TEST(AccessReader, ADateOutsideTheDaysAccessHoldsReadsAsNoDate)
+{
+    // A damaged file may hold any double in a date column; the file is still read,
+    // and such a value is no date.
+    struct Case
+    {
+        double stored;
+        bool isDate;
+    };
+    const Case cases[] = {
+        {-657434.0, true}, // 1 January 100
+        {2958465.999, true}, // 31 December 9999, late in the evening
+        {45000.5, true},
+        {-657436.0, false},
+        {2958466.5, false},
+        {1e300, false},
+        {-1e300, false},
+        {std::numeric_limits<double>::quiet_NaN(), false},
+        {std::numeric_limits<double>::infinity(), false},
+    };
+    // The writer takes finite values only: the others are written as a stand-in and
+    // their bytes put in its place in the file.
+    auto standIn = [](std::size_t i) { return 1'000'000.125 + double(i); };
+    auto bytesOf = [](double value) { return QByteArray(reinterpret_cast<const char *>(&value), sizeof value); };
+    jet::Table table{u"daty"_s, {{u"n"_s, jet::ColumnType::LongInteger}, {u"d"_s, jet::ColumnType::DateTime}}, {}};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        table.rows.push_back({std::int64_t(i), std::isfinite(cases[i].stored) ? cases[i].stored : standIn(i)});
+    jet::Database database;
+    database.tables.push_back(table);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"daty.mdb"_s);
+    jet::write(file, database);
+    QFile patch(file);
+    ASSERT_TRUE(patch.open(QIODevice::ReadWrite));
+    QByteArray bytes = patch.readAll();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        if (!std::isfinite(cases[i].stored)) {
+            ASSERT_EQ(bytes.count(bytesOf(standIn(i))), 1);
+            bytes.replace(bytesOf(standIn(i)), bytesOf(cases[i].stored));
+        }
+    patch.seek(0);
+    patch.write(bytes);
+    patch.close();
+    const AccessRead read = readAccessFile(file, {u"daty"_s}, AccessReaderLimits::forFile(0));
+    const AccessTable *daty = read.tables.table(u"daty");
+    ASSERT_NE(daty, nullptr);
+    ASSERT_EQ(daty->rowCount(), int(std::size(cases)));
+    for (int r = 0; r < daty->rowCount(); ++r) {
+        const Case &c = cases[std::size_t(daty->value(r, 0).number)];
+        SCOPED_TRACE(c.stored);
+        const AccessValue value = daty->value(r, 1);
+        EXPECT_EQ(!value.isNull(), c.isDate);
+        if (c.isDate) {
+            EXPECT_EQ(value.number, c.stored);
+        }
+    }
 }
 
 TEST(AccessReader, ATableWhoseHashIsKnownComesWithoutItsRows)

@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -197,25 +198,57 @@ TEST_F(AccessStoreTest, LabelsComeOverOnceAndTheVersionRowLivesInTheRegister)
 
 TEST_F(AccessStoreTest, ALabelTableOfAnotherLayoutIsNamedAndLeftBehind)
 {
-    protocoldb::Options options;
-    options.labels = 2;
-    jet::Database made = protocoldb::make(options);
-    for (jet::Table &table : made.tables)
-        if (table.name == u"plombinki"_s) {
-            // Without its last column.
-            table.columns.pop_back();
-            for (jet::Row &row : table.rows)
-                row.pop_back();
-        }
-    const QString file = path(u"TARVEX.mdb"_s);
-    jet::write(file, made);
-    settings.DataFile = toAnsi(file);
-    TDataProt data(settings);
-    EXPECT_EQ(data.ControlQuery.RecordCount(), 0);
-    const std::vector<TStoreNotice> notices = data.TakeNotices();
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_TRUE(notices.front().text.contains(u"nie przeniesiono"_s)) << qPrintable(notices.front().text);
-    EXPECT_TRUE(notices.front().text.contains(file)) << qPrintable(notices.front().text);
+    // A column of the label table that is not there, or of another kind: the id and
+    // the dates are numbers the register's arithmetic takes as they are, and a number
+    // of another kind (a double column holding 1e300) is none it can take.
+    struct Case
+    {
+        const char *what;
+        std::function<void(jet::Table &)> change;
+    };
+    auto retype = [](const QString &name, jet::ColumnType type, jet::Value value) {
+        return [=](jet::Table &table) {
+            for (std::size_t c = 0; c < table.columns.size(); ++c)
+                if (table.columns[c].name == name) {
+                    table.columns[c] = {name, type};
+                    for (jet::Row &row : table.rows)
+                        row[c] = value;
+                }
+        };
+    };
+    const Case cases[] = {
+        {"without its last column",
+            [](jet::Table &table) {
+                table.columns.pop_back();
+                for (jet::Row &row : table.rows)
+                    row.pop_back();
+            }},
+        {"a date column of doubles", retype(QString(labelcolumn::printDate), jet::ColumnType::Double, 1e300)},
+        {"an id column of doubles", retype(QString(labelcolumn::id), jet::ColumnType::Double, 1e300)},
+        {"a date column of texts", retype(QString(labelcolumn::nextDate), jet::ColumnType::Text, u"jutro"_s)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        protocoldb::Options options;
+        options.labels = 2;
+        jet::Database made = protocoldb::make(options);
+        for (jet::Table &table : made.tables)
+            if (table.name == u"plombinki"_s)
+                c.change(table);
+        const QString file = path(u"TARVEX.mdb"_s);
+        QFile::remove(file);
+        jet::write(file, made);
+        settings.DataFile = toAnsi(file);
+        TDataProt data(settings);
+        EXPECT_EQ(data.ControlQuery.RecordCount(), 0);
+        const std::vector<TStoreNotice> notices = data.TakeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_TRUE(notices.front().text.contains(u"nie przeniesiono"_s)) << qPrintable(notices.front().text);
+        EXPECT_TRUE(notices.front().text.contains(file)) << qPrintable(notices.front().text);
+        const QString registerFile = data.RegisterFile();
+        data.ADOConnection.Close();
+        QFile::remove(registerFile);
+    }
 }
 
 TEST_F(AccessStoreTest, ProtocolsAreCopiedAgainOnlyWhenTheFileChanged)
