@@ -9,6 +9,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -50,6 +51,8 @@ struct StreamTail::Shared
     std::size_t next = 0;
     bool writerEnded = false;
     bool stopped = false;
+    // The tail's thread ended without a last piece: it ran out of memory even for that.
+    bool lost = false;
     std::thread thread;
 
     // false: the tail was stopped.
@@ -107,13 +110,14 @@ private:
     Batch m_batch;
 };
 
-void follow(StreamTail::Shared &shared, const QString &outputFile, const QString &accessFile)
+void followLines(StreamTail::Shared &shared, const QString &outputFile, const QString &accessFile)
 {
     const int file = ::open(QFile::encodeName(outputFile).constData(), O_RDONLY | O_CLOEXEC);
     HandOver handOver(shared);
     AccessStream stream(handOver, accessFile);
     std::string pending;
     std::vector<char> buffer(kReadBytes);
+    QString failure;
     try {
         if (file < 0)
             throw EAccessRead(u"Nie można odczytać danych pliku bazy danych %1: %2"_s.arg(
@@ -155,23 +159,42 @@ void follow(StreamTail::Shared &shared, const QString &outputFile, const QString
         }
     } catch (const HandOver::Stopped &) {
     } catch (const Exception &error) {
-        handOver.sendLast({Piece::Kind::Failed, error.message(), {}, {}});
+        failure = error.message();
     } catch (const std::exception &) {
-        handOver.sendLast({Piece::Kind::Failed,
-            u"Dane odczytane z pliku bazy danych %1 są niepełne albo uszkodzone; plik może być uszkodzony."_s.arg(
-                quotedFileName(accessFile)),
-            {}, {}});
+        failure = u"Dane odczytane z pliku bazy danych %1 są niepełne albo uszkodzone; plik może być uszkodzony."_s.arg(
+            quotedFileName(accessFile));
     }
     if (file >= 0)
         ::close(file);
+    if (!failure.isEmpty())
+        handOver.sendLast({Piece::Kind::Failed, failure, {}, {}});
+}
+
+// Whatever happens on the tail's thread, it ends by telling the caller's thread: an
+// exception leaving a thread would end the program.
+void follow(StreamTail::Shared &shared, const QString &outputFile, const QString &accessFile)
+{
+    try {
+        followLines(shared, outputFile, accessFile);
+    } catch (...) {
+        std::lock_guard lock(shared.mutex);
+        shared.lost = true;
+        shared.changed.notify_all();
+    }
 }
 
 } // namespace
 
-StreamTail::StreamTail(const QString &outputFile, const QString &accessFile) : m_shared(std::make_shared<Shared>())
+StreamTail::StreamTail(const QString &outputFile, const QString &accessFile)
+    : m_shared(std::make_shared<Shared>()), m_accessFile(accessFile)
 {
     Shared &shared = *m_shared;
-    shared.thread = std::thread([&shared, outputFile, accessFile] { follow(shared, outputFile, accessFile); });
+    try {
+        shared.thread = std::thread([&shared, outputFile, accessFile] { follow(shared, outputFile, accessFile); });
+    } catch (const std::system_error &) {
+        throw EAccessRead(u"Nie można odczytać pliku bazy danych %1: system nie pozwolił uruchomić wątku odczytu."_s.arg(
+            quotedFileName(accessFile)));
+    }
 }
 
 StreamTail::~StreamTail()
@@ -196,8 +219,10 @@ StreamTail::Step StreamTail::deliver(AccessSink &sink, std::chrono::milliseconds
     Shared &shared = *m_shared;
     if (shared.next == shared.taken.size()) {
         std::unique_lock lock(shared.mutex);
-        if (!shared.changed.wait_for(lock, wait, [&shared] { return !shared.batches.empty(); }))
+        if (!shared.changed.wait_for(lock, wait, [&shared] { return !shared.batches.empty() || shared.lost; }))
             return Step::Idle;
+        if (shared.batches.empty())
+            throw EAccessRead(u"Za mało pamięci, by odczytać dane pliku bazy danych %1."_s.arg(quotedFileName(m_accessFile)));
         shared.taken = std::move(shared.batches.front());
         shared.batches.pop_front();
         shared.next = 0;

@@ -40,5 +40,6 @@ public:
 
 private:
     std::shared_ptr<Shared> m_shared;
+    QString m_accessFile;
     AccessTable m_table; // the table begun last, whose rows come
 };

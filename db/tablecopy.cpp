@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using db::detail::Statement;
 using db::detail::Transaction;
@@ -57,8 +59,9 @@ public:
     {
         // Read where it lies when the row is stored (the fill's texts outlive that):
         // no copy of every text before SQLite turns it into UTF-8. An empty text
-        // stays a text.
-        if (sqlite3_bind_text16(m_statement.get(), column + 1, text.empty() ? u"" : text.data(),
+        // stays a text. SQLite takes a text's length in bytes as an int.
+        if (text.size() > std::size_t(std::numeric_limits<int>::max()) / sizeof(char16_t)
+            || sqlite3_bind_text16(m_statement.get(), column + 1, text.empty() ? u"" : text.data(),
                 int(text.size() * sizeof(char16_t)), SQLITE_STATIC)
             != SQLITE_OK)
             throw EDatabaseError(u"Za długi tekst w kopiowanym wierszu."_s);
