@@ -125,6 +125,38 @@ AccessFileStamp copySnapshot(const QString &accessFile, const QString &snapshot)
                       u"protokołów skończy zapis."_s.arg(quotedFileName(accessFile)));
 }
 
+// Starts the reader on the snapshot, writing into `output`, with its limits: address
+// space, output size (16 times the file and 64 MiB), no core file.
+void startReader(QProcess &reader, const QStringList &snapshotAndOutput, const QStringList &tableNames,
+    const QMap<QString, QString> &knownHashes, const QString &logFile, const AccessReaderLimits &limits,
+    qint64 fileSize, const QString &accessFile)
+{
+    reader.setProgram(accessReaderProgram());
+    QStringList arguments = snapshotAndOutput;
+    for (auto it = knownHashes.cbegin(); it != knownHashes.cend(); ++it)
+        arguments << u"--known=%1=%2"_s.arg(it.key(), it.value());
+    reader.setArguments(arguments + tableNames);
+    reader.setStandardInputFile(QProcess::nullDevice());
+    reader.setStandardOutputFile(QProcess::nullDevice());
+    // libmdb may warn once for every page of a damaged file: its messages go to a
+    // file, where they can never fill a pipe and stall the reader.
+    reader.setStandardErrorFile(logFile);
+    const rlim_t memory = rlim_t(limits.memoryBytes);
+    const rlim_t outputBytes = rlim_t(std::max<qint64>(fileSize, 1) * 16 + (qint64(64) << 20));
+    reader.setChildProcessModifier([memory, outputBytes] {
+        const rlimit address{memory, memory};
+        setrlimit(RLIMIT_AS, &address);
+        const rlimit outputSize{outputBytes, outputBytes};
+        setrlimit(RLIMIT_FSIZE, &outputSize);
+        const rlimit core{0, 0};
+        setrlimit(RLIMIT_CORE, &core);
+    });
+    reader.start();
+    if (!reader.waitForStarted(10'000))
+        throw EAccessRead(u"Nie można odczytać pliku bazy danych %1: nie udało się uruchomić programu odczytu "
+                          u"(%2)."_s.arg(quotedFileName(accessFile), QDir::toNativeSeparators(reader.program())));
+}
+
 } // namespace
 
 AccessFileStamp readAccessFile(const QString &accessFile, const QStringList &tableNames,
@@ -148,30 +180,8 @@ AccessFileStamp readAccessFile(const QString &accessFile, const QStringList &tab
     stream.close();
 
     QProcess reader;
-    reader.setProgram(accessReaderProgram());
-    QStringList arguments{snapshot, output};
-    for (auto it = knownHashes.cbegin(); it != knownHashes.cend(); ++it)
-        arguments << u"--known=%1=%2"_s.arg(it.key(), it.value());
-    reader.setArguments(arguments + tableNames);
-    reader.setStandardInputFile(QProcess::nullDevice());
-    reader.setStandardOutputFile(QProcess::nullDevice());
-    // libmdb may warn once for every page of a damaged file: its messages go to a
-    // file, where they can never fill a pipe and stall the reader.
-    reader.setStandardErrorFile(folder.filePath(u"reader.log"_s));
-    const rlim_t memory = rlim_t(limits.memoryBytes);
-    const rlim_t outputBytes = rlim_t(std::max<qint64>(stamp.size, 1) * 16 + (qint64(64) << 20));
-    reader.setChildProcessModifier([memory, outputBytes] {
-        const rlimit address{memory, memory};
-        setrlimit(RLIMIT_AS, &address);
-        const rlimit fileSize{outputBytes, outputBytes};
-        setrlimit(RLIMIT_FSIZE, &fileSize);
-        const rlimit core{0, 0};
-        setrlimit(RLIMIT_CORE, &core);
-    });
-    reader.start();
-    if (!reader.waitForStarted(10'000))
-        throw EAccessRead(u"Nie można odczytać pliku bazy danych %1: nie udało się uruchomić programu odczytu "
-                          u"(%2)."_s.arg(quotedFileName(accessFile), QDir::toNativeSeparators(reader.program())));
+    startReader(reader, {snapshot, output}, tableNames, knownHashes, folder.filePath(u"reader.log"_s), limits,
+        stamp.size, accessFile);
     // Whatever ends the read early (a damaged stream, a failure of the sink) ends
     // the reader too.
     struct Stop

@@ -14,6 +14,8 @@
 
 // A file name as the layer's messages give it: „/path/file.mdb”.
 QString quotedFileName(const QString &fileName);
+// What is said of a stream that is not what the reader writes.
+QString damagedStreamMessage(const QString &accessFile);
 
 // The reader's stream, one line at a time: each line is a JSON document of its own,
 // so that rows are handed on while the reader is still reading. Lines, in order:

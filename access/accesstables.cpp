@@ -18,6 +18,12 @@ using namespace Qt::StringLiterals;
 
 QString quotedFileName(const QString &fileName) { return u"„"_s + QDir::toNativeSeparators(fileName) + u"”"_s; }
 
+QString damagedStreamMessage(const QString &accessFile)
+{
+    return u"Dane odczytane z pliku bazy danych %1 są niepełne albo uszkodzone; plik może być uszkodzony."_s.arg(
+        quotedFileName(accessFile));
+}
+
 namespace {
 
 bool sameName(QStringView a, QStringView b)
@@ -205,8 +211,7 @@ AccessValue AccessRows::value(int row, int column) const
 
 AccessStream::AccessStream(AccessSink &sink, const QString &accessFile)
     : m_sink(sink),
-      m_damaged(u"Dane odczytane z pliku bazy danych %1 są niepełne albo uszkodzone; plik może być uszkodzony."_s.arg(
-          quotedFileName(accessFile)))
+      m_damaged(damagedStreamMessage(accessFile))
 {
 }
 

@@ -118,10 +118,13 @@ void followLines(StreamTail::Shared &shared, const QString &outputFile, const QS
     std::string pending;
     std::vector<char> buffer(kReadBytes);
     QString failure;
+    auto unreadable = [&accessFile] {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        return EAccessRead(u"Nie można odczytać danych pliku bazy danych %1: %2"_s.arg(quotedFileName(accessFile), reason));
+    };
     try {
         if (file < 0)
-            throw EAccessRead(u"Nie można odczytać danych pliku bazy danych %1: %2"_s.arg(
-                quotedFileName(accessFile), QString::fromLocal8Bit(std::strerror(errno))));
+            throw unreadable();
         for (;;) {
             bool ended = false;
             {
@@ -134,8 +137,7 @@ void followLines(StreamTail::Shared &shared, const QString &outputFile, const QS
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                throw EAccessRead(u"Nie można odczytać danych pliku bazy danych %1: %2"_s.arg(
-                    quotedFileName(accessFile), QString::fromLocal8Bit(std::strerror(errno))));
+                throw unreadable();
             if (n > 0) {
                 pending.append(buffer.data(), std::size_t(n));
                 // Only new bytes are searched for a line's end: a line of hundreds of
@@ -161,8 +163,7 @@ void followLines(StreamTail::Shared &shared, const QString &outputFile, const QS
     } catch (const Exception &error) {
         failure = error.message();
     } catch (const std::exception &) {
-        failure = u"Dane odczytane z pliku bazy danych %1 są niepełne albo uszkodzone; plik może być uszkodzony."_s.arg(
-            quotedFileName(accessFile));
+        failure = damagedStreamMessage(accessFile);
     }
     if (file >= 0)
         ::close(file);
